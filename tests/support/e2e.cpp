@@ -1,0 +1,135 @@
+#include "e2e.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+scratch_dir::scratch_dir() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate =
+            fs::temp_directory_path() / ("vantorel-test-" + std::to_string(rd()) + std::to_string(attempt));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    std::abort();
+}
+
+scratch_dir::~scratch_dir() {
+    std::error_code ec;
+    // Undo any permission changes a test made so that the tree can be removed.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void scratch_dir::write(const std::string& name, const std::string& contents) const {
+    std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
+    f.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+void scratch_dir::write_all(const file_map& files) const {
+    for (const auto& [name, contents] : files) {
+        write(name, contents);
+    }
+}
+
+file_map scratch_dir::files() const {
+    file_map result;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            result[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            result[name] = read_file(entry.path());
+        } else {
+            result[name] = "(not a regular file)";
+        }
+    }
+    return result;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+run_result run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir) {
+    // Capture files live beside the scratch directory, never inside it.
+    const fs::path out_file = dir.string() + ".stdout";
+    const fs::path err_file = dir.string() + ".stderr";
+    run_result result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::string name = program.string();
+        argv.push_back(name.data());
+        std::vector<std::string> copies(args);
+        for (auto& a : copies) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(name.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    } else if (WIFSIGNALED(wstatus)) {
+        result.status = 128 + WTERMSIG(wstatus);
+    }
+    result.out = read_file(out_file);
+    result.err = read_file(err_file);
+    std::error_code ec;
+    fs::remove(out_file, ec);
+    fs::remove(err_file, ec);
+    return result;
+}
+
+std::string mask_clock(std::string text) {
+    static const std::regex processing("Processing time: [ 0-9]{6,} seconds\\.");
+    static const std::regex title(
+        "\\*\\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n");
+    text = std::regex_replace(text, processing, "Processing time: <time> seconds.");
+    text = std::regex_replace(text, title, "** <date>\n");
+    return text;
+}
+
+std::string crlf(const std::string& text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+} // namespace e2e

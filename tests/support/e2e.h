@@ -1,0 +1,56 @@
+// Runs a built program in a fresh scratch directory and collects everything it leaves behind,
+// so that end-to-end tests can compare stdout, stderr, the exit status and every file exactly.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// File name -> exact contents.
+using file_map = std::map<std::string, std::string>;
+
+// A unique empty directory under the system's temporary directory, removed again on destruction.
+class scratch_dir {
+  public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    const std::filesystem::path& path() const {
+        return path_;
+    }
+    void write(const std::string& name, const std::string& contents) const;
+    void write_all(const file_map& files) const;
+    // Every regular file in the directory (not below it) with its contents. A symbolic link is
+    // listed with the text "-> target" so that a test sees that it is still a link.
+    file_map files() const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct run_result {
+    int status = -1;       // exit status, or 128 + signal number when killed by a signal
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+// Runs program with args (argv[1] onwards) with the directory as its current directory and
+// standard input from /dev/null.
+run_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& dir);
+
+// Reads a whole file in binary mode; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
+// Replaces the clock-dependent texts so that runs can be compared exactly:
+// "Processing time: %6.0f seconds." and the report title's date text.
+std::string mask_clock(std::string text);
+
+// Turns CR LF line ends into LF and LF into CR LF: fixtures are written once and used both ways.
+std::string crlf(const std::string& text);
+
+} // namespace e2e
