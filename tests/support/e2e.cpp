@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 scratch_dir::scratch_dir() {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate =
-            fs::temp_directory_path() / ("vantorel-test-" + std::to_string(rd()) + std::to_string(attempt));
+        fs::path candidate = fs::temp_directory_path() /
+                             ("vantorel-test-" + std::to_string(rd()) + std::to_string(attempt));
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) {
             path_ = candidate;
@@ -113,8 +113,8 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
 
 std::string mask_clock(std::string text) {
     static const std::regex processing("Processing time: [ 0-9]{6,} seconds\\.");
-    static const std::regex title(
-        "\\*\\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n");
+    static const std::regex title("\\*\\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]{2} "
+                                  "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n");
     text = std::regex_replace(text, processing, "Processing time: <time> seconds.");
     text = std::regex_replace(text, title, "** <date>\n");
     return text;

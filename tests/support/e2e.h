@@ -33,9 +33,9 @@ class scratch_dir {
 };
 
 struct run_result {
-    int status = -1;       // exit status, or 128 + signal number when killed by a signal
-    std::string out;       // standard output
-    std::string err;       // standard error
+    int status = -1; // exit status, or 128 + signal number when killed by a signal
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // Runs program with args (argv[1] onwards) with the directory as its current directory and

@@ -1,0 +1,150 @@
+#include "accumulation.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "line_reader.h"
+#include "report.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::size_t line_limit = 80;
+constexpr std::size_t field_width = 4;
+
+constexpr std::size_t header_mark_column = 4;
+constexpr std::size_t header_star_column = 14;
+constexpr std::size_t decimal_point_column = 58;
+
+constexpr std::size_t key_width = 20;
+constexpr std::size_t network_width = 14;
+constexpr std::size_t node_number_column = 14;
+constexpr std::size_t node_number_width = 6;
+constexpr std::size_t direction_column = 36;
+constexpr std::size_t k_sent_column = 40;
+constexpr std::size_t k_recd_column = 47;
+constexpr std::size_t cps_column = 52;
+constexpr std::size_t minutes_column = 56;
+
+// The four characters from `column`, terminated; positions past the end of the line hold a NUL,
+// which ends a conversion just as the end of the text would.
+std::array<char, field_width + 1> field_text(std::string_view line, std::size_t column) {
+    std::array<char, field_width + 1> text{};
+    for (std::size_t i = 0; i < field_width && column + i < line.size(); ++i) {
+        text[i] = line[column + i];
+    }
+    return text;
+}
+
+bool column_is(std::string_view line, std::size_t column, char c) {
+    return column < line.size() && line[column] == c;
+}
+
+// Up to `width` characters of the line from `first`, as far as the line goes.
+std::string_view slice(std::string_view line, std::size_t first, std::size_t width) {
+    return first < line.size() ? line.substr(first, width) : std::string_view{};
+}
+
+void add_call(traffic_totals& totals, double k_sent, double k_recd, double cps, double minutes,
+              bool to_call) {
+    totals.k_sent += k_sent;
+    totals.k_recd += k_recd;
+    if (cps != 0) {
+        totals.cps_calls += 1;
+    }
+    totals.cps_sum += cps;
+    if (to_call) {
+        totals.to_minutes += minutes;
+        totals.to_calls += 1;
+    } else {
+        totals.from_minutes += minutes;
+        totals.from_calls += 1;
+    }
+}
+
+} // namespace
+
+double field_value(std::string_view line, std::size_t column) {
+    const auto text = field_text(line, column);
+    return std::strtod(text.data(), nullptr);
+}
+
+double rounded_minutes(std::string_view line, std::size_t column) {
+    const auto text = field_text(line, column);
+    const long whole = std::labs(std::strtol(text.data(), nullptr, 10));
+    const double n = static_cast<double>(whole);
+    const double v = field_value(line, column);
+    return n >= v ? n : n + 1;
+}
+
+void accumulate_calls(run_state& state, std::FILE* sortnet) {
+    traffic_totals node_totals;
+    traffic_totals grand_totals;
+    std::string node_number;
+    std::string node_network;
+    std::string node_key;
+    bool first_record = true;
+    state.node_counter = 0;
+
+    line_reader reader(sortnet, line_limit);
+    std::string line;
+    while (reader.next(line)) {
+        if (column_is(line, header_mark_column, ':')) {
+            if (column_is(line, header_star_column, '*')) {
+                if (node_number.empty()) {
+                    node_number = "*";
+                } else {
+                    node_number[0] = '*';
+                }
+            }
+            write_header_block(state, line);
+            std::fwrite(line.data(), 1, line.size(), state.console);
+            std::fputs(state.round_times == 1 ? "Times rounded to next minute\n"
+                                              : "Times are actual connect time\n",
+                       state.console);
+            std::fputs("Processing calls, please wait.....\r", state.console);
+            continue;
+        }
+        if (!column_is(line, decimal_point_column, '.')) {
+            continue;
+        }
+
+        const std::string_view record_number = slice(line, node_number_column, node_number_width);
+        const std::string_view record_key = slice(line, 0, key_width);
+        const std::string record_network = " " + std::string(slice(line, 0, network_width));
+        const bool to_call = slice(line, direction_column, 2) == "To";
+
+        if (state.node_counter == 0) {
+            state.node_counter = 1;
+            node_network = record_network;
+        }
+        if (first_record) {
+            first_record = false;
+            node_number = record_number;
+            node_key = record_key;
+        }
+        if (record_key != node_key) {
+            write_node_line(state, node_number, node_network, node_totals);
+            node_network = record_network;
+            state.node_counter += 1;
+            node_totals = traffic_totals{};
+        }
+        node_number = record_number;
+        node_key = record_key;
+
+        const double k_sent = field_value(line, k_sent_column);
+        const double k_recd = field_value(line, k_recd_column);
+        const double cps = field_value(line, cps_column);
+        const double minutes = state.round_times == 1 ? rounded_minutes(line, minutes_column)
+                                                      : field_value(line, minutes_column);
+        add_call(node_totals, k_sent, k_recd, cps, minutes, to_call);
+        add_call(grand_totals, k_sent, k_recd, cps, minutes, to_call);
+    }
+
+    write_node_line(state, node_number, node_network, node_totals);
+    state.node_counter += 1;
+    write_grand_totals(state, grand_totals, static_cast<double>(state.node_counter - 1));
+}
+
+} // namespace vantor

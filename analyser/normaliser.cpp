@@ -1,0 +1,197 @@
+#include "normaliser.h"
+
+#include <array>
+#include <cstdlib>
+#include <numeric>
+
+#include "calendar.h"
+#include "line_reader.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::size_t stamp_width = 17;
+constexpr std::size_t key_prefix_width = 21;
+
+struct piece {
+    std::size_t column; // first column in the log line
+    std::size_t width;
+};
+
+// The sorted record, field by field, as taken from the log line. Column 27 is a space of its own.
+constexpr piece record_network = {65, 15};
+constexpr std::array<piece, 5> record_head = {{
+    {21, 5}, // node number
+    {6, 2},  // year
+    {0, 2},  // month
+    {3, 2},  // day
+    {5, 1},  // the slash between day and year
+}};
+constexpr std::array<piece, 6> record_tail = {{
+    {9, 8},  // time
+    {18, 2}, // direction
+    {28, 7}, // kilobytes sent
+    {37, 7}, // kilobytes received
+    {46, 4}, // characters per second
+    {55, 4}, // minutes
+}};
+
+constexpr std::size_t record_width() {
+    std::size_t width = record_network.width + 1;
+    for (const piece& p : record_head) {
+        width += p.width;
+    }
+    for (const piece& p : record_tail) {
+        width += p.width;
+    }
+    return width;
+}
+static_assert(record_width() == sorted_record_width);
+
+bool is_call_line(std::string_view line) {
+    return !line.empty() && line[0] >= '0' && line[0] <= '9';
+}
+
+// A two-character date piece as the standard string-to-integer conversion reads it.
+int date_number(std::string_view stamp, std::size_t first) {
+    const std::array<char, 3> text = {stamp[first], stamp[first + 1], '\0'};
+    return static_cast<int>(std::strtol(text.data(), nullptr, 10));
+}
+
+struct date {
+    int day;
+    int month;
+    int year;
+};
+
+date stamp_date(std::string_view stamp) {
+    return {date_number(stamp, 3), date_number(stamp, 0), century_year(date_number(stamp, 6))};
+}
+
+std::string stamp(std::string_view line) {
+    return column_text(line_text(line), 0, stamp_width);
+}
+
+} // namespace
+
+std::vector<std::string> read_log_lines(std::FILE* file, bool& more_lines) {
+    line_reader reader(file, log_line_limit);
+    std::vector<std::string> lines;
+    std::string line;
+    while (lines.size() < max_log_lines && reader.next(line)) {
+        lines.push_back(line);
+    }
+    more_lines = lines.size() == max_log_lines && reader.next(line);
+    return lines;
+}
+
+std::string sort_key(std::string_view line) {
+    const std::string_view text = line_text(line);
+    std::string key = column_text(text, record_network.column, record_network.width);
+    key += ' ';
+    key += column_text(text, 21, 5);
+    key += line;
+    return key;
+}
+
+std::string sorted_record(std::string_view line) {
+    const std::string_view text = line_text(line);
+    std::string record = column_text(text, record_network.column, record_network.width);
+    for (const piece& p : record_head) {
+        record += column_text(text, p.column, p.width);
+    }
+    record += ' ';
+    for (const piece& p : record_tail) {
+        record += column_text(text, p.column, p.width);
+    }
+    return record;
+}
+
+int period_days(std::span<const std::string> lines) {
+    if (lines.empty()) {
+        return 1;
+    }
+    const date from = stamp_date(stamp(lines.back()));
+    const date to = stamp_date(stamp(lines.front()));
+    return days_between(from.day, from.month, from.year, to.day, to.month, to.year) + 1;
+}
+
+std::string make_sortnet_log(std::span<const std::string> lines, int& day_count) {
+    std::string out;
+    if (lines.empty()) {
+        return out;
+    }
+    day_count = period_days(lines);
+
+    std::vector<std::string> keys;
+    keys.reserve(lines.size());
+    for (const std::string& line : lines) {
+        keys.push_back(sort_key(line));
+    }
+    // Exchange sort over references to the keys; the keys themselves never move.
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    for (std::size_t j = 0; j + 1 < order.size(); ++j) {
+        for (std::size_t i = j + 1; i < order.size(); ++i) {
+            if (keys[order[j]] > keys[order[i]]) {
+                std::swap(order[j], order[i]);
+            }
+        }
+    }
+
+    out += "From: " + stamp(lines.back()) + " To: " + stamp(lines.front());
+    out += " For: " + std::to_string(day_count) + (day_count == 1 ? " day" : " days");
+    out += " Nodes: ALL\n";
+    for (const std::size_t index : order) {
+        const std::string_view line = std::string_view(keys[index]).substr(key_prefix_width);
+        if (is_call_line(line)) {
+            out += sorted_record(line);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Replaces sortnet.log by `text`; false when the file could not be created or written whole.
+bool write_sortnet_log(const std::string& text) {
+    std::FILE* file = std::fopen("sortnet.log", "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+} // namespace
+
+normalise_result build_sortnet_log(run_state& state) {
+    normalise_result result;
+    // sortnet.log is emptied before net.log is opened, so that no earlier run's working file
+    // can survive a run that stops here.
+    if (!write_sortnet_log("")) {
+        result.status = normalise_status::sortnet_not_created;
+        return result;
+    }
+    std::FILE* log = std::fopen("net.log", "rb");
+    if (log == nullptr) {
+        result.status = normalise_status::log_not_opened;
+        return result;
+    }
+    const std::vector<std::string> lines = read_log_lines(log, result.lines_dropped);
+    const bool read_failed = std::ferror(log) != 0;
+    std::fclose(log);
+    if (read_failed) {
+        result.status = normalise_status::log_not_read;
+        return result;
+    }
+    if (!write_sortnet_log(make_sortnet_log(lines, state.day_count))) {
+        result.status = normalise_status::sortnet_not_created;
+    }
+    return result;
+}
+
+} // namespace vantor

@@ -1,0 +1,139 @@
+#include "report.h"
+
+#include <array>
+#include <cstdarg>
+#include <vector>
+
+namespace vantor {
+
+namespace {
+
+constexpr double threshold = 0.02;
+
+constexpr const char* rule_line =
+    "==============================================================================\n";
+
+constexpr std::array<const char*, 7> weekday_names = {"Sun", "Mon", "Tue", "Wed",
+                                                      "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// printf into the report. The strings given for %s never hold a NUL of their own that matters:
+// a text is cut at its first NUL exactly as the C conversion cuts it.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void report_printf(run_state& state, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(state.report_file, format, args);
+    va_end(args);
+}
+
+double raised(double value, double floor, double substitute) {
+    return value < floor ? substitute : value;
+}
+
+} // namespace
+
+std::tm current_local_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+std::string date_text(const std::tm& time) {
+    const auto name = [](const auto& names, int index) {
+        return index >= 0 && index < static_cast<int>(names.size())
+                   ? names[static_cast<std::size_t>(index)]
+                   : "???";
+    };
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%s %s %02d %02d:%02d:%02d %4d\n",
+                  name(weekday_names, time.tm_wday), name(month_names, time.tm_mon), time.tm_mday,
+                  time.tm_hour, time.tm_min, time.tm_sec, time.tm_year + 1900);
+    return text.data();
+}
+
+void write_header_block(run_state& state, std::string_view header_line) {
+    report_printf(state, "    ** NETWORK TRAFFIC SUMMARY ** Vantorel v1.3 ** %s",
+                  date_text(state.local_time()).c_str());
+    std::fwrite(header_line.data(), 1, header_line.size(), state.report_file);
+    std::fputs(
+        state.round_times == 1
+            ? "===============================================Times rounded to next minute===\n"
+            : "===============================================Times are actual connect time==\n",
+        state.report_file);
+    std::fputs("  *Identification*      *Data Transfer*          *Minutes*         *Calls*    \n",
+               state.report_file);
+    std::fputs("Node #  Network name  K-Sent K-Recd Av.cps    To  From  Total   To From Total \n",
+               state.report_file);
+    std::fputs(rule_line, state.report_file);
+}
+
+void write_node_line(run_state& state, std::string_view node_number, std::string_view node_network,
+                     traffic_totals t) {
+    t.cps_calls = raised(t.cps_calls, 1, 1);
+    t.k_sent = raised(t.k_sent, threshold, 0);
+    t.k_recd = raised(t.k_recd, threshold, 0);
+    t.cps_sum = raised(t.cps_sum, threshold, 0);
+    t.to_minutes = raised(t.to_minutes, threshold, 0);
+    t.from_minutes = raised(t.from_minutes, threshold, 0);
+    const std::string number(node_number);
+    const std::string network(node_network);
+    if (state.round_times == 1) {
+        report_printf(state, "%-6s %-15s%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
+                      number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
+                      t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
+                      t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
+                      t.to_calls + t.from_calls);
+    } else {
+        report_printf(state, "%-6s %-15s%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
+                      number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
+                      t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
+                      t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
+                      t.to_calls + t.from_calls);
+    }
+}
+
+void write_grand_totals(run_state& state, traffic_totals t, double node_count) {
+    const double C = raised(t.cps_calls, 1, 1);
+    const double N = raised(node_count, 1, 1);
+    const double S = raised(t.k_sent, threshold, 0);
+    const double R = raised(t.k_recd, threshold, 0.01);
+    const double P = raised(t.cps_sum, threshold, 0);
+    const double T = raised(t.to_minutes, threshold, 0);
+    const double F = raised(t.from_minutes, threshold, 0.1);
+    const double I = raised(t.from_calls, 1, 0.1);
+    const double O = raised(t.to_calls, 1, 0.1);
+    const double D = static_cast<double>(state.day_count);
+
+    std::fputs(rule_line, state.report_file);
+    if (state.round_times == 1) {
+        report_printf(state, "%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
+                      "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
+    } else {
+        report_printf(state, "%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
+                      "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
+    }
+    std::fputs(rule_line, state.report_file);
+    report_printf(state, "TOT. K: %8.0f | NODES:    %8.0f | SNDK/RECK: %7.3f | SEND/NODE:%7.2f\n",
+                  S + R, N, S / R, S / N);
+    report_printf(state, "K/CALL:  %7.2f | K/NODE:   %8.2f | CALLOUT/IN:%7.2f | RECD/NODE:%7.2f\n",
+                  (S + R) / (O + I), (S + R) / N, O / I, R / N);
+    report_printf(state, "K/MIN:   %7.2f | MIN/NODE: %8.3f | MIN.OUT/IN:%7.2f | OUT/NODE: %7.3f\n",
+                  (S + R) / (T + F), (T + F) / N, T / F, O / N);
+    report_printf(state,
+                  "MIN/CALL:  %4.3f | CALL/NODE: %7.3f | MIN/OUT:  %8.3f | MIN/IN:   %7.3f\n",
+                  (T + F) / (O + I), (O + I) / N, T / O, F / I);
+    report_printf(state, "CALL/DAY: %6.2f | NODE/DAY: %8.2f | SNDK/DAY: %8.2f | RECK/DAY: %7.2f\n",
+                  (O + I) / D, (O + I) / N / D, S / D, R / D);
+    std::fputs(rule_line, state.report_file);
+}
+
+} // namespace vantor

@@ -1,0 +1,187 @@
+#include "run_driver.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "accumulation.h"
+#include "normaliser.h"
+#include "settings.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::size_t argument_capacity = 80;
+constexpr std::size_t start_date_capacity = 9;
+constexpr std::size_t end_date_capacity = 9;
+constexpr std::size_t network_capacity = 15;
+constexpr std::size_t ld_flag_capacity = 7;
+
+constexpr const char* closing_line = "\nDONE... Thanks for using Vantorel!\n";
+
+constexpr const char* usage_text =
+    "          Vantorel requires additional commands to indicate\n"
+    "          how you want your data to be processed:\n"
+    "\n          Usage:     vantor -xstartdate enddate network LDflag\n\n"
+    "          * x = R  all times will be rounded to the next whole minute\n"
+    "            x = A  all times shown will be actual connect time\n\n"
+    "          * startdate and enddate in the form yy/mm/dd\n"
+    "            default is all dates, and partial dates are OK, ie,\n"
+    "            93/03 will get all March 93 entries, etc.\n\n"
+    "          * network can be all or just the first part of a selected\n"
+    "            network name, the default is all networks\n\n"
+    "          * LD flag defaults to all nodes, + includes ONLY LD nodes,\n"
+    "            - includes only NON-LD nodes, blank includes ALL\n\n"
+    "          * detailed operating information is in the User's Manual\n"
+    "          Thanks for using Vantorel 1.3!\n";
+
+std::string shortened(std::string_view text, std::size_t capacity) {
+    return std::string(text.substr(0, capacity));
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void message(std::FILE* out, const char* format, const char* name) {
+    std::fprintf(out, format, name);
+    std::fflush(out);
+}
+
+// Removes the working file directly; whether that succeeds does not change the run.
+void remove_sortnet_log() {
+    std::error_code ignored;
+    std::filesystem::remove("sortnet.log", ignored);
+}
+
+// The analysis proper: normaliser, accumulation, report. The result is the exit status.
+int analyse(run_state& state) {
+    const normalise_result normalised = build_sortnet_log(state);
+    if (normalised.lines_dropped) {
+        message(state.errors,
+                "Only the first 200 lines of the file \"%s\" were analysed; the lines after the "
+                "200th were not.\n",
+                "net.log");
+    }
+    switch (normalised.status) {
+    case normalise_status::done:
+        break;
+    case normalise_status::sortnet_not_created:
+        message(state.errors, "I could not write the file \"%s\"\n", "sortnet.log");
+        return 2;
+    case normalise_status::log_not_opened:
+        message(state.errors, "I could not open the file \"%s\"\n", "net.log");
+        return 2;
+    case normalise_status::log_not_read:
+        message(state.errors, "I could not read the file \"%s\"\n", "net.log");
+        return 2;
+    }
+
+    std::FILE* sortnet = std::fopen("sortnet.log", "rb");
+    if (sortnet == nullptr) {
+        message(state.errors, "%s\n", "I could not open the file sortnet.log");
+        return 2;
+    }
+    state.report_file = std::fopen("report.net", "w");
+    if (state.report_file == nullptr) {
+        std::fclose(sortnet);
+        remove_sortnet_log();
+        message(state.errors, "I could not create the file \"%s\"\n", "report.net");
+        return 2;
+    }
+    std::fputs("Analyzing records.....\r", state.console);
+    accumulate_calls(state, sortnet);
+    const bool sortnet_failed = std::ferror(sortnet) != 0;
+    std::fclose(sortnet);
+    std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
+    const bool report_failed = std::ferror(state.report_file) != 0;
+    const bool report_closed = std::fclose(state.report_file) == 0;
+    state.report_file = nullptr;
+    remove_sortnet_log();
+    if (sortnet_failed) {
+        message(state.errors, "I could not read the file \"%s\"\n", "sortnet.log");
+        return 2;
+    }
+    if (report_failed || !report_closed) {
+        message(state.errors, "I could not write the file \"%s\"\n", "report.net");
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+selection parse_selection(std::span<const std::string_view> args) {
+    selection chosen;
+    if (!args.empty()) {
+        const std::string first = shortened(args[0], argument_capacity);
+        chosen.start_date = first.size() > 2
+                                ? shortened(std::string_view(first).substr(2), start_date_capacity)
+                                : "";
+    }
+    if (args.size() > 1) {
+        chosen.end_date = shortened(args[1], end_date_capacity);
+    }
+    if (args.size() > 2) {
+        chosen.network = shortened(args[2], network_capacity);
+    }
+    if (args.size() > 3) {
+        chosen.ld_flag = shortened(args[3], ld_flag_capacity);
+    }
+    return chosen;
+}
+
+std::string selection_line(const selection& chosen) {
+    std::string node_text = chosen.ld_flag;
+    if (chosen.ld_flag == "-") {
+        node_text = "Local";
+    } else if (chosen.ld_flag == "+") {
+        node_text = "Long DX";
+    } else if (chosen.ld_flag.empty()) {
+        node_text = "ALL";
+    }
+    const bool single_node =
+        !chosen.ld_flag.empty() && chosen.ld_flag[0] >= '0' && chosen.ld_flag[0] <= '9';
+    return "Start: " + chosen.start_date + "     End: " + chosen.end_date +
+           "     Network: " + (chosen.network == "-" ? std::string("ALL") : chosen.network) +
+           (single_node ? "     Node: " : "     Node(s): ") + node_text + "\n";
+}
+
+int run_vantor(std::span<const std::string_view> args, run_state& state) {
+    selection_slots slots;
+    load_selection_slots(slots);
+    const std::time_t start = std::time(nullptr);
+
+    const std::string_view first = args.empty() ? std::string_view{} : args[0];
+    if (first.empty() || (first[0] != '-' && first[0] != '@')) {
+        std::fputs(usage_text, state.console);
+        return 2;
+    }
+    if (first[0] == '@') {
+        print_settings_listing(slots, state.console);
+        return 0;
+    }
+    const char letter = first.size() > 1 ? upper(first[1]) : '\0';
+    if (letter != 'A' && letter != 'R') {
+        std::fputs("Unrecognized command line switch\n", state.console);
+        std::fputs(closing_line, state.console);
+        return 3;
+    }
+    state.round_times = letter == 'R' ? 1 : 0;
+
+    const std::string line = selection_line(parse_selection(args));
+    std::fwrite(line.data(), 1, line.size(), state.console);
+    std::fflush(state.console);
+
+    const int status = analyse(state);
+    if (status != 0) {
+        return status;
+    }
+    const std::time_t end = std::time(nullptr);
+    std::fprintf(state.console, "Processing time: %6.0f seconds.\n", std::difftime(end, start));
+    std::fputs(closing_line, state.console);
+    return 0;
+}
+
+} // namespace vantor
