@@ -1,0 +1,85 @@
+#include "collector.h"
+
+#include "cumulative_log.h"
+#include "cumulative_record.h"
+#include "daily_log_reader.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace netcollect {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* file) const {
+        std::fclose(file);
+    }
+};
+
+collect_result could_not(std::string_view what, std::string_view name) {
+    return {exit_file_error,
+            "I could not " + std::string(what) + " the file \"" + std::string(name) + "\"\n"};
+}
+
+// Appends the new calls of one daily log; nothing when all went well.
+std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name) {
+    const fs::path cumulative_log = directory / cumulative_log_name;
+    const std::optional<call_key> newest = read_newest_key(cumulative_log);
+
+    const std::unique_ptr<std::FILE, file_closer> log(
+        std::fopen((directory / name).string().c_str(), "rb"));
+    if (!log) {
+        return could_not("open", name);
+    }
+    // The reader asks for large blocks itself; a stream buffer would only add a copy.
+    std::setvbuf(log.get(), nullptr, _IONBF, 0);
+
+    record_appender out(cumulative_log);
+    if (out.open() != append_status::ok) {
+        return could_not("open", cumulative_log_name);
+    }
+    daily_log_reader reader(log.get());
+    cumulative_record record;
+    while (const std::optional<std::string_view> piece = reader.next()) {
+        if (!is_call_record_line(*piece)) {
+            continue;
+        }
+        const call_line line(*piece);
+        if (!is_newer(build_call_key(line), newest)) {
+            continue;
+        }
+        build_cumulative_record(line, record);
+        if (out.append(record) != append_status::ok) {
+            return could_not("write", cumulative_log_name);
+        }
+    }
+    if (out.close() != append_status::ok) {
+        return could_not("write", cumulative_log_name);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+collect_result collect_daily_logs(const fs::path& directory) {
+    for (const std::string_view name : daily_log_names) {
+        if (std::optional<collect_result> failure = collect_daily_log(directory, name)) {
+            return *failure;
+        }
+    }
+    return {};
+}
+
+int run() {
+    const collect_result result = collect_daily_logs(".");
+    if (!result.diagnostic.empty()) {
+        std::fputs(result.diagnostic.c_str(), stderr);
+    }
+    return result.status;
+}
+
+} // namespace netcollect

@@ -1,0 +1,35 @@
+// The collector: appends every call of the three daily logs that is newer than the newest call
+// already stored to the cumulative log netlog.vtb.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace netcollect {
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_file_error = 2;
+
+// Read in this order: the oldest day first.
+inline constexpr std::array<std::string_view, 3> daily_log_names = {"netdat2.log", "netdat1.log",
+                                                                    "netdat0.log"};
+inline constexpr std::string_view cumulative_log_name = "netlog.vtb";
+
+struct collect_result {
+    int status = exit_success;
+    std::string diagnostic; // for standard error; empty when all went well
+};
+
+// Collects the daily logs of `directory` into the netlog.vtb beside them. The newest stored key is
+// read afresh before each daily log and stays fixed while that log is read. The first daily log
+// that cannot be opened, and any failure to append to netlog.vtb, ends the run with
+// exit_file_error; what was appended before stays.
+collect_result collect_daily_logs(const std::filesystem::path& directory);
+
+// The program: collects in the current directory, prints the diagnostic, if any, to standard
+// error and returns the exit status.
+int run();
+
+} // namespace netcollect

@@ -1,0 +1,107 @@
+// Implementation details: the append stream is unbuffered, so each batch reaches the file with a
+// single write call of a whole number of records. Before a batch goes out the size of the file is
+// taken; if the write fails or falls short (a full disk, a file size limit), the file is cut back
+// to that size plus the whole records that did land. A file that cannot be cut back (a device such
+// as /dev/full) is only reported.
+#include "cumulative_log.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace netcollect {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* file) const {
+        std::fclose(file);
+    }
+};
+
+} // namespace
+
+std::optional<call_key> read_newest_key(const fs::path& file) {
+    const std::unique_ptr<std::FILE, file_closer> in(std::fopen(file.string().c_str(), "rb"));
+    if (!in) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size < key_offset_from_end) {
+        return std::nullopt;
+    }
+    call_key key;
+    if (std::fseek(in.get(), -static_cast<long>(key_offset_from_end), SEEK_END) != 0 ||
+        std::fread(key.data(), 1, key.size(), in.get()) != key.size()) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+record_appender::record_appender(fs::path file)
+    : path_(std::move(file)), batch_(batch_records * record_size) {}
+
+record_appender::~record_appender() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+append_status record_appender::open() {
+    file_ = std::fopen(path_.string().c_str(), "ab");
+    if (file_ == nullptr) {
+        return append_status::open_failed;
+    }
+    if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
+        return append_status::open_failed;
+    }
+    return append_status::ok;
+}
+
+append_status record_appender::append(std::span<const char, record_size> record) {
+    std::memcpy(batch_.data() + used_, record.data(), record_size);
+    used_ += record_size;
+    if (used_ == batch_.size()) {
+        return write_batch();
+    }
+    return append_status::ok;
+}
+
+append_status record_appender::write_batch() {
+    const std::size_t bytes = used_;
+    used_ = 0;
+    if (bytes == 0) {
+        return append_status::ok;
+    }
+    std::error_code ec;
+    const std::uintmax_t before = fs::file_size(path_, ec);
+    const bool can_cut = !ec;
+    if (std::fwrite(batch_.data(), 1, bytes, file_) == bytes) {
+        return append_status::ok;
+    }
+    if (can_cut) {
+        const std::uintmax_t after = fs::file_size(path_, ec);
+        if (!ec && after > before) {
+            const std::uintmax_t whole = (after - before) / record_size * record_size;
+            fs::resize_file(path_, before + whole, ec);
+        }
+    }
+    return append_status::write_failed;
+}
+
+append_status record_appender::close() {
+    append_status status = write_batch();
+    if (file_ != nullptr) {
+        if (std::fclose(file_) != 0 && status == append_status::ok) {
+            status = append_status::write_failed;
+        }
+        file_ = nullptr;
+    }
+    return status;
+}
+
+} // namespace netcollect

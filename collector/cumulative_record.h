@@ -1,0 +1,105 @@
+// The call record line of a daily log, the call key and the 60-byte cumulative record of
+// netlog.vtb.
+//
+// A call record line is a piece of a daily log whose column 0 holds "="; its fields stand in fixed
+// columns, numbered from 0:
+//
+//   1-8 date mm/dd/yy   10-17 time hh:mm:ss   19-20 direction   22-26 node number
+//   29-35 kilobytes sent   38-44 kilobytes received   47-50 characters per second
+//   56-59 minutes   66-80 network name, ending with the line's newline when shorter
+//
+// A cumulative record is nine of those fields side by side, with nothing between them and no line
+// end; bytes 20-35 are the call key (date as yy/mm/dd, then the time) that admitted it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace netcollect {
+
+inline constexpr std::size_t record_size = 60;
+inline constexpr std::size_t key_size = 16;
+// Where the call key of the last record begins, counted back from the end of netlog.vtb.
+inline constexpr std::size_t key_offset_from_end = 40;
+// Columns a call record line can hold: one read delivers at most 80 characters, so column 80
+// never holds text.
+inline constexpr std::size_t line_columns = 81;
+
+// One run of bytes copied from the line: record bytes [offset, offset + width) come from line
+// columns [column, column + width).
+struct record_field {
+    std::size_t offset;
+    std::size_t width;
+    std::size_t column;
+};
+
+inline constexpr std::array<record_field, 11> cumulative_record_fields = {{
+    {0, 15, 66}, // network name, spaces after its text
+    {15, 5, 22}, // node number
+    {20, 2, 7},  // date: year
+    {22, 1, 6},  // date: the separator after the day
+    {23, 5, 1},  // date: month, separator, day
+    {28, 8, 10}, // time, hh:mm:ss
+    {36, 2, 19}, // direction, "To" for a call to the remote node
+    {38, 7, 29}, // kilobytes sent
+    {45, 7, 38}, // kilobytes received
+    {52, 4, 47}, // characters per second
+    {56, 4, 56}, // minutes, decimal point in the third character
+}};
+
+inline constexpr std::size_t key_first_byte = 20; // the call key within the record
+
+constexpr bool fields_tile(std::size_t first, std::size_t last) {
+    std::size_t at = first;
+    for (const record_field& field : cumulative_record_fields) {
+        if (field.offset + field.width <= first || field.offset >= last) {
+            continue;
+        }
+        if (field.offset != at || field.column + field.width > line_columns) {
+            return false;
+        }
+        at += field.width;
+    }
+    return at == last;
+}
+static_assert(fields_tile(0, record_size), "the fields must fill the record exactly, in order");
+static_assert(fields_tile(key_first_byte, key_first_byte + key_size),
+              "the call key must be whole fields");
+static_assert(record_size - key_first_byte == key_offset_from_end);
+
+using call_key = std::array<char, key_size>;
+using cumulative_record = std::array<char, record_size>;
+
+// A call record line as fixed columns: the text of the piece (without its newline) followed by
+// spaces up to column 80, so that every column a field takes can be read.
+class call_line {
+  public:
+    explicit call_line(std::string_view piece);
+
+    const char* columns() const {
+        return columns_.data();
+    }
+
+  private:
+    std::array<char, line_columns> columns_;
+};
+
+inline bool is_call_record_line(std::string_view piece) {
+    return !piece.empty() && piece.front() == '=';
+}
+
+call_key build_call_key(const call_line& line);
+
+// Writes the 60 record bytes of the line to `out`.
+void build_cumulative_record(const call_line& line, std::span<char, record_size> out);
+
+// Whether a call with `key` is newer than the newest stored call; nothing stored (or nothing
+// readable) makes every call newer. Two-digit years are placed in a century first, "00" to "79"
+// in the 2000s and everything else in the 1900s; keys of one century compare byte by byte as
+// unsigned characters, which for keys of this form is time order.
+bool is_newer(const call_key& key, const std::optional<call_key>& stored);
+
+} // namespace netcollect

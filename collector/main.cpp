@@ -1,0 +1,7 @@
+// netcollect: appends the new calls of the daily logs netdat2.log, netdat1.log and netdat0.log to
+// the cumulative log netlog.vtb in the current directory. Arguments are ignored.
+#include "collector.h"
+
+int main() {
+    return netcollect::run();
+}
