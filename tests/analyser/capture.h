@@ -1,0 +1,66 @@
+// Runs the analyser's stages against temporary files instead of report.net and the console.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "run_state.h"
+
+namespace vantor::testing {
+
+inline std::tm fixed_time() {
+    std::tm t{};
+    t.tm_year = 94;
+    t.tm_mon = 2;
+    t.tm_mday = 3;
+    t.tm_wday = 4;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 7;
+    return t;
+}
+
+inline std::string contents(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+inline std::FILE* file_holding(const std::string& bytes) {
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    return file;
+}
+
+struct capture {
+    run_state state;
+    capture(int round_times = 0, int day_count = 1) {
+        state.round_times = round_times;
+        state.day_count = day_count;
+        state.report_file = std::tmpfile();
+        state.console = std::tmpfile();
+        state.local_time = fixed_time;
+    }
+    ~capture() {
+        std::fclose(state.report_file);
+        std::fclose(state.console);
+    }
+    capture(const capture&) = delete;
+    capture& operator=(const capture&) = delete;
+    std::string report() const {
+        return contents(state.report_file);
+    }
+    std::string console() const {
+        return contents(state.console);
+    }
+};
+
+} // namespace vantor::testing
