@@ -1,0 +1,522 @@
+// End-to-end tests of the built netcollect: each case runs the program in a fresh scratch
+// directory and compares standard output, standard error, the exit status and every file left
+// behind, byte for byte.
+#include "e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path program = NETCOLLECT_PATH;
+
+// One call, laid out as a daily-log call record line or as the cumulative record it becomes.
+struct call {
+    std::string date = "03/15/94"; // mm/dd/yy
+    std::string time = "12:07:30";
+    std::string direction = "To";
+    std::string node = "00417";
+    std::string sent = "   12.5";
+    std::string received = "    3.0";
+    std::string cps = "2400";
+    std::string minutes = "12.5";
+    std::string network = "Arcnet";
+
+    // The line without its line end: the fields at their columns, separated as a log shows them.
+    std::string line() const {
+        return "=" + date + " " + time + " " + direction + " " + node + "  " + sent + "  " +
+               received + "  " + cps + " cps " + minutes + " min  " + network;
+    }
+    std::string record() const {
+        std::string name = network.substr(0, 14);
+        name.resize(15, ' ');
+        return name + node + date.substr(6, 2) + date.substr(5, 1) + date.substr(0, 5) + time +
+               direction + sent + received + cps + minutes;
+    }
+};
+
+std::string lines(const std::vector<std::string>& texts) {
+    std::string result;
+    for (const std::string& text : texts) {
+        result += text + "\n";
+    }
+    return result;
+}
+
+std::string records(const std::vector<call>& calls) {
+    std::string result;
+    for (const call& c : calls) {
+        result += c.record();
+    }
+    return result;
+}
+
+std::string could_not_open(const std::string& name) {
+    return "I could not open the file \"" + name + "\"\n";
+}
+
+const std::string write_failed = "I could not write the file \"netlog.vtb\"\n";
+
+const call a{.time = "12:07:30"};
+const call b{.time = "13:40:02", .direction = "Fr", .node = "01022", .network = "Meshlink"};
+const call c{.date = "03/16/94", .time = "08:00:59", .node = "00003", .cps = "9600"};
+
+const call b_again = [] {
+    call same_key = b;
+    same_key.node = "00777";
+    return same_key;
+}();
+
+const std::string banner = "Termlink 2.1 - node 2:417 - log opened\n";
+
+// The daily logs as given, and what netlog.vtb must hold afterwards (nothing: it must not exist).
+struct collector_case {
+    const char* name;
+    e2e::file_map given;
+    std::optional<std::string> netlog;
+    int status = 0;
+    std::string err;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const collector_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string x80(80, '-');
+
+const collector_case collector_cases[] = {
+    {"three_calls_among_other_lines",
+     {{"netdat2.log",
+       lines({"Termlink 2.1", a.line(), "  redial in 30 s", b.line(), c.line(), "Session closed"})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     records({a, b, c}),
+     0,
+     ""},
+    {"calls_of_three_logs_in_order",
+     {{"netdat2.log", banner + lines({a.line()})},
+      {"netdat1.log", banner + lines({b.line()})},
+      {"netdat0.log", banner + lines({c.line()})}},
+     records({a, b, c}),
+     0,
+     ""},
+    {"equal_key_skipped_one_second_later_appended",
+     {{"netlog.vtb", a.record()},
+      {"netdat2.log", lines({call{.node = "09999"}.line(), call{.time = "12:07:31"}.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + call{.time = "12:07:31"}.record(),
+     0,
+     ""},
+    {"equal_keys_within_one_log_both_appended",
+     {{"netlog.vtb", a.record()},
+      {"netdat2.log", lines({b.line(), b_again.line(), a.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     records({a, b, b_again}),
+     0,
+     ""},
+    {"out_of_order_log_compared_against_the_key_that_stood_then_the_last_record",
+     {{"netlog.vtb", a.record()},
+      {"netdat2.log", lines({call{.time = "15:00:00"}.line(), call{.time = "12:30:00"}.line(),
+                             a.line(), call{.time = "13:00:00"}.line()})},
+      {"netdat1.log", lines({call{.time = "12:45:00"}.line(), call{.time = "13:30:00"}.line()})},
+      {"netdat0.log", ""}},
+     records({a, call{.time = "15:00:00"}, call{.time = "12:30:00"}, call{.time = "13:00:00"},
+              call{.time = "13:30:00"}}),
+     0,
+     ""},
+    {"century_window",
+     {{"netlog.vtb", call{.date = "12/31/99", .time = "23:59:59"}.record()},
+      {"netdat2.log", lines({call{.date = "12/30/99"}.line(), call{.date = "01/02/00"}.line()})},
+      {"netdat1.log", lines({call{.date = "12/31/79"}.line()})},
+      {"netdat0.log", lines({call{.date = "01/01/80"}.line()})}},
+     records({call{.date = "12/31/99", .time = "23:59:59"}, call{.date = "01/02/00"},
+              call{.date = "12/31/79"}}),
+     0,
+     ""},
+    {"empty_netlog_vtb",
+     {{"netlog.vtb", ""},
+      {"netdat2.log", lines({a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     records({a, b}),
+     0,
+     ""},
+    {"netlog_vtb_under_40_bytes",
+     {{"netlog.vtb", std::string(39, '9')},
+      {"netdat2.log", lines({a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     std::string(39, '9') + records({a, b}),
+     0,
+     ""},
+    {"netlog_vtb_of_40_bytes_holds_the_key_at_its_front",
+     {{"netlog.vtb", "94/03/1512:07:30" + std::string(24, '.')},
+      {"netdat2.log", lines({a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     "94/03/1512:07:30" + std::string(24, '.') + b.record(),
+     0,
+     ""},
+    {"key_is_read_40_bytes_before_the_end_whatever_the_size",
+     {{"netlog.vtb", "junk!" + a.record()},
+      {"netdat2.log", lines({a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     "junk!" + records({a, b}),
+     0,
+     ""},
+    {"missing_netdat2_creates_nothing",
+     {{"netdat1.log", lines({a.line()})}, {"netdat0.log", lines({b.line()})}},
+     std::nullopt,
+     2,
+     could_not_open("netdat2.log")},
+    {"missing_netdat1_keeps_the_records_of_netdat2",
+     {{"netdat2.log", lines({a.line()})}, {"netdat0.log", lines({b.line()})}},
+     a.record(),
+     2,
+     could_not_open("netdat1.log")},
+    {"missing_netdat0_keeps_the_earlier_records",
+     {{"netlog.vtb", a.record()},
+      {"netdat2.log", lines({b.line()})},
+      {"netdat1.log", lines({c.line()})}},
+     records({a, b, c}),
+     2,
+     could_not_open("netdat0.log")},
+    {"logs_without_calls_create_an_empty_netlog_vtb",
+     {{"netdat2.log", banner}, {"netdat1.log", ""}, {"netdat0.log", banner}},
+     "",
+     0,
+     ""},
+    {"logs_without_calls_leave_netlog_vtb_as_it_was",
+     {{"netlog.vtb", a.record()},
+      {"netdat2.log", banner},
+      {"netdat1.log", ""},
+      {"netdat0.log", banner}},
+     a.record(),
+     0,
+     ""},
+    {"only_a_mark_in_column_0_makes_a_call_record_line",
+     {{"netdat2.log", lines({" " + a.line(), "x" + a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     b.record(),
+     0,
+     ""},
+    {"four_character_network_name",
+     {{"netdat2.log", lines({call{.network = "Grid"}.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     "Grid           00417"
+     "94/03/15"
+     "12:07:30"
+     "To"
+     "   12.5"
+     "    3.0"
+     "2400"
+     "12.5",
+     0,
+     ""},
+    {"lines_of_79_and_80_characters",
+     {{"netdat2.log", lines({call{.network = "Thirteen-char"}.line(),
+                             call{.time = "12:07:31", .network = "Fourteen-chars"}.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     records(
+         {call{.network = "Thirteen-char"}, call{.time = "12:07:31", .network = "Fourteen-chars"}}),
+     0,
+     ""},
+    {"line_over_80_characters_arrives_in_pieces",
+     {{"netdat2.log", lines({call{.network = "InterzoneBackbone=01/01/95"}.line(), x80 + b.line(),
+                             x80 + x80 + c.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     "InterzoneBackb 00417"
+     "94/03/15"
+     "12:07:30"
+     "To"
+     "   12.5"
+     "    3.0"
+     "2400"
+     "12.5" +
+         records({b, c}),
+     0,
+     ""},
+    {"last_line_without_newline",
+     {{"netdat2.log", lines({a.line()}) + b.line()},
+      {"netdat1.log", c.line()},
+      {"netdat0.log", ""}},
+     records({a, b, c}),
+     0,
+     ""},
+    {"short_call_lines_filled_with_spaces",
+     {{"netdat2.log", lines({"=", "=03/15/94 12:07:31 To", a.line().substr(0, 58)})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     std::string(60, ' ') + "                    94/03/1512:07:31To                      " +
+         "               00417"
+         "94/03/15"
+         "12:07:30"
+         "To"
+         "   12.5"
+         "    3.0"
+         "2400"
+         "12  ",
+     0,
+     ""},
+    {"nul_byte_is_an_ordinary_character",
+     {{"netdat2.log", lines({call{.network = std::string("Ar\0net", 6)}.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     call{.network = std::string("Ar\0net", 6)}.record(),
+     0,
+     ""},
+};
+
+e2e::file_map with_netlog(e2e::file_map files, const std::optional<std::string>& netlog) {
+    files.erase("netlog.vtb");
+    if (netlog) {
+        files["netlog.vtb"] = *netlog;
+    }
+    return files;
+}
+
+// Every daily log given the DOS line end; netlog.vtb stays as it is.
+e2e::file_map dos_logs(e2e::file_map files) {
+    for (auto& [name, contents] : files) {
+        if (name != "netlog.vtb") {
+            contents = e2e::crlf(contents);
+        }
+    }
+    return files;
+}
+
+class collector_table
+    : public ::testing::TestWithParam<std::tuple<collector_case, bool /* CR LF */>> {};
+
+TEST_P(collector_table, appends_exactly_the_new_calls) {
+    const auto& [cs, dos] = GetParam();
+    const e2e::file_map given = dos ? dos_logs(cs.given) : cs.given;
+    e2e::scratch_dir dir;
+    dir.write_all(given);
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, cs.err);
+    EXPECT_EQ(result.status, cs.status);
+    EXPECT_EQ(dir.files(), with_netlog(given, cs.netlog));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, collector_table,
+                         ::testing::Combine(::testing::ValuesIn(collector_cases),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_crlf" : "_lf");
+                         });
+
+// The records as bytes, spelled out once, so that the call helper cannot hide a layout fault.
+TEST(netcollect, creates_netlog_vtb_of_three_records_without_line_ends) {
+    e2e::scratch_dir dir;
+    dir.write_all({{"netdat2.log", e2e::crlf(banner + lines({a.line(), b.line(), c.line()}))},
+                   {"netdat1.log", ""},
+                   {"netdat0.log", ""}});
+    const e2e::run_result result = e2e::run(program, {"-x", "ignored"}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"),
+              "Arcnet         0041794/03/1512:07:30To   12.5    3.02400"
+              "12.5"
+              "Meshlink       0102294/03/1513:40:02Fr   12.5    3.02400"
+              "12.5"
+              "Arcnet         0000394/03/1608:00:59To   12.5    3.09600"
+              "12.5");
+}
+
+TEST(netcollect, second_run_over_unchanged_logs_appends_nothing) {
+    e2e::scratch_dir dir;
+    const e2e::file_map given = {{"netdat2.log", e2e::crlf(banner + lines({a.line()}))},
+                                 {"netdat1.log", e2e::crlf(lines({b.line()}))},
+                                 {"netdat0.log", e2e::crlf(lines({c.line()}))}};
+    dir.write_all(given);
+    ASSERT_EQ(e2e::run(program, {}, dir.path()).status, 0);
+    const e2e::file_map after_first = dir.files();
+    ASSERT_EQ(after_first, with_netlog(given, records({a, b, c})));
+    const e2e::run_result second = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out + second.err, "");
+    EXPECT_EQ(dir.files(), after_first);
+}
+
+// Line ends of DOS text: only a CR directly before an LF is dropped.
+TEST(netcollect, lone_carriage_returns_are_ordinary_characters) {
+    const std::string before = a.line().substr(0, 66);
+    const std::string spaces(60, ' ');
+    struct {
+        std::string log;
+        std::string name; // record bytes 0-14
+    } cases[] = {
+        {before + "Ar\rnet\r\n", "Ar\rnet         "},
+        {before + "Arcnet\r\r\n", "Arcnet\r        "},
+        {before + "Arcnet\r", "Arcnet\r        "},
+        {before + "Arcnet\n\r" + before.substr(1), "Arcnet         "},
+    };
+    for (const auto& cs : cases) {
+        e2e::scratch_dir dir;
+        dir.write_all({{"netdat2.log", cs.log}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), cs.name + a.record().substr(15))
+            << ::testing::PrintToString(cs.log);
+    }
+}
+
+// Many calls: several read blocks and several write batches, with every kind of line end, and
+// continued from records already stored.
+TEST(netcollect, large_logs_across_blocks_and_batches) {
+    std::vector<call> calls;
+    for (int i = 0; i < 9000; ++i) {
+        call next{.date = "0" + std::to_string(1 + i / 1000) + "/15/94",
+                  .time = std::to_string(10 + i % 1000 / 60) + ":" +
+                          std::to_string(10 + i % 1000 % 60) + ":30",
+                  .node = std::to_string(10000 + i)};
+        next.network = std::string("Net") + static_cast<char>('A' + i % 26);
+        calls.push_back(next);
+    }
+    std::string log[3];
+    const char* const ends[] = {"\n", "\r\n", "\r\n"};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        std::string& to = log[i * 3 / calls.size()];
+        to += calls[i].line() + ends[i % 3];
+        if (i % 7 == 0) {
+            to += banner + x80 + "\r\n";
+        }
+    }
+    e2e::scratch_dir dir;
+    dir.write_all({{"netlog.vtb", records({calls.begin(), calls.begin() + 100})},
+                   {"netdat2.log", log[0]},
+                   {"netdat1.log", log[1]},
+                   {"netdat0.log", log[2]}});
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out + result.err, "");
+    const std::string stored = e2e::read_file(dir.path() / "netlog.vtb");
+    EXPECT_TRUE(stored == records({calls.begin(), calls.begin() + 100}) +
+                              records({calls.begin() + 100, calls.end()}))
+        << "netlog.vtb holds " << stored.size() << " bytes";
+}
+
+TEST(netcollect, netlog_vtb_on_a_full_device_is_reported) {
+    e2e::scratch_dir dir;
+    dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+    fs::create_symlink("/dev/full", dir.path() / "netlog.vtb");
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, write_failed);
+    EXPECT_EQ(dir.files().at("netlog.vtb"), "-> /dev/full");
+}
+
+TEST(netcollect, netlog_vtb_that_cannot_be_opened_for_appending_is_reported) {
+    e2e::scratch_dir dir;
+    dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+    fs::create_directory(dir.path() / "netlog.vtb");
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, could_not_open("netlog.vtb"));
+}
+
+TEST(netcollect, unreadable_daily_log_is_reported) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    e2e::scratch_dir dir;
+    dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+    fs::permissions(dir.path() / "netdat1.log", fs::perms::none);
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, could_not_open("netdat1.log"));
+    EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record());
+}
+
+// Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
+// append is cut short in the middle of a record. Standard output and error are captured beside
+// the directory.
+e2e::run_result run_with_file_size_limit(const fs::path& dir, rlim_t limit) {
+    const fs::path out_file = dir.string() + ".stdout";
+    const fs::path err_file = dir.string() + ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit rl{limit, limit};
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0 ||
+            setrlimit(RLIMIT_FSIZE, &rl) != 0) {
+            _exit(126);
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    e2e::run_result result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = e2e::read_file(out_file);
+    result.err = e2e::read_file(err_file);
+    fs::remove(out_file);
+    fs::remove(err_file);
+    return result;
+}
+
+TEST(netcollect, append_cut_short_leaves_only_whole_records) {
+    std::vector<call> calls;
+    std::string log;
+    for (int i = 0; i < 2500; ++i) {
+        calls.push_back(call{.time = std::to_string(10 + i / 3600) + ":" +
+                                     std::to_string(10 + i / 60 % 60) + ":" +
+                                     std::to_string(10 + i % 60),
+                             .node = std::to_string(10000 + i)});
+        log += calls.back().line() + "\r\n";
+    }
+    const std::string stored = "old:" + call{.time = "00:00:00"}.record();
+    // Limits that cut the first batch, a later batch, and a batch of a later log.
+    for (const rlim_t limit : {150, 64 + 61440 + 1000, 64 + 140000}) {
+        SCOPED_TRACE(limit);
+        e2e::scratch_dir dir;
+        dir.write_all({{"netlog.vtb", stored},
+                       {"netdat2.log", log.substr(0, log.size() / 2)},
+                       {"netdat1.log", log.substr(log.size() / 2)},
+                       {"netdat0.log", ""}});
+        const e2e::run_result result = run_with_file_size_limit(dir.path(), limit);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, write_failed);
+        const std::size_t whole = (limit - stored.size()) / 60;
+        EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"),
+                  stored + records({calls.begin(), calls.begin() + whole}));
+    }
+}
+
+} // namespace
