@@ -25,8 +25,8 @@ outcome vantor_in(const file_map& files, const std::vector<std::string>& args) {
     dir.write_all(files);
     const e2e::run_result r = e2e::run(VANTOR_PATH, args, dir.path());
     file_map left = dir.files();
-    for (auto& [name, contents] : left) {
-        contents = e2e::mask_clock(contents);
+    if (left.count("report.net")) {
+        left["report.net"] = e2e::mask_clock(left["report.net"]);
     }
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
@@ -284,6 +284,81 @@ TEST(VantorFailures, FullDisk) {
         // The link stays: a failed run removes only the working file it made itself.
         file_map expected = {{"net.log", golden("sample.log")}, {name, "-> /dev/full"}};
         EXPECT_EQ(dir.files(), expected) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VantorFailures, UnreadableLogIsReported) {
+    e2e::scratch_dir dir;
+    std::filesystem::create_directory(dir.path() / "net.log");
+    const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "I could not read the file \"net.log\"\n");
+    EXPECT_EQ(dir.files(), (file_map{{"net.log", "(not a regular file)"}, {"sortnet.log", ""}}));
+}
+
+TEST(VantorFailures, DirectoryWithoutWriteAccess) {
+    // /proc lets nobody create files, not even root.
+    const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, "/proc");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, all_selection);
+    EXPECT_EQ(r.err, "I could not write the file \"sortnet.log\"\n");
+}
+
+// Lines of a report that is well formed whatever the log held: every line ends in a newline, the
+// totals and the five ratio lines close it, and no working file is left.
+void expect_report_format(const outcome& o, const std::string& name) {
+    EXPECT_EQ(o.status, 0) << name;
+    ASSERT_TRUE(o.files.count("report.net")) << name;
+    EXPECT_FALSE(o.files.count("sortnet.log")) << name;
+    const std::string& report = o.files.at("report.net");
+    ASSERT_FALSE(report.empty()) << name;
+    EXPECT_EQ(report.back(), '\n') << name;
+    const std::size_t totals = report.rfind("\n    Grand Totals");
+    ASSERT_NE(totals, std::string::npos) << name;
+    const std::string tail = report.substr(totals + 1);
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 8) << name;
+    EXPECT_NE(tail.find("\nCALL/DAY: "), std::string::npos) << name;
+}
+
+TEST(VantorHostileInput, AnyBytesGiveAWellFormedReport) {
+    std::string all_bytes;
+    for (int i = 0; i < 256; ++i) {
+        all_bytes += static_cast<char>(i);
+    }
+    std::string high;
+    for (int i = 0; i < 300; ++i) {
+        high += call_line("01/02/94", "10:00:00", "To", i, 1, 2, 3, 1.5, "\xC4\xE9\xFF\x80Net") +
+                "\r\n";
+        high[high.size() - 30] = static_cast<char>(0x80 + i % 128);
+    }
+    std::string nul_call = call_line("01/02/94", "10:00:00", "To", 5, 1, 2, 3, 1.5, "Net");
+    nul_call[22] = '\0';
+    nul_call[66] = '\0';
+    std::string many;
+    for (int i = 0; i < 1000000; ++i) {
+        many += "01/02/94 10:00:00 To     1       1K       1K     1      1.0      N\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"every byte value", all_bytes + all_bytes + "\r\n" + all_bytes},
+        {"high bytes", high},
+        {"nul bytes in a call", nul_call + "\r\n" + nul_call},
+        {"a line of 100000 characters", std::string(100000, '7') + "\r\n"},
+        {"digits without a newline", std::string(5000, '1')},
+        {"points everywhere", std::string(100000, '.')},
+        {"colons everywhere", std::string(100000, ':')},
+        {"a million lines", many},
+        {"lone carriage returns", std::string(3000, '\r')},
+        {"garbage dates", "99/99/99 99:99:99\r\n--/--/-- x\r\n"},
+    };
+    for (const auto& c : cases) {
+        expect_report_format(vantor_in({{"net.log", c.log}}, {"-R"}), c.name);
     }
 }
 
