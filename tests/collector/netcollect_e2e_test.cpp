@@ -501,8 +501,9 @@ TEST(netcollect, append_cut_short_leaves_only_whole_records) {
         log += calls.back().line() + "\r\n";
     }
     const std::string stored = "old:" + call{.time = "00:00:00"}.record();
-    // Limits that cut the first batch, a later batch, and a batch of a later log.
-    for (const rlim_t limit : {150, 64 + 61440 + 1000, 64 + 140000}) {
+    // Limits that cut the first batch, a later batch, the last batch of a log (where a stream
+    // buffer would still hold the tail of the batch) and a batch of a later log.
+    for (const rlim_t limit : {150, 64 + 61440 + 1000, 64 + 75000 - 500, 64 + 140000}) {
         SCOPED_TRACE(limit);
         e2e::scratch_dir dir;
         dir.write_all({{"netlog.vtb", stored},
