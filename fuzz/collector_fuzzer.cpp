@@ -1,0 +1,154 @@
+// The daily logs and netlog.vtb through the collector. Input layout: the first byte gives the
+// length of the netlog.vtb that stands before the run (at most what follows it); the rest is the
+// text of the daily logs, netdat2.log, netdat1.log and netdat0.log in that order, split at the
+// first two form feeds (a log that the input does not reach is empty).
+//
+// The files live in a private directory made once per process. Checks: the run succeeds, the old
+// bytes of netlog.vtb stay as they were, and it grows by whole 60-byte records, each one the
+// record of a call record line of the logs, in the order of the logs.
+#include "fuzz_support.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "collector.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzzing::check;
+
+constexpr std::size_t record_size = 60;
+
+class private_dir {
+  public:
+    private_dir() {
+        // A memory file system, where there is one, makes a run several times faster.
+        std::error_code ec;
+        const std::array<fs::path, 2> bases = {"/dev/shm", fs::temp_directory_path(ec)};
+        std::random_device random;
+        for (const fs::path& base : bases) {
+            for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+                const fs::path candidate = base / ("collector-fuzz-" + std::to_string(random()));
+                if (!base.empty() && fs::create_directory(candidate, ec)) {
+                    path_ = candidate;
+                }
+            }
+        }
+        check(!path_.empty(), "a private directory can be made");
+    }
+    ~private_dir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    private_dir(const private_dir&) = delete;
+    private_dir& operator=(const private_dir&) = delete;
+
+    const fs::path& path() const {
+        return path_;
+    }
+
+  private:
+    fs::path path_;
+};
+
+void write_file(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    check(static_cast<bool>(out), "an input file can be written");
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The cumulative record of a call record line: nine runs of its columns, the network name (columns
+// 66 on, up to the line's end) filled with spaces to 15.
+std::string expected_record(std::string_view line) {
+    struct field {
+        std::size_t column;
+        std::size_t width;
+    };
+    static constexpr std::array<field, 11> fields = {{
+        {66, 15}, // network name
+        {22, 5},  // node number
+        {7, 2},   // year
+        {6, 1},   // the slash after the day
+        {1, 5},   // month, slash, day
+        {10, 8},  // time
+        {19, 2},  // direction
+        {29, 7},  // kilobytes sent
+        {38, 7},  // kilobytes received
+        {47, 4},  // characters per second
+        {56, 4},  // minutes
+    }};
+    std::string record;
+    for (const field& f : fields) {
+        record += fuzzing::columns(line, f.column, f.width);
+    }
+    return record;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const private_dir dir;
+
+    const std::string_view input = fuzzing::as_text(data, size);
+    const std::size_t old_size =
+        input.empty() ? 0 : std::min<std::size_t>(static_cast<unsigned char>(input[0]), size - 1);
+    const std::string_view old_log = input.substr(input.empty() ? 0 : 1, old_size);
+    std::string_view rest = input.substr(std::min<std::size_t>(size, 1 + old_size));
+
+    std::array<std::string_view, 3> daily_logs{};
+    for (std::size_t i = 0; i < daily_logs.size(); ++i) {
+        const std::size_t cut = i + 1 < daily_logs.size() ? rest.find('\f') : std::string::npos;
+        daily_logs[i] = rest.substr(0, cut);
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+    }
+
+    for (std::size_t i = 0; i < daily_logs.size(); ++i) {
+        write_file(dir.path() / netcollect::daily_log_names[i], daily_logs[i]);
+    }
+    const fs::path cumulative_log = dir.path() / netcollect::cumulative_log_name;
+    write_file(cumulative_log, old_log);
+
+    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path());
+    check(result.status == netcollect::exit_success && result.diagnostic.empty(),
+          "a run over three readable daily logs succeeds");
+
+    const std::string new_log = read_file(cumulative_log);
+    check(new_log.size() >= old_log.size() && new_log.compare(0, old_log.size(), old_log) == 0,
+          "netlog.vtb keeps its old bytes");
+    check((new_log.size() - old_log.size()) % record_size == 0,
+          "netlog.vtb grows by whole 60-byte records");
+
+    // Every record appended is the record of a call record line, in line order.
+    std::vector<std::string> candidates;
+    for (const std::string_view log : daily_logs) {
+        for (const std::string& line : fuzzing::text_lines(log, 80)) {
+            if (line.front() == '=') {
+                candidates.push_back(expected_record(line));
+            }
+        }
+    }
+    std::size_t next = 0;
+    for (std::size_t at = old_log.size(); at < new_log.size(); at += record_size) {
+        const std::string_view record = std::string_view(new_log).substr(at, record_size);
+        check(record[14] == ' ', "a network name brings at most 14 characters into a record");
+        while (next < candidates.size() && candidates[next] != record) {
+            ++next;
+        }
+        check(next < candidates.size(),
+              "each appended record is that of a later call record line than the one before");
+        ++next;
+    }
+    return 0;
+}
