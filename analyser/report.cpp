@@ -1,7 +1,7 @@
 #include "report.h"
 
 #include <array>
-#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 namespace vantor {
@@ -17,18 +17,6 @@ constexpr std::array<const char*, 7> weekday_names = {"Sun", "Mon", "Tue", "Wed"
                                                       "Thu", "Fri", "Sat"};
 constexpr std::array<const char*, 12> month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// printf into the report. The strings given for %s never hold a NUL of their own that matters:
-// a text is cut at its first NUL exactly as the C conversion cuts it.
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void report_printf(run_state& state, const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(state.report_file, format, args);
-    va_end(args);
-}
 
 double raised(double value, double floor, double substitute) {
     return value < floor ? substitute : value;
@@ -61,8 +49,8 @@ std::string date_text(const std::tm& time) {
 }
 
 void write_header_block(run_state& state, std::string_view header_line) {
-    report_printf(state, "    ** NETWORK TRAFFIC SUMMARY ** Vantorel v1.3 ** %s",
-                  date_text(state.local_time()).c_str());
+    std::fprintf(state.report_file, "    ** NETWORK TRAFFIC SUMMARY ** Vantorel v1.3 ** %s",
+                 date_text(state.local_time()).c_str());
     std::fwrite(header_line.data(), 1, header_line.size(), state.report_file);
     std::fputs(
         state.round_times == 1
@@ -87,17 +75,19 @@ void write_node_line(run_state& state, std::string_view node_number, std::string
     const std::string number(node_number);
     const std::string network(node_network);
     if (state.round_times == 1) {
-        report_printf(state, "%-6s %-15s%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
-                      number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
-                      t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
-                      t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
-                      t.to_calls + t.from_calls);
+        std::fprintf(state.report_file,
+                     "%-6s %-15s%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
+                     number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
+                     t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
+                     t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
+                     t.to_calls + t.from_calls);
     } else {
-        report_printf(state, "%-6s %-15s%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
-                      number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
-                      t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
-                      t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
-                      t.to_calls + t.from_calls);
+        std::fprintf(state.report_file,
+                     "%-6s %-15s%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
+                     number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
+                     t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
+                     t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
+                     t.to_calls + t.from_calls);
     }
 }
 
@@ -115,24 +105,28 @@ void write_grand_totals(run_state& state, traffic_totals t, double node_count) {
 
     std::fputs(rule_line, state.report_file);
     if (state.round_times == 1) {
-        report_printf(state, "%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
-                      "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
+        std::fprintf(state.report_file, "%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
+                     "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
     } else {
-        report_printf(state, "%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
-                      "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
+        std::fprintf(state.report_file, "%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
+                     "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
     }
     std::fputs(rule_line, state.report_file);
-    report_printf(state, "TOT. K: %8.0f | NODES:    %8.0f | SNDK/RECK: %7.3f | SEND/NODE:%7.2f\n",
-                  S + R, N, S / R, S / N);
-    report_printf(state, "K/CALL:  %7.2f | K/NODE:   %8.2f | CALLOUT/IN:%7.2f | RECD/NODE:%7.2f\n",
-                  (S + R) / (O + I), (S + R) / N, O / I, R / N);
-    report_printf(state, "K/MIN:   %7.2f | MIN/NODE: %8.3f | MIN.OUT/IN:%7.2f | OUT/NODE: %7.3f\n",
-                  (S + R) / (T + F), (T + F) / N, T / F, O / N);
-    report_printf(state,
-                  "MIN/CALL:  %4.3f | CALL/NODE: %7.3f | MIN/OUT:  %8.3f | MIN/IN:   %7.3f\n",
-                  (T + F) / (O + I), (O + I) / N, T / O, F / I);
-    report_printf(state, "CALL/DAY: %6.2f | NODE/DAY: %8.2f | SNDK/DAY: %8.2f | RECK/DAY: %7.2f\n",
-                  (O + I) / D, (O + I) / N / D, S / D, R / D);
+    std::fprintf(state.report_file,
+                 "TOT. K: %8.0f | NODES:    %8.0f | SNDK/RECK: %7.3f | SEND/NODE:%7.2f\n", S + R, N,
+                 S / R, S / N);
+    std::fprintf(state.report_file,
+                 "K/CALL:  %7.2f | K/NODE:   %8.2f | CALLOUT/IN:%7.2f | RECD/NODE:%7.2f\n",
+                 (S + R) / (O + I), (S + R) / N, O / I, R / N);
+    std::fprintf(state.report_file,
+                 "K/MIN:   %7.2f | MIN/NODE: %8.3f | MIN.OUT/IN:%7.2f | OUT/NODE: %7.3f\n",
+                 (S + R) / (T + F), (T + F) / N, T / F, O / N);
+    std::fprintf(state.report_file,
+                 "MIN/CALL:  %4.3f | CALL/NODE: %7.3f | MIN/OUT:  %8.3f | MIN/IN:   %7.3f\n",
+                 (T + F) / (O + I), (O + I) / N, T / O, F / I);
+    std::fprintf(state.report_file,
+                 "CALL/DAY: %6.2f | NODE/DAY: %8.2f | SNDK/DAY: %8.2f | RECK/DAY: %7.2f\n",
+                 (O + I) / D, (O + I) / N / D, S / D, R / D);
     std::fputs(rule_line, state.report_file);
 }
 
