@@ -42,17 +42,14 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
     if (out.open() != append_status::ok) {
         return could_not("open", cumulative_log_name);
     }
+    const call_filter filter(newest);
     daily_log_reader reader(log.get());
     cumulative_record record;
     while (const std::optional<std::string_view> piece = reader.next()) {
-        if (!is_call_record_line(*piece)) {
+        if (!is_call_record_line(*piece) || !filter.is_newer(build_call_key(*piece))) {
             continue;
         }
-        const call_line line(*piece);
-        if (!is_newer(build_call_key(line), newest)) {
-            continue;
-        }
-        build_cumulative_record(line, record);
+        build_cumulative_record(*piece, record);
         if (out.append(record) != append_status::ok) {
             return could_not("write", cumulative_log_name);
         }

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -73,33 +75,36 @@ static_assert(record_size - key_first_byte == key_offset_from_end);
 using call_key = std::array<char, key_size>;
 using cumulative_record = std::array<char, record_size>;
 
-// A call record line as fixed columns: the text of the piece (without its newline) followed by
-// spaces up to column 80, so that every column a field takes can be read.
-class call_line {
-  public:
-    explicit call_line(std::string_view piece);
-
-    const char* columns() const {
-        return columns_.data();
-    }
-
-  private:
-    std::array<char, line_columns> columns_;
-};
-
 inline bool is_call_record_line(std::string_view piece) {
     return !piece.empty() && piece.front() == '=';
 }
 
-call_key build_call_key(const call_line& line);
+// Both take a piece as the reader delivers it. Positions at and after the end of the line's text
+// (its newline, or the end of the piece) count as spaces, so a line that ends early still gives
+// every field its full width.
+call_key build_call_key(std::string_view piece);
+void build_cumulative_record(std::string_view piece, std::span<char, record_size> out);
 
-// Writes the 60 record bytes of the line to `out`.
-void build_cumulative_record(const call_line& line, std::span<char, record_size> out);
+// Tells the calls that are newer than the newest stored one. Nothing stored (or nothing readable)
+// makes every call newer. Two-digit years are placed in a century first, "00" to "79" in the
+// 2000s and everything else in the 1900s; keys of one century compare byte by byte as unsigned
+// characters, which for keys of this form is time order.
+class call_filter {
+  public:
+    explicit call_filter(const std::optional<call_key>& newest_stored);
 
-// Whether a call with `key` is newer than the newest stored call; nothing stored (or nothing
-// readable) makes every call newer. Two-digit years are placed in a century first, "00" to "79"
-// in the 2000s and everything else in the 1900s; keys of one century compare byte by byte as
-// unsigned characters, which for keys of this form is time order.
-bool is_newer(const call_key& key, const std::optional<call_key>& stored);
+    bool is_newer(const call_key& key) const;
+
+    // A key in a form that compares as a whole: century first, then the 16 bytes.
+    struct rank {
+        int century;
+        std::uint64_t date; // bytes 0-7, the first one most significant
+        std::uint64_t time; // bytes 8-15
+        auto operator<=>(const rank&) const = default;
+    };
+
+  private:
+    std::optional<rank> newest_;
+};
 
 } // namespace netcollect

@@ -11,12 +11,12 @@ namespace {
 
 std::string record_of(const std::string& piece) {
     cumulative_record record;
-    build_cumulative_record(call_line(piece), record);
+    build_cumulative_record(piece, record);
     return std::string(record.data(), record.size());
 }
 
 std::string key_of(const std::string& piece) {
-    const call_key key = build_call_key(call_line(piece));
+    const call_key key = build_call_key(piece);
     return std::string(key.data(), key.size());
 }
 
@@ -147,7 +147,7 @@ TEST_P(newer_table, compares_by_century_then_bytes) {
     const newer_case& c = GetParam();
     const std::optional<call_key> stored =
         c.stored ? std::optional<call_key>(key(*c.stored)) : std::nullopt;
-    EXPECT_EQ(is_newer(key(c.key), stored), c.newer);
+    EXPECT_EQ(call_filter(stored).is_newer(key(c.key)), c.newer);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, newer_table, ::testing::ValuesIn(newer_cases),
