@@ -198,18 +198,22 @@ def main():
                 rss.append((human(size), label) + peak_rss_kib(netcollect, work))
 
         # The size of netlog.vtb must not matter: the same all-new run next to an empty file and
-        # next to a sparse one whose last record is older than every call.
+        # next to a sparse one whose last record is older than every call, and the same none-new
+        # run next to one record and next to a sparse file that ends in that record.
         size = min(sizes, key=lambda s: abs(s - (64 << 20)))
         write_log(os.path.join(work, "netdat2.log"), size, chunk)
         timed(["cat", os.path.join(work, "netdat2.log")], work)
         print()
-        print("| daily log | netlog.vtb before the run | netcollect (s) |")
-        print("|---|---|---|")
-        for label, prepare in (
-                ("empty", lambda: set_netlog(netlog)),
-                ("%s, sparse" % args.sparse, lambda: set_netlog(netlog, OLDEST, sparse))):
+        print("| daily log | case | netlog.vtb before the run | netcollect (s) |")
+        print("|---|---|---|---|")
+        for case, label, prepare in (
+                ("all new", "empty", lambda: set_netlog(netlog)),
+                ("all new", "%s, sparse" % args.sparse, lambda: set_netlog(netlog, OLDEST, sparse)),
+                ("none new", "one record", lambda: set_netlog(netlog, NEWEST)),
+                ("none new", "%s, sparse" % args.sparse,
+                 lambda: set_netlog(netlog, NEWEST, sparse))):
             _, run_s = side_by_side(netcollect, work, args.repeat, prepare)
-            print("| %s | %s | %.3f |" % (human(size), label, run_s))
+            print("| %s | %s | %s | %.3f |" % (human(size), case, label, run_s))
         set_netlog(netlog)
 
         print()

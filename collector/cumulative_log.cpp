@@ -29,6 +29,8 @@ std::optional<call_key> read_newest_key(const fs::path& file) {
     if (!in) {
         return std::nullopt;
     }
+    // Unbuffered, so that exactly the 16 key bytes are read and not a whole block around them.
+    std::setvbuf(in.get(), nullptr, _IONBF, 0);
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec || size < key_offset_from_end) {
