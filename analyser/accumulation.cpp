@@ -93,7 +93,7 @@ void accumulate_calls(run_state& state, std::FILE* sortnet) {
         if (column_is(line, header_mark_column, ':')) {
             if (column_is(line, header_star_column, '*')) {
                 if (node_number.empty()) {
-                    node_number = "*";
+                    node_number.assign(1, '*');
                 } else {
                     node_number[0] = '*';
                 }
@@ -112,7 +112,8 @@ void accumulate_calls(run_state& state, std::FILE* sortnet) {
 
         const std::string_view record_number = slice(line, node_number_column, node_number_width);
         const std::string_view record_key = slice(line, 0, key_width);
-        const std::string record_network = " " + std::string(slice(line, 0, network_width));
+        std::string record_network(1, ' ');
+        record_network += slice(line, 0, network_width);
         const bool to_call = slice(line, direction_column, 2) == "To";
 
         if (state.node_counter == 0) {
