@@ -44,13 +44,12 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
     }
     const call_filter filter(newest);
     daily_log_reader reader(log.get());
-    cumulative_record record;
     while (const std::optional<std::string_view> piece = reader.next()) {
         if (!is_call_record_line(*piece) || !filter.is_newer(build_call_key(*piece))) {
             continue;
         }
-        build_cumulative_record(*piece, record);
-        if (out.append(record) != append_status::ok) {
+        build_cumulative_record(*piece, out.next_record());
+        if (out.commit_record() != append_status::ok) {
             return could_not("write", cumulative_log_name);
         }
     }

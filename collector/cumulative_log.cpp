@@ -6,7 +6,6 @@
 #include "cumulative_log.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -60,15 +59,6 @@ append_status record_appender::open() {
     }
     if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         return append_status::open_failed;
-    }
-    return append_status::ok;
-}
-
-append_status record_appender::append(std::span<const char, record_size> record) {
-    std::memcpy(batch_.data() + used_, record.data(), record_size);
-    used_ += record_size;
-    if (used_ == batch_.size()) {
-        return write_batch();
     }
     return append_status::ok;
 }

@@ -39,8 +39,16 @@ class record_appender {
     // Opens the file for appending, creating it when it does not exist.
     append_status open();
 
-    // Adds a record to the batch, writing the batch out when it is full.
-    append_status append(std::span<const char, record_size> record);
+    // The place of the next record in the batch, to be filled and then committed.
+    std::span<char, record_size> next_record() {
+        return std::span<char, record_size>(batch_.data() + used_, record_size);
+    }
+
+    // Adds the filled next record to the batch, writing the batch out when it is full.
+    append_status commit_record() {
+        used_ += record_size;
+        return used_ == batch_.size() ? write_batch() : append_status::ok;
+    }
 
     // Writes what is left of the batch and closes the file.
     append_status close();
