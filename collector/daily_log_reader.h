@@ -19,7 +19,7 @@
 namespace netcollect {
 
 inline constexpr std::size_t piece_limit = 80;
-inline constexpr std::size_t default_block_size = 128 * 1024;
+inline constexpr std::size_t default_block_size = std::size_t{128} * 1024;
 
 class daily_log_reader {
   public:
