@@ -23,8 +23,16 @@ cmake -S . -B "$build" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_CO
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_FUZZ=ON -DVANTOREL_TESTS=OFF
 cmake --build "$build" --parallel --target "${harnesses[@]/#/fuzz_}"
 
-scratch=$(mktemp -d)
+# The scratch corpus and the collector's private directories (under TMPDIR) go on a memory file
+# system where there is one, and are removed at the end.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch=$(mktemp -d /dev/shm/vantorel-fuzz.XXXXXX)
+else
+  scratch=$(mktemp -d)
+fi
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 failed=()

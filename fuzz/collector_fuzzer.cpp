@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,9 +30,13 @@ constexpr std::size_t record_size = 60;
 class private_dir {
   public:
     private_dir() {
-        // A memory file system, where there is one, makes a run several times faster.
+        // Under TMPDIR when it is set, else on a memory file system where there is one, which
+        // makes a run several times faster. The directory goes when the process ends normally;
+        // a crash leaves it behind.
         std::error_code ec;
-        const std::array<fs::path, 2> bases = {"/dev/shm", fs::temp_directory_path(ec)};
+        const fs::path temp = fs::temp_directory_path(ec);
+        const bool tmpdir_set = std::getenv("TMPDIR") != nullptr;
+        const std::array<fs::path, 2> bases = {tmpdir_set ? temp : fs::path("/dev/shm"), temp};
         std::random_device random;
         for (const fs::path& base : bases) {
             for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
