@@ -28,13 +28,17 @@ collect_result could_not(std::string_view what, std::string_view name) {
 // Appends the new calls of one daily log; nothing when all went well.
 std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name) {
     const fs::path cumulative_log = directory / cumulative_log_name;
-    const std::optional<call_key> newest = read_newest_key(cumulative_log);
-
     const std::unique_ptr<std::FILE, file_closer> log(
         std::fopen((directory / name).string().c_str(), "rb"));
     if (!log) {
         return could_not("open", name);
     }
+    // The newest stored key is taken once the daily log is known to be there, so that a run
+    // whose first daily log is missing leaves netlog.vtb exactly as it was.
+    if (cut_torn_record(cumulative_log) == repair_status::failed) {
+        return could_not("write", cumulative_log_name);
+    }
+    const std::optional<call_key> newest = read_newest_key(cumulative_log);
     // The reader asks for large blocks itself; a stream buffer would only add a copy.
     std::setvbuf(log.get(), nullptr, _IONBF, 0);
 

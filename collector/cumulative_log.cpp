@@ -5,6 +5,7 @@
 // as /dev/full) is only reported.
 #include "cumulative_log.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <system_error>
@@ -41,6 +42,48 @@ std::optional<call_key> read_newest_key(const fs::path& file) {
         return std::nullopt;
     }
     return key;
+}
+
+namespace {
+
+// The places of the digits in a call key "yy/mm/ddhh:mm:ss"; the separators come from the log.
+constexpr std::array<std::size_t, 12> key_digit_places = {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15};
+
+bool looks_like_key(const call_key& key) {
+    for (const std::size_t place : key_digit_places) {
+        if (key[place] < '0' || key[place] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+repair_status cut_torn_record(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return repair_status::unchanged;
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size < record_size || size % record_size == 0) {
+        return repair_status::unchanged;
+    }
+    const std::uintmax_t whole = size / record_size * record_size;
+    call_key key;
+    {
+        const std::unique_ptr<std::FILE, file_closer> in(std::fopen(file.string().c_str(), "rb"));
+        if (!in) {
+            return repair_status::unchanged;
+        }
+        std::setvbuf(in.get(), nullptr, _IONBF, 0);
+        if (std::fseek(in.get(), static_cast<long>(whole - key_offset_from_end), SEEK_SET) != 0 ||
+            std::fread(key.data(), 1, key.size(), in.get()) != key.size() || !looks_like_key(key)) {
+            return repair_status::unchanged;
+        }
+    }
+    fs::resize_file(file, whole, ec);
+    return ec ? repair_status::failed : repair_status::cut;
 }
 
 record_appender::record_appender(fs::path file)

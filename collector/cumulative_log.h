@@ -1,7 +1,8 @@
 // netlog.vtb, the cumulative log: whole 60-byte records, nothing before, between or after them.
 //
-// Of the file only the 16 bytes that begin 40 bytes before its end are ever read: in a file of
-// whole records they are the call key of the last record. Records are appended in batches of
+// Of the file only the 16 bytes that begin 40 bytes before its end are read: in a file of whole
+// records they are the call key of the last record (and, after an interrupted append, the 16 key
+// bytes of the last whole record, see cut_torn_record). Records are appended in batches of
 // whole records, each batch with one unbuffered write, so no stream buffer ever flushes half a
 // record; a batch that is only partly written is cut back to its whole records.
 #pragma once
@@ -20,6 +21,20 @@ namespace netcollect {
 // The key of the newest stored call; nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.
 std::optional<call_key> read_newest_key(const std::filesystem::path& file);
+
+// An append that was interrupted inside the write (the process killed, the machine stopped) can
+// leave part of a record at the end: the operating system may stop a large write between two
+// memory pages, and pages do not end where records end. Before anything is read or appended that
+// part is cut off again, so that the newest-key lookup finds the last whole record. Only a file
+// that plainly is whole records and a part of one more is cut: at least one record long, not a
+// whole number of records, and with a call key (digits at every digit place) where the key of the
+// last whole record stands. Any other file is left as it is.
+enum class repair_status {
+    unchanged,
+    cut,
+    failed, // a torn record was found but could not be cut off
+};
+repair_status cut_torn_record(const std::filesystem::path& file);
 
 enum class append_status {
     ok,

@@ -4,8 +4,8 @@
 // first two form feeds (a log that the input does not reach is empty).
 //
 // The files live in a private directory made once per process. Checks: the run succeeds, the old
-// bytes of netlog.vtb stay as they were, and it grows by whole 60-byte records, each one the
-// record of a call record line of the logs, in the order of the logs.
+// bytes of netlog.vtb stay as they were (but for a torn last record), and it grows by whole 60-byte
+// records, each one the record of a call record line of the logs, in the order of the logs.
 #include "fuzz_support.h"
 
 #include <array>
@@ -101,6 +101,24 @@ std::string expected_record(std::string_view line) {
     return record;
 }
 
+// What of the old netlog.vtb must survive: all of it, except the part of a record that an
+// interrupted append left after whole records, which the collector cuts off before it reads the
+// newest key. Such a file is at least one record long, not whole records, and holds digits at
+// the digit places of the last whole record's call key.
+std::string_view kept_part(std::string_view old_log) {
+    if (old_log.size() < record_size || old_log.size() % record_size == 0) {
+        return old_log;
+    }
+    const std::size_t whole = old_log.size() / record_size * record_size;
+    const std::string_view key = old_log.substr(whole - 40, 16);
+    for (const std::size_t place : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
+        if (key[place] < '0' || key[place] > '9') {
+            return old_log;
+        }
+    }
+    return old_log.substr(0, whole);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -130,9 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a run over three readable daily logs succeeds");
 
     const std::string new_log = read_file(cumulative_log);
-    check(new_log.size() >= old_log.size() && new_log.compare(0, old_log.size(), old_log) == 0,
-          "netlog.vtb keeps its old bytes");
-    check((new_log.size() - old_log.size()) % record_size == 0,
+    const std::string_view kept = kept_part(old_log);
+    check(new_log.size() >= kept.size() && new_log.compare(0, kept.size(), kept) == 0,
+          "netlog.vtb keeps its old bytes, but for a torn last record");
+    check((new_log.size() - kept.size()) % record_size == 0,
           "netlog.vtb grows by whole 60-byte records");
 
     // Every record appended is the record of a call record line, in line order.
@@ -145,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     std::size_t next = 0;
-    for (std::size_t at = old_log.size(); at < new_log.size(); at += record_size) {
+    for (std::size_t at = kept.size(); at < new_log.size(); at += record_size) {
         const std::string_view record = std::string_view(new_log).substr(at, record_size);
         check(record[14] == ' ', "a network name brings at most 14 characters into a record");
         while (next < candidates.size() && candidates[next] != record) {
