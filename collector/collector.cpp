@@ -60,6 +60,11 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
     if (out.close() != append_status::ok) {
         return could_not("write", cumulative_log_name);
     }
+    // The calls read before the error are kept; the rest of the log was not seen, so the run
+    // stops rather than go on as if the log had ended there.
+    if (reader.failed()) {
+        return could_not("read", name);
+    }
     return std::nullopt;
 }
 

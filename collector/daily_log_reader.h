@@ -30,6 +30,11 @@ class daily_log_reader {
     // error ends the file as if its end had come.
     std::optional<std::string_view> next();
 
+    // True once a read has failed, as opposed to the file having ended.
+    bool failed() const {
+        return std::ferror(file_) != 0;
+    }
+
   private:
     // Moves what is left of the buffer to its front and reads until at least `wanted` bytes are
     // buffered or the file has ended.

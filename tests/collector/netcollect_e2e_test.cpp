@@ -469,6 +469,18 @@ TEST(netcollect, unreadable_daily_log_is_reported) {
     EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record());
 }
 
+TEST(netcollect, daily_log_that_cannot_be_read_is_reported) {
+    // A directory opens for reading but every read of it fails, also for root.
+    e2e::scratch_dir dir;
+    dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat0.log", lines({c.line()})}});
+    fs::create_directory(dir.path() / "netdat1.log");
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "I could not read the file \"netdat1.log\"\n");
+    EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record());
+}
+
 // Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
 // append is cut short in the middle of a record. Standard output and error are captured beside
 // the directory.
