@@ -15,8 +15,10 @@ endforeach()
 
 set(run "${WORK_DIR}/run")
 file(MAKE_DIRECTORY "${run}")
-file(GLOB logs "${SOURCE_DIR}/examples/*.log")
+file(GLOB logs "${SOURCE_DIR}/examples/netdat*.log")
 file(COPY ${logs} DESTINATION "${run}")
+# The analyser's golden report belongs to the test log of the analyser's tests.
+configure_file("${SOURCE_DIR}/tests/analyser/golden/sample.log" "${run}/net.log" COPYONLY)
 
 execute_process(COMMAND "${prefix}/bin/netcollect" WORKING_DIRECTORY "${run}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
