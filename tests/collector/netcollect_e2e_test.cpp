@@ -481,6 +481,38 @@ TEST(netcollect, daily_log_that_cannot_be_read_is_reported) {
     EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record());
 }
 
+TEST(netcollect, hostile_bytes_give_whole_records_only) {
+    std::string every_byte;
+    for (int i = 0; i < 256; ++i) {
+        every_byte += static_cast<char>(i);
+    }
+    std::string high_call = a.line();
+    for (std::size_t i = 1; i < high_call.size(); i += 3) {
+        high_call[i] = static_cast<char>(0x80 + i);
+    }
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"every byte value", "=" + every_byte + "\n=" + every_byte + every_byte},
+        {"high bytes in a call", high_call + "\r\n" + high_call},
+        {"nul bytes", std::string(480, '\0') + "=" + std::string(100, '\0')},
+        {"a line of 100000 characters", "=" + std::string(100000, '=') + "\r\n"},
+        {"no newline at all", std::string(20000, '=')},
+        {"lone carriage returns", "=" + std::string(5000, '\r')},
+    };
+    for (const auto& c : cases) {
+        e2e::scratch_dir dir;
+        dir.write_all({{"netdat2.log", c.log}, {"netdat1.log", c.log}, {"netdat0.log", ""}});
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.out + result.err, "") << c.name;
+        const std::string netlog = e2e::read_file(dir.path() / "netlog.vtb");
+        EXPECT_GT(netlog.size(), 0u) << c.name;
+        EXPECT_EQ(netlog.size() % 60, 0u) << c.name;
+    }
+}
+
 // Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
 // append is cut short in the middle of a record. Standard output and error are captured beside
 // the directory.
