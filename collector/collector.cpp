@@ -26,16 +26,18 @@ collect_result could_not(std::string_view what, std::string_view name) {
 }
 
 // Appends the new calls of one daily log; nothing when all went well.
-std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name) {
+std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name,
+                                                bool first_of_run) {
     const fs::path cumulative_log = directory / cumulative_log_name;
     const std::unique_ptr<std::FILE, file_closer> log(
         std::fopen((directory / name).string().c_str(), "rb"));
     if (!log) {
         return could_not("open", name);
     }
-    // The newest stored key is taken once the daily log is known to be there, so that a run
-    // whose first daily log is missing leaves netlog.vtb exactly as it was.
-    if (cut_torn_record(cumulative_log) == repair_status::failed) {
+    // A torn record can only be there when the run begins: this run appends whole records only.
+    // It is looked for once the first daily log is known to be there, so that a run whose first
+    // daily log is missing leaves netlog.vtb exactly as it was.
+    if (first_of_run && cut_torn_record(cumulative_log) == repair_status::failed) {
         return could_not("write", cumulative_log_name);
     }
     const std::optional<call_key> newest = read_newest_key(cumulative_log);
@@ -72,7 +74,9 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
 
 collect_result collect_daily_logs(const fs::path& directory) {
     for (const std::string_view name : daily_log_names) {
-        if (std::optional<collect_result> failure = collect_daily_log(directory, name)) {
+        const bool first_of_run = name == daily_log_names.front();
+        if (std::optional<collect_result> failure =
+                collect_daily_log(directory, name, first_of_run)) {
             return *failure;
         }
     }

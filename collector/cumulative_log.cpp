@@ -60,6 +60,16 @@ bool looks_like_key(const call_key& key) {
 
 } // namespace
 
+namespace {
+
+// The 16 bytes that begin `back` bytes before `end`; false when they cannot be read.
+bool read_key_at(std::FILE* in, std::uintmax_t end, std::size_t back, call_key& key) {
+    return std::fseek(in, static_cast<long>(end - back), SEEK_SET) == 0 &&
+           std::fread(key.data(), 1, key.size(), in) == key.size();
+}
+
+} // namespace
+
 repair_status cut_torn_record(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
@@ -70,15 +80,18 @@ repair_status cut_torn_record(const fs::path& file) {
         return repair_status::unchanged;
     }
     const std::uintmax_t whole = size / record_size * record_size;
-    call_key key;
     {
         const std::unique_ptr<std::FILE, file_closer> in(std::fopen(file.string().c_str(), "rb"));
         if (!in) {
             return repair_status::unchanged;
         }
         std::setvbuf(in.get(), nullptr, _IONBF, 0);
-        if (std::fseek(in.get(), static_cast<long>(whole - key_offset_from_end), SEEK_SET) != 0 ||
-            std::fread(key.data(), 1, key.size(), in.get()) != key.size() || !looks_like_key(key)) {
+        // The file must end in something that is not a whole record, after a whole record.
+        call_key last;
+        call_key last_whole;
+        if (!read_key_at(in.get(), size, key_offset_from_end, last) ||
+            !read_key_at(in.get(), whole, key_offset_from_end, last_whole) ||
+            looks_like_key(last) || !looks_like_key(last_whole)) {
             return repair_status::unchanged;
         }
     }

@@ -102,19 +102,26 @@ std::string expected_record(std::string_view line) {
 }
 
 // What of the old netlog.vtb must survive: all of it, except the part of a record that an
-// interrupted append left after whole records, which the collector cuts off before it reads the
-// newest key. Such a file is at least one record long, not whole records, and holds digits at
-// the digit places of the last whole record's call key.
+// interrupted append left after whole records, which the collector cuts off when the run begins.
+// Such a file is at least one record long, not whole records, does not end in a call key's
+// place holding digits, and holds digits at the digit places of the last whole record's key.
+bool looks_like_key(std::string_view key) {
+    for (const std::size_t place : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
+        if (key[place] < '0' || key[place] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string_view kept_part(std::string_view old_log) {
     if (old_log.size() < record_size || old_log.size() % record_size == 0) {
         return old_log;
     }
     const std::size_t whole = old_log.size() / record_size * record_size;
-    const std::string_view key = old_log.substr(whole - 40, 16);
-    for (const std::size_t place : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
-        if (key[place] < '0' || key[place] > '9') {
-            return old_log;
-        }
+    if (looks_like_key(old_log.substr(old_log.size() - 40, 16)) ||
+        !looks_like_key(old_log.substr(whole - 40, 16))) {
+        return old_log;
     }
     return old_log.substr(0, whole);
 }
