@@ -69,8 +69,23 @@ date stamp_date(std::string_view stamp) {
     return {date_number(stamp, 3), date_number(stamp, 0), century_year(date_number(stamp, 6))};
 }
 
-std::string stamp(std::string_view line) {
-    return column_text(line_text(line), 0, stamp_width);
+bool has_full_stamp(std::string_view line) {
+    return line_text(line).size() >= stamp_width;
+}
+
+// The date and time that the first line (or, with `from_end`, the last line) of the log stands
+// for: its first 17 characters. A line too short to hold them (a blank line, or the newline left
+// over from a line of 80 characters) takes the stamp of the nearest line that has one, so that a
+// log ending in such a line still states its period; when no line has one, the stamp is the
+// line's own text filled with spaces.
+std::string stamp(std::span<const std::string> lines, bool from_end) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[from_end ? lines.size() - 1 - i : i];
+        if (has_full_stamp(line)) {
+            return column_text(line_text(line), 0, stamp_width);
+        }
+    }
+    return column_text(line_text(from_end ? lines.back() : lines.front()), 0, stamp_width);
 }
 
 } // namespace
@@ -112,8 +127,8 @@ int period_days(std::span<const std::string> lines) {
     if (lines.empty()) {
         return 1;
     }
-    const date from = stamp_date(stamp(lines.back()));
-    const date to = stamp_date(stamp(lines.front()));
+    const date from = stamp_date(stamp(lines, true));
+    const date to = stamp_date(stamp(lines, false));
     return days_between(from.day, from.month, from.year, to.day, to.month, to.year) + 1;
 }
 
@@ -140,7 +155,7 @@ std::string make_sortnet_log(std::span<const std::string> lines, int& day_count)
         }
     }
 
-    out += "From: " + stamp(lines.back()) + " To: " + stamp(lines.front());
+    out += "From: " + stamp(lines, true) + " To: " + stamp(lines, false);
     out += " For: " + std::to_string(day_count) + (day_count == 1 ? " day" : " days");
     out += " Nodes: ALL\n";
     for (const std::size_t index : order) {

@@ -8,7 +8,8 @@
 // period and the sort but are not written.
 //
 // sortnet.log begins with a header line that states the period,
-//   "From: <last line's 17 characters> To: <first line's 17 characters> For: N day(s) Nodes: ALL",
+//   "From: <last line's 17 characters> To: <first line's 17 characters> For: N day(s) Nodes: ALL"
+// (a first or last line too short for 17 characters lends the place to its nearest full line),
 // followed by one 60-character record and a newline per call (see sorted_record).
 #pragma once
 

@@ -50,16 +50,27 @@ std::string expected_record(std::string_view line) {
     return record;
 }
 
-// A stamp is the first 17 characters of its line; where the line is shorter, what follows its
-// text is free, but the stamp still belongs to one line.
-void check_stamp(std::string_view stamp, std::string_view line) {
+// A stamp is the first 17 characters of a line: of the first (or last) line that holds 17
+// characters before its newline, counted from that end of the log; when no line does, the end
+// line's own text followed by anything but a newline.
+void check_stamp(std::string_view stamp, const std::vector<std::string>& lines, bool from_end) {
     constexpr std::size_t width = 17;
     check(stamp.size() == width, "a period stamp is 17 characters");
     check(stamp.find('\n') == std::string_view::npos, "a period stamp holds no newline");
-    std::string_view text = line.substr(0, std::min(line.size(), width));
-    if (fuzzing::ends_with_newline(text)) {
-        text.remove_suffix(1);
+    const auto text_of = [](std::string_view line) {
+        if (fuzzing::ends_with_newline(line)) {
+            line.remove_suffix(1);
+        }
+        return line;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view text = text_of(lines[from_end ? lines.size() - 1 - i : i]);
+        if (text.size() >= width) {
+            check(stamp == text.substr(0, width), "a period stamp is the nearest full line's");
+            return;
+        }
     }
+    const std::string_view text = text_of(from_end ? lines.back() : lines.front());
     check(stamp.substr(0, text.size()) == text, "a period stamp begins with its line's text");
 }
 
@@ -71,8 +82,8 @@ void check_header(std::string_view header, const std::vector<std::string>& lines
     check(header.substr(0, 6) == "From: ", "the header line begins with \"From: \"");
     check(header.substr(23, 5) == " To: ", "\" To: \" follows the From stamp");
     check(header.substr(45, 6) == " For: ", "\" For: \" follows the To stamp");
-    check_stamp(header.substr(6, 17), lines.back());
-    check_stamp(header.substr(28, 17), lines.front());
+    check_stamp(header.substr(6, 17), lines, true);
+    check_stamp(header.substr(28, 17), lines, false);
     const std::string tail =
         std::to_string(day_count) + (day_count == 1 ? " day" : " days") + " Nodes: ALL\n";
     check(header.substr(51) == tail, "the header line ends with the day count and \"Nodes: ALL\"");

@@ -94,15 +94,30 @@ TEST(Normaliser, PeriodInEitherOrderAndAcrossTheCentury) {
 TEST(Normaliser, StampsComeFromWhateverTheFirstAndLastLinesHold) {
     const std::string call = call_line("03/15/94", "12:07:30", "To", 101, 12, 3, 960, 1.5, "NETA");
     int day_count = 0;
-    // A title line supplies its first 17 characters; a short line is filled with spaces, so the
-    // header stays one line.
-    const std::string text =
-        make_sortnet_log(lines{"Call log of node 115/42\n", call + "\n", "end\n"}, day_count);
+    // A title line supplies its first 17 characters, whatever they hold.
+    const std::string text = make_sortnet_log(
+        lines{"Call log of node 115/42\n", call + "\n", "-- end of the call log --\n"}, day_count);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-              "From: end" + std::string(14, ' ') +
-                  " To: Call log of node  For: 1 day Nodes: ALL\n");
+              "From: -- end of the cal To: Call log of node  For: 1 day Nodes: ALL\n");
     // Only the call line is written.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(Normaliser, ShortFirstAndLastLinesLendTheirStampsToTheNearestFullLine) {
+    const std::string first = call_line("03/14/94", "08:00:00", "To", 1, 1, 1, 1, 1.0, "N");
+    const std::string full_width =
+        call_line("03/16/94", "12:07:30", "To", 101, 12, 3, 960, 1.5, "FifteenCharsNet");
+    ASSERT_EQ(full_width.size(), 80u);
+    int day_count = 0;
+    // A blank line first; the last call is 80 characters long, so its newline comes alone.
+    std::string text = make_sortnet_log(lines{"\n", first + "\n", full_width, "\n"}, day_count);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              "From: 03/16/94 12:07:30 To: 03/14/94 08:00:00 For: 3 days Nodes: ALL\n");
+    EXPECT_EQ(day_count, 3);
+    // Without any full line the stamps are the short lines' texts filled with spaces.
+    text = make_sortnet_log(lines{"first\n", "end"}, day_count);
+    EXPECT_EQ(text, "From: end" + std::string(14, ' ') + " To: first" + std::string(12, ' ') +
+                        " For: 1 day Nodes: ALL\n");
 }
 
 TEST(Normaliser, SortsByNetworkThenNodeThenLineText) {
