@@ -46,12 +46,14 @@ std::optional<call_key> read_newest_key(const fs::path& file) {
 
 namespace {
 
-// The places of the digits in a call key "yy/mm/ddhh:mm:ss"; the separators come from the log.
-constexpr std::array<std::size_t, 12> key_digit_places = {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15};
-
+// A call key as the collector writes it from a dated call line: "yy/mm/ddhh:mm:ss". Only the
+// last whole record of a torn file has one where it is looked for; in a window that does not
+// start at a record's key the slashes and colons of the date and time cannot both stand there.
 bool looks_like_key(const call_key& key) {
-    for (const std::size_t place : key_digit_places) {
-        if (key[place] < '0' || key[place] > '9') {
+    constexpr std::string_view shape = "99/99/9999:99:99";
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = key[i] >= '0' && key[i] <= '9';
+        if (shape[i] == '9' ? !digit : key[i] != shape[i]) {
             return false;
         }
     }

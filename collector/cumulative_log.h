@@ -27,9 +27,9 @@ std::optional<call_key> read_newest_key(const std::filesystem::path& file);
 // memory pages, and pages do not end where records end. Before a run reads or appends anything
 // that part is cut off again, so that the newest-key lookup finds the last whole record. Only a
 // file that plainly is whole records and a part of one more is cut: at least one record long,
-// not a whole number of records, no call key (digits at every digit place) where the key of a
-// last whole record would stand, and a call key where the key of the last whole record stands
-// when the file is counted in records from its start. Any other file is left as it is, among
+// not a whole number of records, no call key ("yy/mm/ddhh:mm:ss") where the key of a last whole
+// record would stand, and a call key where the key of the last whole record stands when the
+// file is counted in records from its start. Any other file is left as it is, among
 // them one that begins with something other than a record and goes on with whole records.
 enum class repair_status {
     unchanged,

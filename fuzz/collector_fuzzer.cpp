@@ -103,11 +103,13 @@ std::string expected_record(std::string_view line) {
 
 // What of the old netlog.vtb must survive: all of it, except the part of a record that an
 // interrupted append left after whole records, which the collector cuts off when the run begins.
-// Such a file is at least one record long, not whole records, does not end in a call key's
-// place holding digits, and holds digits at the digit places of the last whole record's key.
+// Such a file is at least one record long, not whole records, has no call key
+// ("yy/mm/ddhh:mm:ss") 40 bytes before its end, and has one where the last whole record's is.
 bool looks_like_key(std::string_view key) {
-    for (const std::size_t place : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15}) {
-        if (key[place] < '0' || key[place] > '9') {
+    constexpr std::string_view shape = "99/99/9999:99:99";
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = key[i] >= '0' && key[i] <= '9';
+        if (shape[i] == '9' ? !digit : key[i] != shape[i]) {
             return false;
         }
     }
