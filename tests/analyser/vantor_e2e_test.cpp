@@ -150,6 +150,10 @@ TEST(VantorAnalysis, SampleLogInDosTextGivesTheGoldenReport) {
     std::erase(unix_log, '\r');
     EXPECT_EQ(vantor_in({{"net.log", unix_log}}, {"-a"}).files.at("report.net"),
               golden("sample-A.report"));
+    // A blank line at the end, as DOS editors leave one, changes nothing either.
+    EXPECT_EQ(
+        vantor_in({{"net.log", golden("sample.log") + "\r\n"}}, {"-A"}).files.at("report.net"),
+        golden("sample-A.report"));
 }
 
 TEST(VantorAnalysis, WorkedExampleWithRoundedTimes) {
