@@ -74,21 +74,15 @@ void write_node_line(run_state& state, std::string_view node_number, std::string
     t.from_minutes = raised(t.from_minutes, threshold, 0);
     const std::string number(node_number);
     const std::string network(node_network);
-    if (state.round_times == 1) {
-        std::fprintf(state.report_file,
-                     "%-6s %-15s%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
-                     number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
-                     t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
-                     t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
-                     t.to_calls + t.from_calls);
-    } else {
-        std::fprintf(state.report_file,
-                     "%-6s %-15s%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
-                     number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
-                     t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
-                     t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
-                     t.to_calls + t.from_calls);
-    }
+    // Whole minutes when they are rounded, one decimal when they are actual connect times.
+    const char* format =
+        state.round_times == 1
+            ? "%-6s %-15s%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n"
+            : "%-6s %-15s%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n";
+    std::fprintf(state.report_file, format, number.c_str(), network.c_str(), "", t.k_sent, t.k_recd,
+                 t.cps_sum / t.cps_calls, t.to_minutes, t.from_minutes,
+                 t.to_minutes + t.from_minutes, t.to_calls, t.from_calls,
+                 t.to_calls + t.from_calls);
 }
 
 void write_grand_totals(run_state& state, traffic_totals t, double node_count) {
@@ -104,13 +98,11 @@ void write_grand_totals(run_state& state, traffic_totals t, double node_count) {
     const double D = static_cast<double>(state.day_count);
 
     std::fputs(rule_line, state.report_file);
-    if (state.round_times == 1) {
-        std::fprintf(state.report_file, "%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n",
-                     "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
-    } else {
-        std::fprintf(state.report_file, "%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n",
-                     "    Grand Totals      ", S, R, P / C, T, F, T + F, O, I, O + I);
-    }
+    const char* format = state.round_times == 1
+                             ? "%s%6.0f %6.0f %6.1f %5.0f %5.0f %6.0f %4.0f %4.0f %5.0f\n"
+                             : "%s%6.0f %6.0f %6.1f %5.1f %5.1f %6.1f %4.0f %4.0f %5.0f\n";
+    std::fprintf(state.report_file, format, "    Grand Totals      ", S, R, P / C, T, F, T + F, O,
+                 I, O + I);
     std::fputs(rule_line, state.report_file);
     std::fprintf(state.report_file,
                  "TOT. K: %8.0f | NODES:    %8.0f | SNDK/RECK: %7.3f | SEND/NODE:%7.2f\n", S + R, N,
