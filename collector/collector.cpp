@@ -5,7 +5,6 @@
 #include "daily_log_reader.h"
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace netcollect {
@@ -13,12 +12,6 @@ namespace netcollect {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
 
 collect_result could_not(std::string_view what, std::string_view name) {
     return {exit_file_error,
@@ -29,8 +22,7 @@ collect_result could_not(std::string_view what, std::string_view name) {
 std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name,
                                                 bool first_of_run) {
     const fs::path cumulative_log = directory / cumulative_log_name;
-    const std::unique_ptr<std::FILE, file_closer> log(
-        std::fopen((directory / name).string().c_str(), "rb"));
+    const unique_file log(std::fopen((directory / name).string().c_str(), "rb"));
     if (!log) {
         return could_not("open", name);
     }

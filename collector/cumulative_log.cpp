@@ -7,42 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <system_error>
 
 namespace netcollect {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-
-} // namespace
-
-std::optional<call_key> read_newest_key(const fs::path& file) {
-    const std::unique_ptr<std::FILE, file_closer> in(std::fopen(file.string().c_str(), "rb"));
-    if (!in) {
-        return std::nullopt;
-    }
-    // Unbuffered, so that exactly the 16 key bytes are read and not a whole block around them.
-    std::setvbuf(in.get(), nullptr, _IONBF, 0);
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size < key_offset_from_end) {
-        return std::nullopt;
-    }
-    call_key key;
-    if (std::fseek(in.get(), -static_cast<long>(key_offset_from_end), SEEK_END) != 0 ||
-        std::fread(key.data(), 1, key.size(), in.get()) != key.size()) {
-        return std::nullopt;
-    }
-    return key;
-}
 
 namespace {
 
@@ -60,17 +29,36 @@ bool looks_like_key(const call_key& key) {
     return true;
 }
 
-} // namespace
+// Opened unbuffered, so that exactly the 16 key bytes are read and not a whole block around them.
+unique_file open_for_key(const fs::path& file) {
+    unique_file in(std::fopen(file.string().c_str(), "rb"));
+    if (in) {
+        std::setvbuf(in.get(), nullptr, _IONBF, 0);
+    }
+    return in;
+}
 
-namespace {
-
-// The 16 bytes that begin `back` bytes before `end`; false when they cannot be read.
-bool read_key_at(std::FILE* in, std::uintmax_t end, std::size_t back, call_key& key) {
-    return std::fseek(in, static_cast<long>(end - back), SEEK_SET) == 0 &&
+// The key of a record that ends at byte `end` of the file; false when it cannot be read.
+bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
+    return std::fseek(in, static_cast<long>(end - key_offset_from_end), SEEK_SET) == 0 &&
            std::fread(key.data(), 1, key.size(), in) == key.size();
 }
 
 } // namespace
+
+std::optional<call_key> read_newest_key(const fs::path& file) {
+    const unique_file in = open_for_key(file);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    call_key key;
+    if (ec || size < key_offset_from_end || !read_key_at(in.get(), size, key)) {
+        return std::nullopt;
+    }
+    return key;
+}
 
 repair_status cut_torn_record(const fs::path& file) {
     std::error_code ec;
@@ -83,17 +71,13 @@ repair_status cut_torn_record(const fs::path& file) {
     }
     const std::uintmax_t whole = size / record_size * record_size;
     {
-        const std::unique_ptr<std::FILE, file_closer> in(std::fopen(file.string().c_str(), "rb"));
-        if (!in) {
-            return repair_status::unchanged;
-        }
-        std::setvbuf(in.get(), nullptr, _IONBF, 0);
+        const unique_file in = open_for_key(file);
         // The file must end in something that is not a whole record, after a whole record.
         call_key last;
         call_key last_whole;
-        if (!read_key_at(in.get(), size, key_offset_from_end, last) ||
-            !read_key_at(in.get(), whole, key_offset_from_end, last_whole) ||
-            looks_like_key(last) || !looks_like_key(last_whole)) {
+        if (!in || !read_key_at(in.get(), size, last) ||
+            !read_key_at(in.get(), whole, last_whole) || looks_like_key(last) ||
+            !looks_like_key(last_whole)) {
             return repair_status::unchanged;
         }
     }
