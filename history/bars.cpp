@@ -1,11 +1,9 @@
-// Bars drawn from whole numbers only: every length is an integer division with the same
-// rounding, so that equal figures always give equal bars and the largest row exactly fills the
-// column.
+// Every length comes from bar_units, with the one rounding, so that equal figures always give
+// equal bars and the largest row exactly fills the column.
 #include "bars.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace nethist {
@@ -29,32 +27,25 @@ void append(std::string& out, std::string_view text, std::uint64_t times) {
 
 } // namespace
 
-std::uint64_t bar_units(std::uint64_t value, std::uint64_t largest, std::uint64_t units) {
-    if (value == 0 || largest == 0 || units == 0) {
+std::uint64_t bar_units(double value, double largest, std::uint64_t units) {
+    // Written so that NaN fails the tests too.
+    if (!(value > 0) || !(largest > 0) || units == 0) {
         return 0;
     }
-    std::uint64_t rounded = 0;
-    if (value <= (std::numeric_limits<std::uint64_t>::max() - largest) / 2 / units) {
-        rounded = (2 * value * units + largest) / (2 * largest);
-    } else {
-        // Far beyond any archive's totals; kept exact enough and free of overflow.
-        const long double scaled =
-            static_cast<long double>(value) * units / static_cast<long double>(largest);
-        rounded = static_cast<std::uint64_t>(std::floor(scaled + 0.5L));
+    const double scaled = std::floor(value * static_cast<double>(units) / largest + 0.5);
+    if (!(scaled < static_cast<double>(units))) {
+        return units;
     }
-    return std::clamp<std::uint64_t>(rounded, 1, units);
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(scaled));
 }
 
-std::string draw_bar(std::uint64_t sent, std::uint64_t received, std::uint64_t largest, int width,
-                     bar_charset charset) {
+std::string draw_bar(double sent, double received, double largest, int width, bar_charset charset) {
     std::string out;
     if (width <= 0) {
         return out;
     }
     const auto cells = static_cast<std::uint64_t>(width);
-    // Saturating: a sum past the largest row (a caller's slip) still draws a full bar.
-    const std::uint64_t total =
-        sent > std::numeric_limits<std::uint64_t>::max() - received ? sent : sent + received;
+    const double total = std::max(sent, 0.0) + std::max(received, 0.0);
     if (charset == bar_charset::ascii) {
         const std::uint64_t length = bar_units(total, largest, cells);
         const std::uint64_t sent_cells = std::min(bar_units(sent, largest, cells), length);

@@ -9,7 +9,8 @@
 // boundary. With ASCII a bar is measured in whole cells of '#' (sent) and '=' (received).
 //
 // Every length is rounded the same way: to the nearest unit, halves up, and a row with any traffic
-// is never shorter than one unit, so only a row without traffic has an empty bar.
+// is never shorter than one unit, so only a row without traffic has an empty bar. Amounts that
+// are not above zero (none, or a negative or unreadable field) draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,11 @@ enum class bar_charset { unicode, ascii };
 
 // A bar of at most width cells for a row of sent + received kilobytes, where largest is the
 // largest sent + received of any row of the table. No trailing blanks: an empty row gives "".
-std::string draw_bar(std::uint64_t sent, std::uint64_t received, std::uint64_t largest, int width,
-                     bar_charset charset);
+std::string draw_bar(double sent, double received, double largest, int width, bar_charset charset);
 
 // Number of units (eighths, or cells for ASCII) of a value on a scale where largest fills units,
 // rounded as every bar is: to the nearest, halves up, and at least 1 for a value above zero.
-std::uint64_t bar_units(std::uint64_t value, std::uint64_t largest, std::uint64_t units);
+std::uint64_t bar_units(double value, double largest, std::uint64_t units);
 
 // The line under the table that says which character is which, ending in a newline.
 std::string bar_legend(bar_charset charset);

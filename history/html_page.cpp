@@ -11,6 +11,7 @@
 #include "html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -111,9 +112,17 @@ std::string number(std::uint64_t value) {
     return std::to_string(value);
 }
 
+double drawn(const page_figure& figure) {
+    return figure.value > 0 ? figure.value : 0; // NaN too
+}
+
+std::string figure_text(const page_figure& figure) {
+    return figure.text.empty() ? number(figure.value) : figure.text;
+}
+
 // A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
 std::uint64_t tick_step(std::uint64_t largest) {
-    const std::uint64_t raw = std::max<std::uint64_t>(1, (largest + 4) / 5);
+    const std::uint64_t raw = std::max<std::uint64_t>(1, largest / 5 + (largest % 5 != 0));
     std::uint64_t magnitude = 1;
     while (magnitude <= raw / 10) {
         magnitude *= 10;
@@ -240,17 +249,21 @@ std::string html_escape(std::string_view text) {
 
 std::string svg_bar_chart(const chart_spec& chart) {
     const std::size_t count = chart.groups.size();
-    auto value = [](const chart_series& series, std::size_t i) {
-        return i < series.values.size() ? series.values[i] : 0;
+    auto figure = [](const chart_series& series, std::size_t i) {
+        return i < series.values.size() ? series.values[i] : page_figure{};
     };
-    std::uint64_t largest = 0;
+    double largest_value = 0;
     std::size_t longest_label = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        largest = std::max(largest, value(chart.lower, i) + value(chart.upper, i));
+        largest_value =
+            std::max(largest_value, drawn(figure(chart.lower, i)) + drawn(figure(chart.upper, i)));
         longest_label = std::max(longest_label, chart.groups[i].size());
     }
+    // Ticks are whole numbers; past what they can count the chart stops at that.
+    const auto largest = static_cast<std::uint64_t>(std::min(std::ceil(largest_value), 1e18));
     const std::uint64_t step = tick_step(largest);
-    const std::uint64_t top = std::max<std::uint64_t>(1, (largest + step - 1) / step) * step;
+    const std::uint64_t top =
+        std::max<std::uint64_t>(1, largest / step + (largest % step != 0)) * step;
 
     const double slot = plot_width / static_cast<double>(std::max<std::size_t>(count, 1));
     // Labels that do not fit under their bar are turned and, where even that would overlap,
@@ -285,15 +298,17 @@ std::string svg_bar_chart(const chart_spec& chart) {
     }
 
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t lower = value(chart.lower, i);
-        const std::uint64_t upper = value(chart.upper, i);
+        const page_figure lower = figure(chart.lower, i);
+        const page_figure upper = figure(chart.upper, i);
         const double bar_width = std::min(slot * 0.7, 60.0);
         const double x = margin_left + static_cast<double>(i) * slot + (slot - bar_width) / 2;
-        const double lower_height = static_cast<double>(lower) * scale;
-        const double upper_height = static_cast<double>(upper) * scale;
-        const std::string title = chart.groups[i] + ": " + number(lower) + " " + chart.unit + " " +
-                                  chart.lower.name + ", " + number(upper) + " " + chart.unit + " " +
-                                  chart.upper.name;
+        // Heights in proportion to the figures; only a value past what the ticks count is cut.
+        const double lower_height = std::min(drawn(lower), static_cast<double>(top)) * scale;
+        const double upper_height =
+            std::min(drawn(upper), std::max(0.0, static_cast<double>(top) - drawn(lower))) * scale;
+        const std::string title = chart.groups[i] + ": " + figure_text(lower) + " " + chart.unit +
+                                  " " + chart.lower.name + ", " + figure_text(upper) + " " +
+                                  chart.unit + " " + chart.upper.name;
         out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
         out += "<rect class=\"" + html_escape(chart.lower.css_class) + "\" x=\"" + number(x) +
                "\" y=\"" + number(baseline - lower_height) + "\" width=\"" + number(bar_width) +

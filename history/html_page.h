@@ -15,13 +15,20 @@
 
 namespace nethist {
 
+// A figure that a chart draws: its value, and its text as the table shows it (the value in
+// plain digits when empty).
+struct page_figure {
+    double value = 0;
+    std::string text;
+};
+
 // The figures of one group that the charts draw.
 struct page_group {
     std::string label; // as the table's first column shows it
-    std::uint64_t kilobytes_sent = 0;
-    std::uint64_t kilobytes_received = 0;
-    std::uint64_t calls_to = 0;
-    std::uint64_t calls_from = 0;
+    page_figure kilobytes_sent;
+    page_figure kilobytes_received;
+    page_figure calls_to;
+    page_figure calls_from;
 };
 
 struct page_column {
@@ -52,7 +59,7 @@ std::string html_escape(std::string_view text);
 struct chart_series {
     std::string name;
     std::string css_class; // "sent", "received", ...: the colour
-    std::vector<std::uint64_t> values;
+    std::vector<page_figure> values;
 };
 
 struct chart_spec {
@@ -66,7 +73,8 @@ struct chart_spec {
 };
 
 // An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures,
-// holding one <rect> per series whose height is in proportion to its value, with a y axis of
+// holding one <rect> per series whose height is in proportion to its value (a value not above
+// zero draws none), with a y axis of
 // round ticks, the group labels under the bars and a legend.
 std::string svg_bar_chart(const chart_spec& chart);
 

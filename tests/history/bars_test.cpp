@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ measured measure_unicode(std::string_view bar) {
 
 TEST(Bars, DrawnInBothCharsets) {
     const struct {
-        std::uint64_t sent, received, largest;
+        double sent, received, largest;
         int width;
         const char* unicode;
         const char* ascii;
@@ -54,10 +55,13 @@ TEST(Bars, DrawnInBothCharsets) {
         // Any traffic shows as at least the smallest unit.
         {1, 0, 1000000, 10, "▏", "#"},
         {0, 1, 1000000, 10, "▏", "="},
+        // A negative or unreadable amount counts as none.
+        {-50, 40, 80, 10, "▒▒▒▒▒", "====="},
+        {std::nan(""), 0, 80, 10, "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sent) + "+" + std::to_string(c.received) + " of " +
-                     std::to_string(c.largest) + " in " + std::to_string(c.width));
+        SCOPED_TRACE(testing::Message()
+                     << c.sent << "+" << c.received << " of " << c.largest << " in " << c.width);
         EXPECT_EQ(draw_bar(c.sent, c.received, c.largest, c.width, bar_charset::unicode),
                   c.unicode);
         EXPECT_EQ(draw_bar(c.sent, c.received, c.largest, c.width, bar_charset::ascii), c.ascii);
@@ -66,20 +70,13 @@ TEST(Bars, DrawnInBothCharsets) {
 
 TEST(Bars, UnitsRoundToNearestHalvesUpAndKeepAnyTraffic) {
     const struct {
-        std::uint64_t value, largest, units, expected;
+        double value, largest;
+        std::uint64_t units, expected;
     } cases[] = {
-        {0, 10, 80, 0},
-        {10, 10, 80, 80},
-        {1, 160, 80, 1},
-        {3, 160, 80, 2},
-        {5, 160, 80, 3},
-        {4, 160, 80, 2},
-        {1, 1000, 8, 1},
-        {999, 1000, 8, 8},
-        {500, 1000, 8, 4},
-        {5, 0, 8, 0},
-        // Far past any archive: no overflow, still the nearest unit.
-        {~std::uint64_t{0} / 2, ~std::uint64_t{0}, 640, 320},
+        {0, 10, 80, 0},    {10, 10, 80, 80}, {1, 160, 80, 1},          {3, 160, 80, 2},
+        {5, 160, 80, 3},   {4, 160, 80, 2},  {1, 1000, 8, 1},          {999, 1000, 8, 8},
+        {500, 1000, 8, 4}, {5, 0, 8, 0},     {1e300, 2e300, 640, 320}, {2, 1, 8, 8},
+        {-1, 10, 8, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bar_units(c.value, c.largest, c.units), c.expected)
@@ -91,11 +88,11 @@ TEST(Bars, UnitsRoundToNearestHalvesUpAndKeepAnyTraffic) {
 // than the column, and never a shorter bar for a larger row.
 TEST(Bars, EveryLengthIsTheRoundedShareOfTheColumn) {
     for (const int width : {1, 7, 24}) {
-        const std::uint64_t largest = 997;
+        const int largest = 997;
         std::uint64_t previous_eighths = 0;
         std::uint64_t previous_cells = 0;
-        for (std::uint64_t total = 0; total <= largest; ++total) {
-            const std::uint64_t sent = total / 3;
+        for (int total = 0; total <= largest; ++total) {
+            const int sent = total / 3;
             const measured m =
                 measure_unicode(draw_bar(sent, total - sent, largest, width, bar_charset::unicode));
             const std::string ascii =

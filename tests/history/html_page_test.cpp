@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,25 +58,37 @@ std::vector<bar> bars_of(const std::string& svg) {
     return found;
 }
 
+chart_series series(const std::string& name, const std::vector<double>& values) {
+    chart_series s{name, name, {}};
+    for (const double value : values) {
+        s.values.push_back({value, ""});
+    }
+    return s;
+}
+
 TEST(HtmlPage, ChartHasABarPerGroupInProportionToItsFigures) {
     chart_spec chart{"kilobytes",
                      "K per month",
                      "K",
                      300,
-                     {"1994-01", "1994-02", "<b>&\"", "x"},
-                     {"sent", "sent", {293, 3560, 0, 1}},
-                     {"received", "received", {117, 2712, 0, 0}}};
+                     {"1994-01", "1994-02", "<b>&\"", "x", "y"},
+                     series("sent", {293, 3560, 0, 1, -7}),
+                     series("received", {117, 2712, 0, 0, 12.5})};
+    chart.lower.values[1].text = "3,560";
     const std::string svg = svg_bar_chart(chart);
     const std::vector<bar> bars = bars_of(svg);
-    ASSERT_EQ(bars.size(), 4U) << svg;
+    ASSERT_EQ(bars.size(), 5U) << svg;
     EXPECT_EQ(bars[0].title, "1994-01: 293 K sent, 117 K received");
+    EXPECT_EQ(bars[1].title, "1994-02: 3,560 K sent, 2712 K received"); // the table's text
+    EXPECT_EQ(bars[4].title, "y: -7 K sent, 12.5 K received");
     EXPECT_EQ(bars[2].title, "&lt;b&gt;&amp;&quot;: 0 K sent, 0 K received");
     EXPECT_EQ(svg.find("<b>"), std::string::npos);
     const double scale = bars[1].lower / 3560;
     EXPECT_GT(scale, 0);
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        EXPECT_NEAR(bars[i].lower, chart.lower.values[i] * scale, 0.001) << i;
-        EXPECT_NEAR(bars[i].upper, chart.upper.values[i] * scale, 0.001) << i;
+        // A negative amount (of a damaged record) draws nothing.
+        EXPECT_NEAR(bars[i].lower, std::max(0.0, chart.lower.values[i].value) * scale, 0.001) << i;
+        EXPECT_NEAR(bars[i].upper, chart.upper.values[i].value * scale, 0.001) << i;
     }
     // The tallest bar stays inside the plot, under the top tick (8000 here, in steps of 2000).
     EXPECT_NE(svg.find(">8000</text>"), std::string::npos) << svg;
@@ -95,7 +108,8 @@ TEST(HtmlPage, PageHoldsEverythingItselfAndEscapesTheArchiveText) {
     content.title = "Traffic by network";
     content.notes = {"Period: 1994-03-14 to 1994-03-16", "Selection: network <b>&\""};
     content.group_noun = "network";
-    content.groups = {{"Corvanet", 3853, 2829, 5, 2}, {"<b>&\"", 10, 0, 1, 0}};
+    content.groups = {{"Corvanet", {3853, ""}, {2829, ""}, {5, ""}, {2, ""}},
+                      {"<b>&\"", {10, ""}, {0, ""}, {1, ""}, {0, ""}}};
     content.table.columns = {{"Network", false}, {"K-Sent", true}};
     content.table.rows = {{"Corvanet", "3853"}, {"<b>&\"", "10"}};
     content.table.totals = {"Total", "3863"};
