@@ -137,11 +137,10 @@ std::uint64_t tick_step(std::uint64_t largest) {
 
 // Geometry of every chart, in SVG user units.
 constexpr double chart_width = 800;
-constexpr double margin_left = 64;
+constexpr double axis_margin = 64; // room for the tick labels left of the plot
 constexpr double margin_right = 16;
 constexpr double margin_top = 36;
 constexpr double label_char_width = 7; // of the 12-unit labels, about
-constexpr double plot_width = chart_width - margin_left - margin_right;
 
 const char* const style_sheet = R"(:root {
   color-scheme: light dark;
@@ -195,7 +194,7 @@ void open_svg_text(std::string& out, double x, double y, const char* anchor) {
     out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\">";
 }
 
-void write_legend(std::string& out, const chart_spec& chart) {
+void write_legend(std::string& out, const chart_spec& chart, double margin_left) {
     // Right to left, so that the legend ends at the plot's right edge: swatch, gap, text.
     double right = chart_width - margin_right;
     for (const chart_series* series : {&chart.upper, &chart.lower}) {
@@ -265,10 +264,17 @@ std::string svg_bar_chart(const chart_spec& chart) {
     const std::uint64_t top =
         std::max<std::uint64_t>(1, largest / step + (largest % step != 0)) * step;
 
-    const double slot = plot_width / static_cast<double>(std::max<std::size_t>(count, 1));
+    const auto slots = static_cast<double>(std::max<std::size_t>(count, 1));
     // Labels that do not fit under their bar are turned and, where even that would overlap,
-    // only every so many is shown (every bar keeps its figures in its title).
-    const bool turned = static_cast<double>(longest_label) * label_char_width > slot - 4;
+    // only every so many is shown (every bar keeps its figures in its title). A turned label
+    // reaches left of its bar by half its length: the first one must stay on the chart.
+    const bool turned = static_cast<double>(longest_label) * label_char_width >
+                        (chart_width - axis_margin - margin_right) / slots - 4;
+    const double turned_reach =
+        std::min<double>(static_cast<double>(longest_label), 20) * label_char_width * 0.5 + 8;
+    const double margin_left = turned ? std::max(axis_margin, turned_reach) : axis_margin;
+    const double plot_width = chart_width - margin_left - margin_right;
+    const double slot = plot_width / slots;
     const std::size_t label_every =
         turned ? static_cast<std::size_t>(std::max(1.0, 16.0 / slot + 0.999)) : 1;
     const double margin_bottom =
@@ -283,7 +289,7 @@ std::string svg_bar_chart(const chart_spec& chart) {
            "\" viewBox=\"0 0 " + number(chart_width) + " " + number(height) + "\" role=\"img\"" +
            " aria-label=\"" + html_escape(chart.label) + "\">\n";
     out += "<title>" + html_escape(chart.label) + "</title>\n";
-    write_legend(out, chart);
+    write_legend(out, chart, margin_left);
     out += "\n";
 
     for (std::uint64_t tick = 0; tick <= top; tick += step) {
