@@ -122,7 +122,7 @@ std::string figure_text(const page_figure& figure) {
 
 // A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
 std::uint64_t tick_step(std::uint64_t largest) {
-    const std::uint64_t raw = std::max<std::uint64_t>(1, largest / 5 + (largest % 5 != 0));
+    const std::uint64_t raw = std::max<std::uint64_t>(1, largest / 5 + (largest % 5 != 0 ? 1 : 0));
     std::uint64_t magnitude = 1;
     while (magnitude <= raw / 10) {
         magnitude *= 10;
@@ -262,7 +262,7 @@ std::string svg_bar_chart(const chart_spec& chart) {
     const auto largest = static_cast<std::uint64_t>(std::min(std::ceil(largest_value), 1e18));
     const std::uint64_t step = tick_step(largest);
     const std::uint64_t top =
-        std::max<std::uint64_t>(1, largest / step + (largest % step != 0)) * step;
+        std::max<std::uint64_t>(1, largest / step + (largest % step != 0 ? 1 : 0)) * step;
 
     const auto slots = static_cast<double>(std::max<std::size_t>(count, 1));
     // Labels that do not fit under their bar are turned and, where even that would overlap,
