@@ -36,8 +36,15 @@ struct page_column {
     bool numeric = true; // right-aligned
 };
 
+// A heading over several columns ("Minutes" over To and From); empty text leaves them blank.
+struct page_column_group {
+    std::string heading;
+    std::size_t span = 1;
+};
+
 // The summary table as the text table shows it: one row of cells per group, then the totals.
 struct page_table {
+    std::vector<page_column_group> column_groups; // none: a single heading row
     std::vector<page_column> columns;
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> totals;

@@ -169,7 +169,8 @@ def run_chromium(chromium, profile, extra, page):
 
 
 def columns(table):
-    headings = [th.text().strip() for th in table.find_all("th")]
+    head = next(table.find_all("thead"))
+    headings = [th.text().strip() for th in list(head.find_all("tr"))[-1].find_all("th")]
     index = {}
     for name in ("K-Sent", "K-Recd"):
         if name not in headings:
@@ -218,7 +219,7 @@ def check_browser(args, page):
         if shot.exists():
             shot.unlink()
         run_chromium(chromium, pathlib.Path(profile) / "shot",
-                     [f"--screenshot={shot}", "--window-size=1024,1900"], page)
+                     [f"--screenshot={shot}", "--window-size=1024,1300"], page)
     if not shot.exists() or not shot.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
         fail(f"no screenshot written to {shot}")
 
