@@ -313,9 +313,10 @@ std::string svg_bar_chart(const chart_spec& chart) {
         const double lower_height = std::min(drawn(lower), static_cast<double>(top)) * scale;
         const double upper_height =
             std::min(drawn(upper), std::max(0.0, static_cast<double>(top) - drawn(lower))) * scale;
-        const std::string title = chart.groups[i] + ": " + figure_text(lower) + " " + chart.unit +
-                                  " " + chart.lower.name + ", " + figure_text(upper) + " " +
-                                  chart.unit + " " + chart.upper.name;
+        // "Corvanet: K sent 4871, K received 4254": the legend's words, then the figure.
+        const std::string title = chart.groups[i] + ": " + chart.unit + " " + chart.lower.name +
+                                  " " + figure_text(lower) + ", " + chart.unit + " " +
+                                  chart.upper.name + " " + figure_text(upper);
         out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
         out += "<rect class=\"" + html_escape(chart.lower.css_class) + "\" x=\"" + number(x) +
                "\" y=\"" + number(baseline - lower_height) + "\" width=\"" + number(bar_width) +

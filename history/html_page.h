@@ -79,7 +79,8 @@ struct chart_spec {
     chart_series upper;
 };
 
-// An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures,
+// An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures
+// ("1994-03: K sent 14170, K received 10014"),
 // holding one <rect> per series whose height is in proportion to its value (a value not above
 // zero draws none), with a y axis of
 // round ticks, the group labels under the bars and a legend.

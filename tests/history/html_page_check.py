@@ -193,13 +193,15 @@ def check_chart(svg, rows, lower, upper, name):
         titles = list(bar.find_all("title"))
         if len(rects) != 2 or len(titles) != 1:
             fail(f"{name} chart: a bar without its two parts and its title")
-        if row[0] not in titles[0].text():
-            fail(f"{name} chart: bar titled {titles[0].text()!r} for the row {row[0]!r}")
+        # "Corvanet: K sent 4871, K received 4254": the group, then the two figures.
+        title = titles[0].text()
+        group, _, parts = title.rpartition(": ")
+        shown = [part.rsplit(" ", 1)[-1] for part in parts.split(", ")]
+        if not group.startswith(row[0]) or shown != [row[lower], row[upper]]:
+            fail(f"{name} chart: bar titled {title!r} for the row {row}")
         for rect, column in zip(rects, (lower, upper)):
             heights.append(float(rect.attrs["height"]))
             figures.append(figure(row[column]))
-            if f"{row[column]} " not in titles[0].text():
-                fail(f"{name} chart: title {titles[0].text()!r} lacks the figure {row[column]}")
     largest = max(figures, default=0)
     if largest <= 0:
         fail(f"{name} chart: no figures to compare")
