@@ -22,7 +22,8 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
 
 const option_spec options[] = {
     {"by", 'b', "GROUP",
-     "summary by year, month (the default), day, hour, weekday, network or node",
+     "summary by year, month (default), day, hour, weekday,\n"
+     "network or node",
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
@@ -72,7 +73,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          return set_date(o.select.last_day, o.to_text, a, false);
      }},
-    {"network", 'n', "TEXT", "calls of the networks whose name begins with TEXT (any case)",
+    {"network", 'n', "TEXT", "calls of the networks whose name begins with TEXT",
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.network_prefix = a;
          return std::nullopt;
@@ -85,7 +86,7 @@ const option_spec options[] = {
          }
          return std::nullopt;
      }},
-    {"direction", 'd', "to|from", "calls made to (to) or received from (from) the remote nodes",
+    {"direction", 'd', "to|from", "calls made to (to) or received from (from) nodes",
      [](run_options& o, std::string_view a) -> apply_result {
          if (a == "to") {
              o.select.direction = direction_choice::to;
@@ -96,7 +97,7 @@ const option_spec options[] = {
          }
          return std::nullopt;
      }},
-    {"rounded", 'R', "", "minutes of every call rounded up to whole minutes, as vantor -R",
+    {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
      [](run_options& o, std::string_view) -> apply_result {
          o.rounded = true;
          return std::nullopt;
@@ -296,7 +297,14 @@ std::string help_text() {
         if (names.size() >= 25) {
             text += "\n" + std::string(25, ' ');
         }
-        text += std::string(spec.help) + "\n";
+        // A help text of two lines goes on under the first.
+        for (const char c : spec.help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(25, ' ');
+            }
+        }
+        text += '\n';
     }
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"

@@ -46,7 +46,7 @@ struct option_spec {
     std::string_view name;     // the long name, without "--"
     char short_name;           // '\0' when there is none
     std::string_view argument; // the argument's name in --help; empty for a flag
-    std::string_view help;     // what --help says of it
+    std::string_view help;     // what --help says of it; a "\n" begins a second line
     // Applies the option with its argument (empty for a flag); a message when the argument is
     // not one the option takes.
     std::optional<std::string> (*apply)(run_options& options, std::string_view argument);
