@@ -47,17 +47,17 @@ const option_spec options[] = {
          o.net_log = true;
          return std::nullopt;
      }},
-    {"bars", '\0', "", "a bar of the kilobytes sent and received in each row of the summary",
+    {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
      [](run_options& o, std::string_view) -> apply_result {
          o.bars = true;
          return std::nullopt;
      }},
-    {"ascii", '\0', "", "the bars drawn with # and = (for terminals and files not in UTF-8)",
+    {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
      [](run_options& o, std::string_view) -> apply_result {
          o.ascii = true;
          return std::nullopt;
      }},
-    {"html", '\0', "FILE", "the summary as a self-contained HTML page, written to FILE",
+    {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
      [](run_options& o, std::string_view a) -> apply_result {
          if (a.empty()) {
              return std::string("option '--html' requires a file name");
