@@ -206,7 +206,8 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
         if (bars) {
             const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
             if (!bar.empty()) {
-                line = padded(line, bar_first) + bar;
+                line = padded(line, bar_first);
+                line += bar;
             }
         }
         write_line(out, line);
