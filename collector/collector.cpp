@@ -62,9 +62,11 @@ std::optional<collect_result> collect_locked(const fs::path& directory, unique_f
     if (cut_torn_record(cumulative_log) == repair_status::failed) {
         return could_not("write", cumulative_log_name);
     }
+    unique_file log = std::move(first_log);
     for (const std::string_view name : daily_log_names) {
-        const unique_file log = name == daily_log_names.front() ? std::move(first_log)
-                                                                : open_daily_log(directory, name);
+        if (!log) {
+            log = open_daily_log(directory, name);
+        }
         if (!log) {
             return could_not("open", name);
         }
@@ -74,6 +76,7 @@ std::optional<collect_result> collect_locked(const fs::path& directory, unique_f
                 append_new_calls(log.get(), name, read_newest_key(cumulative_log), out)) {
             return failure;
         }
+        log.reset();
     }
     return std::nullopt;
 }
