@@ -246,6 +246,22 @@ TEST(VantorAnalysis, LongLinesFullNetworkNamesAndTheCentury) {
     EXPECT_EQ(o.files.at("report.net"), golden("century-A.report"));
 }
 
+TEST(VantorAnalysis, KilobyteAmountsOfFiveDigitsAreReadWhole) {
+    // 12,345 K sent and 23,456 K received: the report shows every digit in the node lines and
+    // the grand totals, and every ratio built on them.
+    const std::string log =
+        call_line("03/14/94", "02:17:18", "To", 961, 12345, 304, 2400, 87.8, "Tidewire") + "\r\n" +
+        call_line("03/14/94", "04:11:20", "Fm", 731, 0, 23456, 9600, 41.7, "Meshlink") + "\r\n";
+    const file_map in = {{"net.log", log}};
+    const outcome o = vantor_in(in, {"-A"});
+    const std::string header =
+        "From: 03/14/94 04:11:20 To: 03/14/94 02:17:18 For: 1 day Nodes: ALL\n";
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, console(all_selection, header, 0));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.files, (file_map{{"net.log", log}, {"report.net", golden("kilobytes-A.report")}}));
+}
+
 TEST(VantorFailures, MissingLogLeavesTheEmptyWorkingFile) {
     const outcome o = vantor_in({}, {"-A"});
     EXPECT_EQ(o.status, 2);
