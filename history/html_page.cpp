@@ -174,6 +174,7 @@ g.bar:hover rect { opacity: 0.75; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid var(--rule); white-space: nowrap; }
 th { text-align: left; }
+tr.groups th { text-align: center; border-bottom: none; color: var(--muted); }
 .n { text-align: right; }
 tbody tr:nth-child(even) { background: var(--stripe); }
 tfoot td { font-weight: bold; border-top: 2px solid var(--fg); }
@@ -312,9 +313,10 @@ std::string svg_bar_chart(const chart_spec& chart) {
         const double lower_height = std::min(drawn(lower), static_cast<double>(top)) * scale;
         const double upper_height =
             std::min(drawn(upper), std::max(0.0, static_cast<double>(top) - drawn(lower))) * scale;
-        const std::string title = chart.groups[i] + ": " + figure_text(lower) + " " + chart.unit +
-                                  " " + chart.lower.name + ", " + figure_text(upper) + " " +
-                                  chart.unit + " " + chart.upper.name;
+        // "Corvanet: K sent 4871, K received 4254": the legend's words, then the figure.
+        const std::string title = chart.groups[i] + ": " + chart.unit + " " + chart.lower.name +
+                                  " " + figure_text(lower) + ", " + chart.unit + " " +
+                                  chart.upper.name + " " + figure_text(upper);
         out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
         out += "<rect class=\"" + html_escape(chart.lower.css_class) + "\" x=\"" + number(x) +
                "\" y=\"" + number(baseline - lower_height) + "\" width=\"" + number(bar_width) +
@@ -399,7 +401,16 @@ std::string html_page(const page_content& content) {
         out += std::string("<") + tag + (numeric ? " class=\"n\"" : "") + ">" + html_escape(text) +
                "</" + tag + ">";
     };
-    out += "<section class=\"summary\">\n<h2>Summary</h2>\n<table>\n<thead>\n<tr>";
+    out += "<section class=\"summary\">\n<h2>Summary</h2>\n<table>\n<thead>\n";
+    if (!table.column_groups.empty()) {
+        out += "<tr class=\"groups\">";
+        for (const page_column_group& group : table.column_groups) {
+            out += "<th colspan=\"" + number(static_cast<std::uint64_t>(group.span)) + "\">" +
+                   html_escape(group.heading) + "</th>";
+        }
+        out += "</tr>\n";
+    }
+    out += "<tr>";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         cell("th", i, table.columns[i].heading);
     }

@@ -169,7 +169,8 @@ def run_chromium(chromium, profile, extra, page):
 
 
 def columns(table):
-    headings = [th.text().strip() for th in table.find_all("th")]
+    head = next(table.find_all("thead"))
+    headings = [th.text().strip() for th in list(head.find_all("tr"))[-1].find_all("th")]
     index = {}
     for name in ("K-Sent", "K-Recd"):
         if name not in headings:
@@ -192,13 +193,15 @@ def check_chart(svg, rows, lower, upper, name):
         titles = list(bar.find_all("title"))
         if len(rects) != 2 or len(titles) != 1:
             fail(f"{name} chart: a bar without its two parts and its title")
-        if row[0] not in titles[0].text():
-            fail(f"{name} chart: bar titled {titles[0].text()!r} for the row {row[0]!r}")
+        # "Corvanet: K sent 4871, K received 4254": the group, then the two figures.
+        title = titles[0].text()
+        group, _, parts = title.rpartition(": ")
+        shown = [part.rsplit(" ", 1)[-1] for part in parts.split(", ")]
+        if not group.startswith(row[0]) or shown != [row[lower], row[upper]]:
+            fail(f"{name} chart: bar titled {title!r} for the row {row}")
         for rect, column in zip(rects, (lower, upper)):
             heights.append(float(rect.attrs["height"]))
             figures.append(figure(row[column]))
-            if f"{row[column]} " not in titles[0].text():
-                fail(f"{name} chart: title {titles[0].text()!r} lacks the figure {row[column]}")
     largest = max(figures, default=0)
     if largest <= 0:
         fail(f"{name} chart: no figures to compare")
@@ -218,7 +221,7 @@ def check_browser(args, page):
         if shot.exists():
             shot.unlink()
         run_chromium(chromium, pathlib.Path(profile) / "shot",
-                     [f"--screenshot={shot}", "--window-size=1024,1900"], page)
+                     [f"--screenshot={shot}", "--window-size=1024,1300"], page)
     if not shot.exists() or not shot.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
         fail(f"no screenshot written to {shot}")
 

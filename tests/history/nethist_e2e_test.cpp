@@ -205,7 +205,7 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--bars"}, "nethist: unrecognized option '--bars'\n"},
+        {{"--colour"}, "nethist: unrecognized option '--colour'\n"},
         {{"-z"}, "nethist: invalid option -- 'z'\n"},
         {{"--from", "94/02/30"},
          "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
