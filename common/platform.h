@@ -29,7 +29,8 @@ enum class lock_status {
 // or another process) holds a lock that conflicts. The lock belongs to this open stream: opening
 // and closing other streams of the same file, in this process or another, leaves it in place. It
 // never stops anyone from reading or writing the file's bytes; it only makes other lock_file calls
-// wait. Works whether the file was opened for reading, writing or both.
+// wait. Works whether the file was opened for reading, writing or both. The file is no longer
+// passed on to programs that the process starts, which would otherwise keep the lock.
 lock_status lock_file(std::FILE* file, lock_mode mode);
 
 // Releases a lock taken by lock_file before the file is closed, after writing out the stream's

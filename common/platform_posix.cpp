@@ -31,6 +31,11 @@ bool nothing_to_sync(int error) {
 // write access, so a file opened only for reading can be locked exclusively.
 lock_status lock_file(std::FILE* file, lock_mode mode) {
     const int descriptor = fileno(file);
+    // A started program would otherwise hold the lock for as long as it runs.
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags < 0 || fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC) != 0) {
+        return lock_status::failed;
+    }
     const int operation = mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH;
     while (flock(descriptor, operation) != 0) {
         if (errno == EINTR) {

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <latch>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -130,6 +132,36 @@ std::string crlf(const std::string& text) {
         result += c;
     }
     return result;
+}
+
+std::vector<run_result> run_together(const fs::path& program, const std::vector<std::string>& args,
+                                     const fs::path& dir, int count) {
+    // Each run goes through a link to the directory of its own, beside it, so that each has its
+    // own capture files.
+    std::vector<fs::path> aliases;
+    for (int i = 0; i < count; ++i) {
+        aliases.push_back(dir.string() + ".run" + std::to_string(i));
+        std::error_code ec;
+        fs::remove(aliases.back(), ec);
+        fs::create_directory_symlink(dir, aliases.back());
+    }
+    std::vector<run_result> results(static_cast<std::size_t>(count));
+    std::latch start(count);
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        runs.emplace_back([&, i] {
+            start.arrive_and_wait();
+            results[i] = run(program, args, aliases[i]);
+        });
+    }
+    for (std::thread& t : runs) {
+        t.join();
+    }
+    for (const fs::path& alias : aliases) {
+        std::error_code ec;
+        fs::remove(alias, ec);
+    }
+    return results;
 }
 
 } // namespace e2e

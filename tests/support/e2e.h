@@ -53,4 +53,10 @@ std::string mask_clock(std::string text);
 // Turns CR LF line ends into LF and LF into CR LF: fixtures are written once and used both ways.
 std::string crlf(const std::string& text);
 
+// Starts `count` runs of program with args in the same directory at the same moment, as a
+// scheduler and an operator might, and waits for all of them; the results in order.
+std::vector<run_result> run_together(const std::filesystem::path& program,
+                                     const std::vector<std::string>& args,
+                                     const std::filesystem::path& dir, int count);
+
 } // namespace e2e
