@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-sources=$(git ls-files 'analyser/*.cpp' 'collector/*.cpp')
+# The Windows form of the platform layer is not in a Linux build's compile commands.
+sources=$(git ls-files 'analyser/*.cpp' 'collector/*.cpp' 'common/*.cpp' 'history/*.cpp' | grep -v '_windows\.cpp$')
 clang-tidy -p "$build" --quiet $sources
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --error-exitcode=1 \
-  --inline-suppr --quiet -I analyser -I collector analyser collector
+  --inline-suppr --quiet -I analyser -I collector -I common -I history analyser collector common history

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t line_limit = 80;
 constexpr std::size_t field_width = 4;
+constexpr std::size_t kilobyte_width = 7;
 
 constexpr std::size_t header_mark_column = 4;
 constexpr std::size_t header_star_column = 14;
@@ -22,16 +23,17 @@ constexpr std::size_t network_width = 14;
 constexpr std::size_t node_number_column = 14;
 constexpr std::size_t node_number_width = 6;
 constexpr std::size_t direction_column = 36;
-constexpr std::size_t k_sent_column = 40;
-constexpr std::size_t k_recd_column = 47;
+constexpr std::size_t k_sent_column = 38;
+constexpr std::size_t k_recd_column = 45;
 constexpr std::size_t cps_column = 52;
 constexpr std::size_t minutes_column = 56;
 
-// The four characters from `column`, terminated; positions past the end of the line hold a NUL,
-// which ends a conversion just as the end of the text would.
-std::array<char, field_width + 1> field_text(std::string_view line, std::size_t column) {
-    std::array<char, field_width + 1> text{};
-    for (std::size_t i = 0; i < field_width && column + i < line.size(); ++i) {
+// The `width` characters from `column`, terminated; positions past the end of the line hold a
+// NUL, which ends a conversion just as the end of the text would.
+template <std::size_t width>
+std::array<char, width + 1> field_text(std::string_view line, std::size_t column) {
+    std::array<char, width + 1> text{};
+    for (std::size_t i = 0; i < width && column + i < line.size(); ++i) {
         text[i] = line[column + i];
     }
     return text;
@@ -66,12 +68,18 @@ void add_call(traffic_totals& totals, double k_sent, double k_recd, double cps, 
 } // namespace
 
 double field_value(std::string_view line, std::size_t column) {
-    const auto text = field_text(line, column);
+    const auto text = field_text<field_width>(line, column);
+    return std::strtod(text.data(), nullptr);
+}
+
+// The whole field is read: amounts of 10,000 K and more reach into its first two characters.
+double kilobyte_value(std::string_view line, std::size_t column) {
+    const auto text = field_text<kilobyte_width>(line, column);
     return std::strtod(text.data(), nullptr);
 }
 
 double rounded_minutes(std::string_view line, std::size_t column) {
-    const auto text = field_text(line, column);
+    const auto text = field_text<field_width>(line, column);
     const long whole = std::labs(std::strtol(text.data(), nullptr, 10));
     const double n = static_cast<double>(whole);
     const double v = field_value(line, column);
@@ -134,8 +142,8 @@ void accumulate_calls(run_state& state, std::FILE* sortnet) {
         node_number = record_number;
         node_key = record_key;
 
-        const double k_sent = field_value(line, k_sent_column);
-        const double k_recd = field_value(line, k_recd_column);
+        const double k_sent = kilobyte_value(line, k_sent_column);
+        const double k_recd = kilobyte_value(line, k_recd_column);
         const double cps = field_value(line, cps_column);
         const double minutes = state.round_times == 1 ? rounded_minutes(line, minutes_column)
                                                       : field_value(line, minutes_column);

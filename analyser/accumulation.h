@@ -3,7 +3,7 @@
 // and the whole run's, handing them to the report writers.
 //
 // Columns read from a sorted record: node key 0-19, network text 0-13, node number text 14-19,
-// direction 36-37, kilobytes sent 40-43, kilobytes received 47-50, characters per second 52-55,
+// direction 36-37, kilobytes sent 38-44, kilobytes received 45-51, characters per second 52-55,
 // minutes 56-59. A line is a sorted record when column 58 holds the minutes' decimal point and the
 // header line when column 4 holds the colon of "From:".
 #pragma once
@@ -31,6 +31,10 @@ struct traffic_totals {
 // The real number that the four characters of `line` from `column` begin with (0 when none);
 // nothing after the four characters is read.
 double field_value(std::string_view line, std::size_t column);
+
+// The real number that the seven characters of a kilobyte field of `line` from `column` begin
+// with, converted as by field_value (0 when none); nothing after the seven characters is read.
+double kilobyte_value(std::string_view line, std::size_t column);
 
 // The four characters' minutes rounded up to the next whole minute; a negative text gives its
 // whole part without the sign.

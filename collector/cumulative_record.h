@@ -1,5 +1,5 @@
-// The call record line of a daily log, the call key and the 60-byte cumulative record of
-// netlog.vtb.
+// The call record line of a daily log and the call key; the 60-byte cumulative record of
+// netlog.vtb itself is laid out in record_layout.h, which nethist reads by.
 //
 // A call record line is a piece of a daily log whose column 0 holds "="; its fields stand in fixed
 // columns, numbered from 0:
@@ -20,10 +20,12 @@
 #include <span>
 #include <string_view>
 
+#include "record_layout.h"
+
 namespace netcollect {
 
-inline constexpr std::size_t record_size = 60;
-inline constexpr std::size_t key_size = 16;
+inline constexpr std::size_t record_size = record_layout::record_size;
+inline constexpr std::size_t key_size = record_layout::key.width;
 // Where the call key of the last record begins, counted back from the end of netlog.vtb.
 inline constexpr std::size_t key_offset_from_end = 40;
 // Columns a call record line can hold: one read delivers at most 80 characters, so column 80
@@ -31,28 +33,34 @@ inline constexpr std::size_t key_offset_from_end = 40;
 inline constexpr std::size_t line_columns = 81;
 
 // One run of bytes copied from the line: record bytes [offset, offset + width) come from line
-// columns [column, column + width).
+// columns [column, column + width). The date is rearranged, so it takes three runs.
 struct record_field {
     std::size_t offset;
     std::size_t width;
     std::size_t column;
 };
 
+namespace layout = record_layout;
+
+constexpr record_field from_column(layout::field field, std::size_t column) {
+    return {field.offset, field.width, column};
+}
+
 inline constexpr std::array<record_field, 11> cumulative_record_fields = {{
-    {0, 15, 66}, // network name, spaces after its text
-    {15, 5, 22}, // node number
-    {20, 2, 7},  // date: year
-    {22, 1, 6},  // date: the separator after the day
-    {23, 5, 1},  // date: month, separator, day
-    {28, 8, 10}, // time, hh:mm:ss
-    {36, 2, 19}, // direction, "To" for a call to the remote node
-    {38, 7, 29}, // kilobytes sent
-    {45, 7, 38}, // kilobytes received
-    {52, 4, 47}, // characters per second
-    {56, 4, 56}, // minutes, decimal point in the third character
+    from_column(layout::network, 66),
+    from_column(layout::node, 22),
+    {layout::date.offset, 2, 7},     // date: year
+    {layout::date.offset + 2, 1, 6}, // date: the separator after the day
+    {layout::date.offset + 3, 5, 1}, // date: month, separator, day
+    from_column(layout::time, 10),
+    from_column(layout::direction, 19),
+    from_column(layout::k_sent, 29),
+    from_column(layout::k_received, 38),
+    from_column(layout::cps, 47),
+    from_column(layout::minutes, 56),
 }};
 
-inline constexpr std::size_t key_first_byte = 20; // the call key within the record
+inline constexpr std::size_t key_first_byte = layout::key.offset; // the call key within the record
 
 constexpr bool fields_tile(std::size_t first, std::size_t last) {
     std::size_t at = first;

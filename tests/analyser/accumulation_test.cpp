@@ -27,6 +27,28 @@ TEST(Accumulation, FieldValueReadsExactlyFourCharacters) {
     }
 }
 
+TEST(Accumulation, KilobyteValueReadsTheWholeSevenCharacterField) {
+    const struct {
+        const char* line;
+        std::size_t column;
+        double expected;
+    } cases[] = {
+        {" 12345K", 0, 12345},  {"123456K", 0, 123456}, {"   304K", 0, 304},
+        {"    12K", 0, 12},     {"       ", 0, 0},      {"  -304K", 0, -304},
+        {" +12345K", 1, 12345}, {" -9999K", 0, -9999},  {"1234567890", 0, 1234567},
+        {"xx 12.5K", 2, 12.5},  {"  1e3K ", 0, 1000},   {" 12", 0, 12},
+        {"K123456", 0, 0},      {"ab", 5, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kilobyte_value(c.line, c.column), c.expected) << '"' << c.line << '"';
+    }
+    // Under 10,000 K the first two characters are blanks and the whole field gives what its
+    // four middle characters give.
+    for (const char* field : {"   304K", "    12K", "  9999K", "     0K", "  12.5K", "       "}) {
+        EXPECT_EQ(kilobyte_value(field, 0), field_value(field, 2)) << '"' << field << '"';
+    }
+}
+
 TEST(Accumulation, RoundedMinutesRoundUpToWholeMinutes) {
     const struct {
         const char* text;
@@ -44,8 +66,8 @@ TEST(Accumulation, RoundedMinutesRoundUpToWholeMinutes) {
 std::string record(const char* network, const char* node, const char* direction, const char* k_sent,
                    const char* k_recd, const char* cps, const char* minutes) {
     char line[80];
-    std::snprintf(line, sizeof line, "%-15s%5s940315/ 12:07:30%-2s  %4sK  %4sK%4s%4s\n", network,
-                  node, direction, k_sent, k_recd, cps, minutes);
+    std::snprintf(line, sizeof line, "%-15s%5s940315/ 12:07:30%-2s%6sK%6sK%4s%4s\n", network, node,
+                  direction, k_sent, k_recd, cps, minutes);
     return line;
 }
 
@@ -134,6 +156,20 @@ TEST(Accumulation, NodesChangeWithTheKeyOfNetworkAndNodeNumber) {
     const accumulated rounded = accumulate(sortnet, 1);
     EXPECT_EQ(node_lines(rounded.report)[1],
               "   202  NETA               1      1    0.0     0    13     13    0    1     1");
+}
+
+TEST(Accumulation, KilobytesOfFiveAndSixDigitsReachTheNodeLineAndTotals) {
+    const std::string sortnet = header +
+                                record("NETA", "101", "To", "12345", "304", "2400", "87.8") +
+                                record("NETA", "101", "Fm", "6", "123456", "9600", "99.9") +
+                                record("NETB", "7", "To", "-20", "  12", "    ", " 1.0");
+    const accumulated a = accumulate(sortnet, 0);
+    EXPECT_EQ(node_lines(a.report),
+              (std::vector<std::string>{
+                  "   101  NETA           12351 123760 6000.0  87.8  99.9  187.7    1    1     2",
+                  "     7  NETB               0     12    0.0   1.0   0.0    1.0    1    0     1",
+              }));
+    EXPECT_NE(a.report.find("    Grand Totals       12331 123772"), std::string::npos);
 }
 
 TEST(Accumulation, ColonInColumnFourMakesAHeaderEvenWithAPoint) {

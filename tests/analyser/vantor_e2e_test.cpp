@@ -249,6 +249,22 @@ TEST(VantorAnalysis, LongLinesFullNetworkNamesAndTheCentury) {
     EXPECT_EQ(o.files.at("report.net"), golden("century-A.report"));
 }
 
+TEST(VantorAnalysis, KilobyteAmountsOfFiveDigitsAreReadWhole) {
+    // 12,345 K sent and 23,456 K received: the report shows every digit in the node lines and
+    // the grand totals, and every ratio built on them.
+    const std::string log =
+        call_line("03/14/94", "02:17:18", "To", 961, 12345, 304, 2400, 87.8, "Tidewire") + "\r\n" +
+        call_line("03/14/94", "04:11:20", "Fm", 731, 0, 23456, 9600, 41.7, "Meshlink") + "\r\n";
+    const file_map in = {{"net.log", log}};
+    const outcome o = vantor_in(in, {"-A"});
+    const std::string header =
+        "From: 03/14/94 04:11:20 To: 03/14/94 02:17:18 For: 1 day Nodes: ALL\n";
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, console(all_selection, header, 0));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.files, (file_map{{"net.log", log}, {"report.net", golden("kilobytes-A.report")}}));
+}
+
 TEST(VantorFailures, MissingLogLeavesTheEmptyWorkingFile) {
     const outcome o = vantor_in({}, {"-A"});
     EXPECT_EQ(o.status, 2);
@@ -282,19 +298,40 @@ TEST(VantorFailures, FullDisk) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    for (const char* name : {"report.net", "sortnet.log"}) {
-        e2e::scratch_dir dir;
-        dir.write("net.log", golden("sample.log"));
-        std::filesystem::create_symlink("/dev/full", dir.path() / name);
-        const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
-        EXPECT_EQ(r.status, 2) << name;
-        const std::string expected_err =
-            std::string("I could not write the file \"") + name + "\"\n";
-        EXPECT_EQ(r.err, expected_err);
-        // The link stays: a failed run removes only the working file it made itself.
-        file_map expected = {{"net.log", golden("sample.log")}, {name, "-> /dev/full"}};
-        EXPECT_EQ(dir.files(), expected) << name;
+    // report.net is followed through a link, as users may point it elsewhere on purpose.
+    e2e::scratch_dir dir;
+    dir.write("net.log", golden("sample.log"));
+    std::filesystem::create_symlink("/dev/full", dir.path() / "report.net");
+    const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "I could not write the file \"report.net\"\n");
+    EXPECT_EQ(dir.files(),
+              (file_map{{"net.log", golden("sample.log")}, {"report.net", "-> /dev/full"}}));
+}
+
+TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP()
+            << "Linux only: Windows has no limit on the size of the files a process writes";
     }
+    if (!std::filesystem::exists("/bin/sh")) {
+        GTEST_SKIP() << "no /bin/sh here to set a file size limit";
+    }
+    // A limit of two 512-byte blocks, with the signal of an oversized write ignored: sortnet.log
+    // (over 2 KB for the sample) cannot be written whole.
+    e2e::scratch_dir dir;
+    dir.write("net.log", golden("sample.log"));
+    const e2e::run_result r =
+        e2e::run("/bin/sh", {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" -A", VANTOR_PATH},
+                 dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, all_selection);
+    EXPECT_EQ(r.err, "I could not write the file \"sortnet.log\"\n");
+    // The run stops there and leaves what it wrote of the working file, as any failed run does.
+    file_map left = dir.files();
+    EXPECT_EQ(left["sortnet.log"].size(), 1024u);
+    left.erase("sortnet.log");
+    EXPECT_EQ(left, (file_map{{"net.log", golden("sample.log")}}));
 }
 
 } // namespace

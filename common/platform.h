@@ -1,0 +1,61 @@
+// The platform layer: what the standard library lacks and the programs need, behind one interface
+// with a POSIX form (platform_posix.cpp) and a Windows form (platform_windows.cpp), chosen when the
+// build is configured. Nothing outside this layer asks which platform it runs on.
+//
+// - a whole-run lock on an open file, shared or exclusive, that creates no file of its own and
+//   changes no byte of the locked file;
+// - a flush of a file's data, and of a directory entry, to stable storage;
+// - the exclusive creation of a new file, which never follows a link;
+// - whether a stream is a terminal.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+namespace platform {
+
+enum class lock_mode {
+    shared,    // readers: any number at once, none while an exclusive lock is held
+    exclusive, // one holder, no shared holders
+};
+
+enum class lock_status {
+    held,        // granted; released when the file is closed (or by unlock_file)
+    unsupported, // the file system cannot lock: the caller goes on without a lock
+    failed,      // the lock could not be taken for another reason
+};
+
+// Takes a lock on the whole of the open `file`, waiting for as long as another open file (in this
+// or another process) holds a lock that conflicts. The lock belongs to this open stream: opening
+// and closing other streams of the same file, in this process or another, leaves it in place. It
+// never stops anyone from reading or writing the file's bytes; it only makes other lock_file calls
+// wait. Works whether the file was opened for reading, writing or both. The file is no longer
+// passed on to programs that the process starts, which would otherwise keep the lock.
+lock_status lock_file(std::FILE* file, lock_mode mode);
+
+// Releases a lock taken by lock_file before the file is closed, after writing out the stream's
+// buffer so that nothing is written without the lock. Closing the file releases it as well.
+void unlock_file(std::FILE* file);
+
+// Writes out the stream's buffer and then the file's data to stable storage (with what is needed
+// to read it back, such as its size). False when either fails. A stream on something that keeps
+// no data (a pipe, a terminal, a device such as /dev/null) has nothing to flush and gives true.
+bool flush_to_disk(std::FILE* file);
+
+// Makes the directory entries of `directory` (a file just created in it) durable. True where the
+// platform makes directory entries durable with the file itself.
+bool flush_directory(const std::filesystem::path& directory);
+
+enum class file_content {
+    text,   // line ends as the platform's text files have them
+    binary, // bytes as written
+};
+
+// Creates `file` for writing, failing (nullptr) when anything of that name already exists: a
+// file, a directory, or a link, whose target is thus never opened or touched.
+std::FILE* create_exclusive(const std::filesystem::path& file, file_content content);
+
+// True when the stream is a terminal (a console window on Windows).
+bool is_terminal(std::FILE* file);
+
+} // namespace platform

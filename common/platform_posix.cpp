@@ -1,0 +1,95 @@
+// The POSIX form of the platform layer.
+#include "platform.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The errors of a file system or file that has no locks (a network file system without a lock
+// service, some special files): the caller goes on as it would without them.
+bool cannot_lock(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+}
+
+// The errors of a descriptor that cannot be synchronised because there is nothing behind it to
+// make durable (a pipe, a socket, a character device).
+bool nothing_to_sync(int error) {
+    return error == EINVAL || error == EROFS;
+}
+
+} // namespace
+
+// flock(2) rather than fcntl(2) record locks: a record lock belongs to the process and the file,
+// and the process loses it as soon as it closes any descriptor of that file (netcollect opens
+// netlog.vtb a second time to read its newest key while it holds the lock). A flock(2) lock
+// belongs to the open file description, so only closing this stream releases it. It also needs no
+// write access, so a file opened only for reading can be locked exclusively.
+lock_status lock_file(std::FILE* file, lock_mode mode) {
+    const int descriptor = fileno(file);
+    // A started program would otherwise hold the lock for as long as it runs.
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags < 0 || fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC) != 0) {
+        return lock_status::failed;
+    }
+    const int operation = mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH;
+    while (flock(descriptor, operation) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        return cannot_lock(errno) ? lock_status::unsupported : lock_status::failed;
+    }
+    return lock_status::held;
+}
+
+void unlock_file(std::FILE* file) {
+    std::fflush(file);
+    flock(fileno(file), LOCK_UN);
+}
+
+bool flush_to_disk(std::FILE* file) {
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+    const int descriptor = fileno(file);
+    while (fdatasync(descriptor) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        return nothing_to_sync(errno);
+    }
+    return true;
+}
+
+bool flush_directory(const std::filesystem::path& directory) {
+    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool flushed = true;
+    while (fsync(descriptor) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        flushed = nothing_to_sync(errno);
+        break;
+    }
+    close(descriptor);
+    return flushed;
+}
+
+// The "x" of C11's fopen modes is O_CREAT | O_EXCL: it fails on any existing name, a link
+// included, and so never follows one.
+std::FILE* create_exclusive(const std::filesystem::path& file, file_content content) {
+    return std::fopen(file.c_str(), content == file_content::text ? "wx" : "wbx");
+}
+
+bool is_terminal(std::FILE* file) {
+    return isatty(fileno(file)) == 1;
+}
+
+} // namespace platform

@@ -1,0 +1,114 @@
+// The Windows form of the platform layer.
+#include "platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// A lock on Windows is a lock on a range of bytes, and every read and write of a locked range by
+// another handle fails while it is held. So the lock covers one byte far past the end of any file
+// that could ever exist (4 EiB): no read or write of the file's data ever touches it, and a shared
+// and an exclusive lock on it conflict as the lock modes require.
+constexpr ULONGLONG lock_offset = 0x4000000000000000ULL;
+
+HANDLE handle_of(std::FILE* file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+OVERLAPPED lock_range() {
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(lock_offset & 0xFFFFFFFFULL);
+    range.OffsetHigh = static_cast<DWORD>(lock_offset >> 32);
+    return range;
+}
+
+} // namespace
+
+// LockFileEx on a handle opened without FILE_FLAG_OVERLAPPED (as the C library opens every file)
+// waits until the lock is granted. The lock belongs to this handle: other handles of the same file
+// conflict with it, and closing them leaves it in place.
+lock_status lock_file(std::FILE* file, lock_mode mode) {
+    const HANDLE handle = handle_of(file);
+    // A started program would otherwise hold the lock for as long as it runs.
+    if (handle == INVALID_HANDLE_VALUE ||
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0) == 0) {
+        return lock_status::failed;
+    }
+    OVERLAPPED range = lock_range();
+    const DWORD flags = mode == lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (LockFileEx(handle, flags, 0, 1, 0, &range) != 0) {
+        return lock_status::held;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+                   error == ERROR_INVALID_PARAMETER
+               ? lock_status::unsupported
+               : lock_status::failed;
+}
+
+// Windows releases the locks of a closed handle only some time after the close, so a lock is best
+// released explicitly once the last write is out.
+void unlock_file(std::FILE* file) {
+    std::fflush(file);
+    const HANDLE handle = handle_of(file);
+    if (handle != INVALID_HANDLE_VALUE) {
+        OVERLAPPED range = lock_range();
+        UnlockFileEx(handle, 0, 1, 0, &range);
+    }
+}
+
+bool flush_to_disk(std::FILE* file) {
+    if (std::fflush(file) != 0) {
+        return false;
+    }
+    const HANDLE handle = handle_of(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (FlushFileBuffers(handle) != 0) {
+        return true;
+    }
+    // A console or a device such as NUL keeps nothing to flush.
+    const DWORD error = GetLastError();
+    return error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION;
+}
+
+// A file's directory entry is made durable with the file's own metadata.
+bool flush_directory(const std::filesystem::path&) {
+    return true;
+}
+
+// _O_CREAT | _O_EXCL fails on any existing name, a link included, and so never follows one. (The
+// C library that MinGW links with may not know fopen's "x" mode.)
+std::FILE* create_exclusive(const std::filesystem::path& file, file_content content) {
+    const bool text = content == file_content::text;
+    const int descriptor =
+        _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (text ? _O_TEXT : _O_BINARY),
+               _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, text ? "w" : "wb");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
+bool is_terminal(std::FILE* file) {
+    return _isatty(_fileno(file)) != 0;
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+// Reads netlog.vtb in blocks of whole 60-byte records.
+//
+// Bytes after the last whole record (a torn append) are never handed out; their number is kept
+// for a warning. With a size limit (the size the file had when it was opened) nothing appended
+// after that is read, so a run sees one consistent file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace nethist {
+
+class archive_reader {
+  public:
+    static constexpr std::size_t block_records = 2048;
+
+    // `file` is open for reading in binary mode, at its start.
+    archive_reader(std::FILE* file, std::optional<std::uintmax_t> size_limit);
+
+    // The next block of whole records (a multiple of 60 bytes); empty at the end or after a read
+    // error.
+    std::span<const char> next_block();
+
+    // Back to the start of the file for another pass; false when the file cannot be positioned.
+    bool restart();
+
+    bool failed() const {
+        return failed_;
+    }
+    // Bytes read so far in this pass.
+    std::uintmax_t bytes_read() const {
+        return read_;
+    }
+    // Bytes after the last whole record, once the end is reached.
+    std::size_t torn_bytes() const {
+        return torn_;
+    }
+
+  private:
+    std::FILE* file_;
+    std::optional<std::uintmax_t> limit_;
+    std::vector<char> buffer_;
+    std::size_t carried_ = 0;    // bytes of a record begun in the previous block
+    std::size_t handed_out_ = 0; // bytes of the last block, in front of the carried ones
+    std::uintmax_t read_ = 0;
+    std::size_t torn_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+} // namespace nethist

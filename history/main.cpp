@@ -1,0 +1,13 @@
+// nethist: selects, summarises and exports the calls of the cumulative log netlog.vtb.
+#include <string_view>
+#include <vector>
+
+#include "history.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return nethist::run(arguments, stdout, stderr);
+}

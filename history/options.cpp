@@ -1,0 +1,321 @@
+#include "options.h"
+
+#include "output_text.h"
+
+namespace nethist {
+
+namespace {
+
+using apply_result = std::optional<std::string>;
+
+apply_result set_date(std::optional<int>& day, std::string& text, std::string_view argument,
+                      bool first) {
+    const std::optional<day_range> range = parse_date_argument(argument);
+    if (!range) {
+        return "invalid date '" + std::string(argument) +
+               "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)";
+    }
+    day = first ? range->first : range->last;
+    text = argument;
+    return std::nullopt;
+}
+
+const option_spec options[] = {
+    {"by", 'b', "GROUP",
+     "summary by year, month (default), day, hour, weekday,\n"
+     "network or node",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.by = grouping_named(a);
+         if (!o.by) {
+             return "invalid group '" + std::string(a) +
+                    "' (year, month, day, hour, weekday, network or node)";
+         }
+         return std::nullopt;
+     }},
+    {"list", 'l', "", "list the selected calls, one per line",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.list = true;
+         return std::nullopt;
+     }},
+    {"csv", 'c', "", "CSV of the calls, or with --by of the summary rows",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.csv = true;
+         return std::nullopt;
+     }},
+    {"net-log", '\0', "", "the calls as net.log lines, for vantor",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.net_log = true;
+         return std::nullopt;
+     }},
+    {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.bars = true;
+         return std::nullopt;
+     }},
+    {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.ascii = true;
+         return std::nullopt;
+     }},
+    {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         if (a.empty()) {
+             return std::string("option '--html' requires a file name");
+         }
+         o.html_file = a;
+         return std::nullopt;
+     }},
+    {"from", 'f', "DATE", "calls on or after DATE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_date(o.select.first_day, o.from_text, a, true);
+     }},
+    {"to", 't', "DATE", "calls on or before DATE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_date(o.select.last_day, o.to_text, a, false);
+     }},
+    {"network", 'n', "TEXT", "calls of the networks whose name begins with TEXT",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.select.network_prefix = a;
+         return std::nullopt;
+     }},
+    {"node", '\0', "N", "calls of node number N (417 or 00417)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.select.node_number = parse_node_argument(a);
+         if (!o.select.node_number) {
+             return "invalid node number '" + std::string(a) + "' (0 to 99999)";
+         }
+         return std::nullopt;
+     }},
+    {"direction", 'd', "to|from", "calls made to (to) or received from (from) nodes",
+     [](run_options& o, std::string_view a) -> apply_result {
+         if (a == "to") {
+             o.select.direction = direction_choice::to;
+         } else if (a == "from") {
+             o.select.direction = direction_choice::from;
+         } else {
+             return "invalid direction '" + std::string(a) + "' (to or from)";
+         }
+         return std::nullopt;
+     }},
+    {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.rounded = true;
+         return std::nullopt;
+     }},
+    {"help", 'h', "", "show this help and exit",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.help = true;
+         return std::nullopt;
+     }},
+    {"version", 'V', "", "show the version and exit",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.version = true;
+         return std::nullopt;
+     }},
+};
+
+std::span<const option_spec> table() {
+    return options;
+}
+
+// The option a long name (or an unambiguous beginning of one) stands for.
+const option_spec* find_long(std::string_view name, std::string& message) {
+    const option_spec* found = nullptr;
+    bool ambiguous = false;
+    for (const option_spec& spec : table()) {
+        if (spec.name == name) {
+            return &spec;
+        }
+        if (spec.name.substr(0, name.size()) == name) {
+            ambiguous = found != nullptr;
+            found = found == nullptr ? &spec : found;
+        }
+    }
+    if (found == nullptr || ambiguous) {
+        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
+                  std::string(name) + "'";
+        return nullptr;
+    }
+    return found;
+}
+
+const option_spec* find_short(char name) {
+    for (const option_spec& spec : table()) {
+        if (spec.short_name != '\0' && spec.short_name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string display_name(const option_spec& spec) {
+    return "--" + std::string(spec.name);
+}
+
+// The options that choose what is written: no more than one of them.
+parse_result check_combination(const run_options& o) {
+    const int outputs = (o.list ? 1 : 0) + (o.csv ? 1 : 0) + (o.net_log ? 1 : 0);
+    if (outputs > 1) {
+        return {false, "--list, --csv and --net-log each choose the output: give one of them"};
+    }
+    if (o.by && (o.list || o.net_log)) {
+        return {false, std::string("--by does not go with ") + (o.list ? "--list" : "--net-log")};
+    }
+    const char* other_output = o.list      ? "--list"
+                               : o.csv     ? "--csv"
+                               : o.net_log ? "--net-log"
+                                           : nullptr;
+    if (o.html_file && other_output != nullptr) {
+        return {false, std::string("--html does not go with ") + other_output};
+    }
+    if (o.bars && other_output != nullptr) {
+        return {false, std::string("--bars does not go with ") + other_output};
+    }
+    if (o.bars && o.html_file) {
+        return {false, "--bars does not go with --html (the page has charts of its own)"};
+    }
+    if (o.ascii && !o.bars) {
+        return {false, "--ascii goes with --bars"};
+    }
+    if (o.rounded && o.net_log) {
+        return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
+    }
+    if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
+        return {false, "--from " + o.from_text + " is later than --to " + o.to_text};
+    }
+    return {};
+}
+
+} // namespace
+
+output_kind run_options::output() const {
+    if (list) {
+        return output_kind::list;
+    }
+    if (csv) {
+        return output_kind::csv;
+    }
+    if (net_log) {
+        return output_kind::net_log;
+    }
+    return output_kind::summary;
+}
+
+std::span<const option_spec> option_table() {
+    return table();
+}
+
+parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options) {
+    bool file_given = false;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const auto apply = [&](const option_spec& spec,
+                               std::optional<std::string_view> attached) -> parse_result {
+            std::string_view value;
+            if (!spec.argument.empty()) {
+                if (attached) {
+                    value = *attached;
+                } else if (i + 1 < arguments.size()) {
+                    value = arguments[++i];
+                } else {
+                    return {false, "option '" + display_name(spec) + "' requires an argument"};
+                }
+            } else if (attached) {
+                return {false, "option '" + display_name(spec) + "' doesn't allow an argument"};
+            }
+            if (const apply_result error = spec.apply(options, value)) {
+                return {false, *error};
+            }
+            return {};
+        };
+
+        if (options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+            if (file_given) {
+                return {false, "only one FILE can be given ('" + options.file + "', '" +
+                                   std::string(argument) + "')"};
+            }
+            options.file = argument;
+            file_given = true;
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (argument[1] == '-') {
+            std::string_view name = argument.substr(2);
+            std::optional<std::string_view> attached;
+            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+                attached = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+            std::string message;
+            const option_spec* spec = find_long(name, message);
+            if (spec == nullptr) {
+                return {false, message};
+            }
+            if (parse_result r = apply(*spec, attached); !r.ok) {
+                return r;
+            }
+            continue;
+        }
+        for (std::size_t at = 1; at < argument.size(); ++at) {
+            const option_spec* spec = find_short(argument[at]);
+            if (spec == nullptr) {
+                return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
+            }
+            std::optional<std::string_view> attached;
+            if (!spec->argument.empty() && at + 1 < argument.size()) {
+                attached = argument.substr(at + 1);
+                at = argument.size();
+            }
+            if (parse_result r = apply(*spec, attached); !r.ok) {
+                return r;
+            }
+        }
+    }
+    if (options.help || options.version) {
+        return {};
+    }
+    return check_combination(options);
+}
+
+std::string help_text() {
+    std::string text = "Usage: nethist [OPTION]... [FILE]\n"
+                       "Select, summarise and export the calls of the cumulative log FILE\n"
+                       "(netlog.vtb in the current directory when none is given), which it only "
+                       "reads.\n"
+                       "Without an output option it prints the summary by month.\n\n";
+    for (const option_spec& spec : table()) {
+        std::string names = spec.short_name != '\0' ? format("  -%c, ", spec.short_name) : "      ";
+        names += "--" + std::string(spec.name);
+        if (!spec.argument.empty()) {
+            names += "=" + std::string(spec.argument);
+        }
+        text += padded(names, 25);
+        if (names.size() >= 25) {
+            text += "\n" + std::string(25, ' ');
+        }
+        // A help text of two lines goes on under the first.
+        for (const char c : spec.help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(25, ' ');
+            }
+        }
+        text += '\n';
+    }
+    text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
+            "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
+            "The selection options combine; an output option chooses one output.\n\n"
+            "Exit status: 0 when the file was read, 2 for a bad option or date or a file\n"
+            "that could not be read.\n";
+    return text;
+}
+
+std::string version_text() {
+    return "nethist (Vantorel) " VANTOREL_VERSION "\n";
+}
+
+} // namespace nethist

@@ -1,0 +1,68 @@
+// nethist's command line: GNU-style options from one table, where an option is one entry (its
+// names, its argument, its line of --help and what it sets), and at most one FILE.
+//
+// Long options are "--name", "--name=ARG" or "--name ARG", and may be shortened to any
+// beginning that names one option only; short options are "-x", "-xARG" or "-x ARG", and flags
+// combine ("-lR"). "--" ends the options.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "selection.h"
+#include "summary.h"
+
+namespace nethist {
+
+enum class output_kind { summary, list, csv, net_log };
+
+struct run_options {
+    std::string file = "netlog.vtb";
+    std::optional<grouping> by; // --by; the summary is by month without it
+    bool list = false;
+    bool csv = false;
+    bool net_log = false;
+    bool rounded = false;
+    bool bars = false;                    // --bars: a bar column in the summary table
+    bool ascii = false;                   // --ascii: the bars drawn with '#' and '='
+    std::optional<std::string> html_file; // --html FILE: the summary as a page, written there
+    bool help = false;
+    bool version = false;
+    selection select;
+
+    // The date arguments as given, for messages.
+    std::string from_text;
+    std::string to_text;
+
+    output_kind output() const;
+    grouping grouping_or_month() const {
+        return by.value_or(grouping::month);
+    }
+};
+
+struct option_spec {
+    std::string_view name;     // the long name, without "--"
+    char short_name;           // '\0' when there is none
+    std::string_view argument; // the argument's name in --help; empty for a flag
+    std::string_view help;     // what --help says of it; a "\n" begins a second line
+    // Applies the option with its argument (empty for a flag); a message when the argument is
+    // not one the option takes.
+    std::optional<std::string> (*apply)(run_options& options, std::string_view argument);
+};
+
+std::span<const option_spec> option_table();
+
+struct parse_result {
+    bool ok = true;
+    std::string message; // when not ok: one line, without the program name
+};
+
+// Reads argv[1] onwards into `options` and checks that the options go together.
+parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options);
+
+std::string help_text();
+std::string version_text();
+
+} // namespace nethist

@@ -1,0 +1,225 @@
+// The platform layer: locks between two streams of one file (as between two processes), the
+// exclusive create, the flushes.
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct closer {
+    void operator()(std::FILE* file) const {
+        std::fclose(file);
+    }
+};
+using file_ptr = std::unique_ptr<std::FILE, closer>;
+
+file_ptr open(const fs::path& file, const char* mode) {
+    return file_ptr(std::fopen(file.string().c_str(), mode));
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh directory under the temporary directory, removed again afterwards. (The test runs on
+// Windows as well, so it does without the end-to-end helpers.)
+class scratch_dir {
+  public:
+    scratch_dir() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("vantorel-platform-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~scratch_dir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    const fs::path& path() const {
+        return path_;
+    }
+
+  private:
+    fs::path path_;
+};
+
+// A lock taken in another thread on its own stream of the file, as a second process would.
+class waiting_lock {
+  public:
+    waiting_lock(const fs::path& file, const char* open_mode, platform::lock_mode mode)
+        : file_(open(file, open_mode)) {
+        thread_ = std::thread([this, mode] {
+            status_ = platform::lock_file(file_.get(), mode);
+            granted_ = true;
+        });
+    }
+    ~waiting_lock() {
+        thread_.join();
+    }
+    waiting_lock(const waiting_lock&) = delete;
+    waiting_lock& operator=(const waiting_lock&) = delete;
+
+    // Whether the lock has been granted within `patience`.
+    bool granted_within(std::chrono::milliseconds patience) const {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (!granted_ && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return granted_;
+    }
+    platform::lock_status status() const {
+        return status_;
+    }
+
+  private:
+    file_ptr file_;
+    std::atomic<bool> granted_ = false;
+    std::atomic<platform::lock_status> status_ = platform::lock_status::failed;
+    std::thread thread_;
+};
+
+class platform_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::ofstream(data(), std::ios::binary) << "0123456789";
+    }
+    fs::path data() const {
+        return dir_.path() / "data";
+    }
+    scratch_dir dir_;
+};
+
+TEST_F(platform_test, exclusive_lock_waits_for_the_holder_to_close_the_file) {
+    file_ptr holder = open(data(), "ab");
+    ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+    const waiting_lock second(data(), "ab", platform::lock_mode::exclusive);
+    EXPECT_FALSE(second.granted_within(200ms));
+    holder.reset();
+    EXPECT_TRUE(second.granted_within(10s));
+    EXPECT_EQ(second.status(), platform::lock_status::held);
+}
+
+TEST_F(platform_test, shared_locks_go_together_and_keep_an_exclusive_one_waiting) {
+    const file_ptr first = open(data(), "rb");
+    file_ptr second = open(data(), "rb");
+    ASSERT_EQ(platform::lock_file(first.get(), platform::lock_mode::shared),
+              platform::lock_status::held);
+    ASSERT_EQ(platform::lock_file(second.get(), platform::lock_mode::shared),
+              platform::lock_status::held);
+    {
+        const waiting_lock writer(data(), "ab", platform::lock_mode::exclusive);
+        EXPECT_FALSE(writer.granted_within(200ms));
+        platform::unlock_file(first.get());
+        EXPECT_FALSE(writer.granted_within(100ms));
+        second.reset();
+        EXPECT_TRUE(writer.granted_within(10s));
+    }
+    // Once the exclusive holder has gone, a shared lock is granted again.
+    EXPECT_EQ(platform::lock_file(first.get(), platform::lock_mode::shared),
+              platform::lock_status::held);
+}
+
+TEST_F(platform_test, a_file_opened_for_reading_only_can_be_locked_exclusively) {
+    const file_ptr reader = open(data(), "rb");
+    EXPECT_EQ(platform::lock_file(reader.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+}
+
+// A process-wide record lock would be dropped here, when another stream of the file is closed.
+TEST_F(platform_test, closing_another_stream_of_the_file_keeps_the_lock) {
+    file_ptr holder = open(data(), "ab");
+    ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+    open(data(), "rb").reset();
+    const waiting_lock second(data(), "rb", platform::lock_mode::shared);
+    EXPECT_FALSE(second.granted_within(200ms));
+    holder.reset();
+    EXPECT_TRUE(second.granted_within(10s));
+}
+
+// The lock leaves every byte of the file readable and writable by other streams.
+TEST_F(platform_test, the_lock_changes_nothing_and_stops_no_reader_or_writer) {
+    const file_ptr holder = open(data(), "ab");
+    ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+    {
+        const file_ptr writer = open(data(), "ab");
+        ASSERT_NE(writer, nullptr);
+        EXPECT_GE(std::fputs("ab", writer.get()), 0);
+        EXPECT_EQ(std::fflush(writer.get()), 0);
+    }
+    EXPECT_EQ(read_file(data()), "0123456789ab");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(platform_test, exclusive_create_makes_a_new_file) {
+    std::FILE* created =
+        platform::create_exclusive(dir_.path() / "new", platform::file_content::binary);
+    ASSERT_NE(created, nullptr);
+    EXPECT_GE(std::fputs("line\n", created), 0);
+    EXPECT_EQ(std::fclose(created), 0);
+    EXPECT_EQ(read_file(dir_.path() / "new"), "line\n");
+}
+
+TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
+    fs::create_directory(dir_.path() / "dir");
+    std::error_code ec;
+    fs::create_symlink(data(), dir_.path() / "link", ec);
+    const bool have_link = !ec;
+    fs::create_symlink(dir_.path() / "absent", dir_.path() / "dangling", ec);
+    std::vector<const char*> names = {"data", "dir"};
+    if (have_link) {
+        names.insert(names.end(), {"link", "dangling"});
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::FILE* created =
+            platform::create_exclusive(dir_.path() / name, platform::file_content::text);
+        EXPECT_EQ(created, nullptr);
+        if (created != nullptr) {
+            std::fclose(created);
+        }
+    }
+    EXPECT_EQ(read_file(data()), "0123456789");
+    EXPECT_FALSE(fs::exists(dir_.path() / "absent"));
+    if (!have_link) {
+        GTEST_SKIP() << "links cannot be created here; only the file and directory were tried";
+    }
+}
+
+TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
+    const file_ptr file = open(data(), "ab");
+    ASSERT_GE(std::fputs("more", file.get()), 0);
+    EXPECT_TRUE(platform::flush_to_disk(file.get()));
+    EXPECT_EQ(read_file(data()), "0123456789more");
+    EXPECT_TRUE(platform::flush_directory(dir_.path()));
+}
+
+TEST_F(platform_test, a_file_is_not_a_terminal) {
+    const file_ptr file = open(data(), "rb");
+    EXPECT_FALSE(platform::is_terminal(file.get()));
+}
+
+} // namespace

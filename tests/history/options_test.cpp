@@ -1,0 +1,132 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+
+namespace nethist {
+namespace {
+
+parse_result parse(const std::vector<std::string_view>& arguments, run_options& options) {
+    return parse_arguments(arguments, options);
+}
+
+TEST(Options, LongShortAttachedAndAbbreviated) {
+    const std::vector<std::vector<std::string_view>> same = {
+        {"--by", "node", "--from", "94/03", "--network", "Tide", "--node", "961", "--direction",
+         "to", "--rounded", "archive.vtb"},
+        {"--by=node", "--from=94/03", "--network=Tide", "--node=00961", "--direction=to", "-R",
+         "archive.vtb"},
+        {"-bnode", "-f", "1994-03", "-nTide", "--node", "961", "-d", "to", "--round",
+         "archive.vtb"},
+        {"--by", "node", "--fr", "94/03", "--netw", "Tide", "--nod", "961", "--dir", "to", "-R",
+         "--", "archive.vtb"},
+    };
+    for (const auto& arguments : same) {
+        run_options o;
+        const parse_result r = parse(arguments, o);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(o.by, grouping::node);
+        EXPECT_EQ(o.select.first_day, day_number({1994, 3, 1}));
+        EXPECT_EQ(o.select.network_prefix, "Tide");
+        EXPECT_EQ(o.select.node_number, 961);
+        EXPECT_EQ(o.select.direction, direction_choice::to);
+        EXPECT_TRUE(o.rounded);
+        EXPECT_EQ(o.file, "archive.vtb");
+        EXPECT_EQ(o.output(), output_kind::summary);
+    }
+}
+
+TEST(Options, OutputsAndDefaults) {
+    run_options o;
+    ASSERT_TRUE(parse({}, o).ok);
+    EXPECT_EQ(o.file, "netlog.vtb");
+    EXPECT_EQ(o.output(), output_kind::summary);
+    EXPECT_EQ(o.grouping_or_month(), grouping::month);
+
+    run_options list;
+    ASSERT_TRUE(parse({"-lR"}, list).ok);
+    EXPECT_EQ(list.output(), output_kind::list);
+    EXPECT_TRUE(list.rounded);
+
+    run_options csv;
+    ASSERT_TRUE(parse({"--csv", "--by", "day"}, csv).ok);
+    EXPECT_EQ(csv.output(), output_kind::csv);
+    EXPECT_EQ(csv.by, grouping::day);
+
+    run_options net_log;
+    ASSERT_TRUE(parse({"--net-log", "--to", "94/03/15"}, net_log).ok);
+    EXPECT_EQ(net_log.output(), output_kind::net_log);
+    EXPECT_EQ(net_log.select.last_day, day_number({1994, 3, 15}));
+
+    run_options to_month;
+    ASSERT_TRUE(parse({"--to", "00/02"}, to_month).ok);
+    EXPECT_EQ(to_month.select.last_day, day_number({2000, 2, 29}));
+
+    run_options dash;
+    ASSERT_TRUE(parse({"--", "--list"}, dash).ok);
+    EXPECT_EQ(dash.file, "--list");
+    EXPECT_EQ(dash.output(), output_kind::summary);
+}
+
+TEST(Options, Errors) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--colour"}, "unrecognized option '--colour'"},
+        {{"--n", "x"}, "ambiguous option '--n'"},
+        {{"--b", "node"}, "ambiguous option '--b'"},
+        {{"--h"}, "ambiguous option '--h'"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"--from"}, "option '--from' requires an argument"},
+        {{"-f"}, "option '--from' requires an argument"},
+        {{"--list=yes"}, "option '--list' doesn't allow an argument"},
+        {{"--from", "94/13/01"},
+         "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
+        {{"--to=03/14/94"},
+         "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
+        {{"--by", "week"},
+         "invalid group 'week' (year, month, day, hour, weekday, network or node)"},
+        {{"--node", "4x"}, "invalid node number '4x' (0 to 99999)"},
+        {{"--direction", "in"}, "invalid direction 'in' (to or from)"},
+        {{"--list", "--csv"},
+         "--list, --csv and --net-log each choose the output: give one of them"},
+        {{"--net-log", "-c"},
+         "--list, --csv and --net-log each choose the output: give one of them"},
+        {{"--by", "day", "--list"}, "--by does not go with --list"},
+        {{"--net-log", "-b", "day"}, "--by does not go with --net-log"},
+        {{"--net-log", "-R"},
+         "--rounded does not go with --net-log (vantor -R rounds the minutes)"},
+        {{"--from", "94/03/15", "--to", "94/03/14"}, "--from 94/03/15 is later than --to 94/03/14"},
+        {{"a.vtb", "b.vtb"}, "only one FILE can be given ('a.vtb', 'b.vtb')"},
+    };
+    for (const auto& c : cases) {
+        run_options o;
+        const parse_result r = parse(c.arguments, o);
+        EXPECT_FALSE(r.ok) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(Options, HelpListsEveryOption) {
+    const std::string help = help_text();
+    for (const option_spec& spec : option_table()) {
+        EXPECT_NE(help.find("--" + std::string(spec.name)), std::string::npos) << spec.name;
+    }
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+    run_options o;
+    ASSERT_TRUE(parse({"--list", "--csv", "--help"}, o).ok); // help comes before any check
+    EXPECT_TRUE(o.help);
+}
+
+} // namespace
+} // namespace nethist
