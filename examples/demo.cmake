@@ -27,3 +27,15 @@ execute_process(COMMAND "${VANTOR}" -A WORKING_DIRECTORY "${DEMO_DIR}" RESULT_VA
 message("== vantor exit status ${status}; report.net:")
 file(READ "${DEMO_DIR}/report.net" report)
 message("${report}")
+
+# nethist's pictures of the archive just collected: the table with bars, and the HTML page.
+if(NETHIST)
+  message("\n== nethist --by network --bars in ${DEMO_DIR}")
+  execute_process(COMMAND "${NETHIST}" --by network --bars WORKING_DIRECTORY "${DEMO_DIR}"
+                  RESULT_VARIABLE status)
+  message("== nethist exit status ${status}")
+  execute_process(COMMAND "${NETHIST}" --by node --html nethist.html WORKING_DIRECTORY "${DEMO_DIR}"
+                  RESULT_VARIABLE status)
+  message("\n== nethist --by node --html nethist.html: exit status ${status}; the page, to open "
+          "in any browser:\n   ${DEMO_DIR}/nethist.html")
+endif()

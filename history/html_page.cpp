@@ -278,10 +278,15 @@ std::string svg_bar_chart(const chart_spec& chart) {
     const double slot = plot_width / slots;
     const std::size_t label_every =
         turned ? static_cast<std::size_t>(std::max(1.0, 16.0 / slot + 0.999)) : 1;
+    // A label turned by 60 degrees reaches down by sin 60 of its length, plus its own height.
+    constexpr double plain_margin_bottom = 30;
     const double margin_bottom =
-        turned ? 16 + std::min<double>(static_cast<double>(longest_label), 20) * 5.2 : 30;
-    const double height = std::max<double>(chart.height, margin_top + margin_bottom + 60);
-    const double plot_height = height - margin_top - margin_bottom;
+        turned ? 24 + std::min<double>(static_cast<double>(longest_label), 20) * 7.5 * 0.87
+               : plain_margin_bottom;
+    // chart.height holds the plot with plain labels; turned ones add their room below it.
+    const double plot_height =
+        std::max<double>(60, chart.height - margin_top - plain_margin_bottom);
+    const double height = margin_top + plot_height + margin_bottom;
     const double baseline = margin_top + plot_height;
     const double scale = plot_height / static_cast<double>(top);
 

@@ -46,13 +46,14 @@ def hostile_record():
 
 
 def build_page(args, work):
+    nethist, netcollect = (str(pathlib.Path(p).resolve()) for p in (args.nethist, args.netcollect))
     for log in ("netdat2.log", "netdat1.log", "netdat0.log"):
         shutil.copy(pathlib.Path(args.examples) / log, work)
-    subprocess.run([args.netcollect], cwd=work, check=True)
+    subprocess.run([netcollect], cwd=work, check=True)
     with open(work / "netlog.vtb", "ab") as archive:
         archive.write(hostile_record())
     page = work / "nethist-page.html"
-    run = subprocess.run([args.nethist, "--by", "network", "--html", str(page)], cwd=work,
+    run = subprocess.run([nethist, "--by", "network", "--html", str(page)], cwd=work,
                          capture_output=True, text=True)
     if run.returncode != 0:
         fail(f"nethist exited {run.returncode}: {run.stderr}")
@@ -162,7 +163,8 @@ def run_chromium(chromium, profile, extra, page):
         # The browser refuses to start as root with its sandbox; only then is it turned off.
         command.append("--no-sandbox")
     command += extra + [page.resolve().as_uri()]
-    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    run = subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
+                         timeout=120)
     if run.returncode != 0:
         fail(f"chromium exited {run.returncode}: {run.stderr[-2000:]}")
     return run.stdout
