@@ -43,7 +43,8 @@ void unlock_file(std::FILE* file);
 bool flush_to_disk(std::FILE* file);
 
 // Makes the directory entries of `directory` (a file just created in it) durable. True where the
-// platform makes directory entries durable with the file itself.
+// platform makes directory entries durable with the file itself, and where the directory may be
+// written but not read, so that it cannot be opened to flush it.
 bool flush_directory(const std::filesystem::path& directory);
 
 enum class file_content {

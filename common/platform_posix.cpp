@@ -68,7 +68,9 @@ bool flush_to_disk(std::FILE* file) {
 bool flush_directory(const std::filesystem::path& directory) {
     const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        return false;
+        // A directory that this user may write in but not read cannot be opened to flush it; the
+        // file system writes its entries out in its own time, as it does for every other program.
+        return errno == EACCES || errno == EPERM;
     }
     bool flushed = true;
     while (fsync(descriptor) != 0) {

@@ -309,8 +309,8 @@ std::string help_text() {
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
             "The selection options combine; an output option chooses one output.\n\n"
-            "Exit status: 0 when the file was read, 2 for a bad option or date or a file\n"
-            "that could not be read.\n";
+            "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
+            "that could not be read or a page that could not be written.\n";
     return text;
 }
 

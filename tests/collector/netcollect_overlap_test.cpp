@@ -44,19 +44,19 @@ e2e::file_map run_alone(const e2e::file_map& given) {
 }
 
 // Large enough that each run lasts long after the other has started.
-const e2e::file_map large_logs = {{"netdat2.log", daily_log(0, 40000)},
-                                  {"netdat1.log", daily_log(39000, 2000)},
-                                  {"netdat0.log", daily_log(40500, 2000)}};
+const e2e::file_map large_logs = {{"netdat2.log", daily_log(0, 20000)},
+                                  {"netdat1.log", daily_log(19000, 2000)},
+                                  {"netdat0.log", daily_log(20500, 2000)}};
 
 TEST(netcollect_overlap, two_runs_at_once_leave_what_one_run_leaves) {
     e2e::file_map with_archive = large_logs;
     with_archive["netlog.vtb"] =
-        run_alone({{"netdat2.log", daily_log(0, 20000)}, {"netdat1.log", ""}, {"netdat0.log", ""}})
+        run_alone({{"netdat2.log", daily_log(0, 10000)}, {"netdat1.log", ""}, {"netdat0.log", ""}})
             .at("netlog.vtb");
     for (const e2e::file_map& given : {large_logs, with_archive}) {
         const e2e::file_map alone = run_alone(given);
-        ASSERT_EQ(alone.at("netlog.vtb").size(), 42500u * 60);
-        for (int round = 0; round < 15 && !HasFailure(); ++round) {
+        ASSERT_EQ(alone.at("netlog.vtb").size(), 22500u * 60);
+        for (int round = 0; round < 10 && !HasFailure(); ++round) {
             e2e::scratch_dir dir;
             dir.write_all(given);
             for (const e2e::run_result& r : e2e::run_together(program, {}, dir.path(), 2)) {

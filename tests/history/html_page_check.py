@@ -8,7 +8,9 @@ valid:   the page is well-formed XML (xmllint --noout: the SVG and the whole pol
          HTML5 without a single parse error (html5lib, strict), and it loads nothing from outside.
 browser: a real browser (chromium, headless) loads the page; in the DOM as it built it, each
          chart has one bar per table row with heights in the ratio of the table's figures, and
-         the hostile name is text, not markup. A screenshot goes to OUT/nethist-page.png.
+         the hostile name is text, not markup. Screenshots go to OUT/nethist-page.png and, in
+         the dark colour scheme, OUT/nethist-page-dark.png; the page printed to
+         OUT/nethist-page.pdf.
 
 Instead of building the page, --page FILE checks a page already written. Exits 77 (skipped,
 with a message) where xmllint, html5lib or chromium is missing.
@@ -218,14 +220,23 @@ def check_browser(args, page):
     chromium = find_chromium(args)
     with tempfile.TemporaryDirectory() as profile:
         dom = parse_dom(run_chromium(chromium, pathlib.Path(profile) / "dump", ["--dump-dom"], page))
-        shot = pathlib.Path(args.out).resolve() / "nethist-page.png"
-        shot.parent.mkdir(parents=True, exist_ok=True)
-        if shot.exists():
-            shot.unlink()
+        out = pathlib.Path(args.out).resolve()
+        out.mkdir(parents=True, exist_ok=True)
+        shot, dark, printed = (out / name for name in
+                               ("nethist-page.png", "nethist-page-dark.png", "nethist-page.pdf"))
+        for made in (shot, dark, printed):
+            if made.exists():
+                made.unlink()
         run_chromium(chromium, pathlib.Path(profile) / "shot",
                      [f"--screenshot={shot}", "--window-size=1024,1300"], page)
-    if not shot.exists() or not shot.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
-        fail(f"no screenshot written to {shot}")
+        run_chromium(chromium, pathlib.Path(profile) / "dark",
+                     ["--force-dark-mode", f"--screenshot={dark}", "--window-size=1024,1300"], page)
+        run_chromium(chromium, pathlib.Path(profile) / "print",
+                     ["--no-pdf-header-footer", f"--print-to-pdf={printed}"], page)
+    for made, signature in ((shot, b"\x89PNG\r\n\x1a\n"), (dark, b"\x89PNG\r\n\x1a\n"),
+                            (printed, b"%PDF-")):
+        if not made.exists() or not made.read_bytes().startswith(signature):
+            fail(f"chromium did not write {made}")
 
     tables = list(dom.find_all("table"))
     if len(tables) != 1:
@@ -243,7 +254,7 @@ def check_browser(args, page):
         fail("a network name became markup: the DOM holds a <b> element")
     if not args.page and not any(row[0] == HOSTILE for row in rows):
         fail(f"the network {HOSTILE} is not a row of the table as text: {[r[0] for r in rows]}")
-    print(f"hostile name arrives as text; screenshot: {shot}")
+    print(f"hostile name arrives as text; screenshots {shot} and {dark}, printed {printed}")
 
 
 def main():
