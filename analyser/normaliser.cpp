@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <numeric>
+#include <system_error>
 
 #include "calendar.h"
 #include "line_reader.h"
+#include "platform.h"
 
 namespace vantor {
 
@@ -171,8 +174,17 @@ std::string make_sortnet_log(std::span<const std::string> lines, int& day_count)
 namespace {
 
 // Replaces sortnet.log by `text`; false when the file could not be created or written whole.
+// The directory may be writable by others, so an earlier file or a link of that name is removed
+// and the file created anew, never opened through a link: a link planted there would otherwise
+// make the run overwrite whatever it points to. Anything else of that name (a directory) stays,
+// and the create fails.
 bool write_sortnet_log(const std::string& text) {
-    std::FILE* file = std::fopen("sortnet.log", "w");
+    std::error_code ec;
+    const std::filesystem::file_status found = std::filesystem::symlink_status("sortnet.log", ec);
+    if (std::filesystem::is_regular_file(found) || std::filesystem::is_symlink(found)) {
+        std::filesystem::remove("sortnet.log", ec);
+    }
+    std::FILE* file = platform::create_exclusive("sortnet.log", platform::file_content::text);
     if (file == nullptr) {
         return false;
     }

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "accumulation.h"
 #include "normaliser.h"
+#include "platform.h"
 #include "settings.h"
 
 namespace vantor {
@@ -53,6 +55,27 @@ void message(std::FILE* out, const char* format, const char* name) {
 void remove_sortnet_log() {
     std::error_code ignored;
     std::filesystem::remove("sortnet.log", ignored);
+}
+
+// One analysis at a time in a directory: a run holds an exclusive lock on net.log from before
+// sortnet.log is written until it has been removed, and a second run waits for it. The lock is
+// taken on a stream of its own and stops no one from reading or writing net.log. Without a
+// net.log there is nothing to lock, and where the file system cannot lock the run goes on
+// without it; the normaliser then works and reports as always.
+struct file_closer {
+    void operator()(std::FILE* file) const {
+        std::fclose(file);
+    }
+};
+using analysis_lock = std::unique_ptr<std::FILE, file_closer>;
+
+analysis_lock lock_analysis() {
+    analysis_lock lock(std::fopen("net.log", "rb"));
+    if (lock && platform::lock_file(lock.get(), platform::lock_mode::exclusive) !=
+                    platform::lock_status::held) {
+        lock.reset();
+    }
+    return lock;
 }
 
 // The analysis proper: normaliser, accumulation, report. The result is the exit status.
@@ -174,7 +197,9 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     std::fwrite(line.data(), 1, line.size(), state.console);
     std::fflush(state.console);
 
+    analysis_lock lock = lock_analysis();
     const int status = analyse(state);
+    lock.reset();
     if (status != 0) {
         return status;
     }

@@ -5,9 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=1M,64M,1G
+flush_size=256M
 repeat=5
 if [ "${1:-}" = --quick ]; then
   sizes=1M,16M
+  flush_size=16M
   repeat=3
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
@@ -19,6 +21,9 @@ python3 bench/vantor_bench.py --vantor build-bench/analyser/vantor \
 echo "== netcollect"
 python3 bench/netcollect_bench.py --netcollect build-bench/collector/netcollect \
   --sizes "$sizes" --repeat "$repeat"
+echo "== netcollect's flush to disk"
+python3 bench/netcollect_flush_bench.py --netcollect build-bench/collector/netcollect \
+  --size "$flush_size" --repeat "$repeat"
 echo "== microbenchmarks"
 build-bench/bench/vantor_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 build-bench/bench/netcollect_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

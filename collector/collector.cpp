@@ -18,30 +18,15 @@ collect_result could_not(std::string_view what, std::string_view name) {
             "I could not " + std::string(what) + " the file \"" + std::string(name) + "\"\n"};
 }
 
-// Appends the new calls of one daily log; nothing when all went well.
-std::optional<collect_result> collect_daily_log(const fs::path& directory, std::string_view name,
-                                                bool first_of_run) {
-    const fs::path cumulative_log = directory / cumulative_log_name;
-    const unique_file log(std::fopen((directory / name).string().c_str(), "rb"));
-    if (!log) {
-        return could_not("open", name);
-    }
-    // A torn record can only be there when the run begins: this run appends whole records only.
-    // It is looked for once the first daily log is known to be there, so that a run whose first
-    // daily log is missing leaves netlog.vtb exactly as it was.
-    if (first_of_run && cut_torn_record(cumulative_log) == repair_status::failed) {
-        return could_not("write", cumulative_log_name);
-    }
-    const std::optional<call_key> newest = read_newest_key(cumulative_log);
+// Appends the calls of the open daily log `name` that are newer than `newest`; nothing when all
+// went well.
+std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view name,
+                                               const std::optional<call_key>& newest,
+                                               record_appender& out) {
     // The reader asks for large blocks itself; a stream buffer would only add a copy.
-    std::setvbuf(log.get(), nullptr, _IONBF, 0);
-
-    record_appender out(cumulative_log);
-    if (out.open() != append_status::ok) {
-        return could_not("open", cumulative_log_name);
-    }
+    std::setvbuf(log, nullptr, _IONBF, 0);
     const call_filter filter(newest);
-    daily_log_reader reader(log.get());
+    daily_log_reader reader(log);
     while (const std::optional<std::string_view> piece = reader.next()) {
         if (!is_call_record_line(*piece) || !filter.is_newer(build_call_key(*piece))) {
             continue;
@@ -51,7 +36,9 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
             return could_not("write", cumulative_log_name);
         }
     }
-    if (out.close() != append_status::ok) {
+    // The next daily log's newest key is read from the file, so this log's last batch goes out
+    // now.
+    if (out.write_batch() != append_status::ok) {
         return could_not("write", cumulative_log_name);
     }
     // The calls read before the error are kept; the rest of the log was not seen, so the run
@@ -62,15 +49,61 @@ std::optional<collect_result> collect_daily_log(const fs::path& directory, std::
     return std::nullopt;
 }
 
+unique_file open_daily_log(const fs::path& directory, std::string_view name) {
+    return unique_file(std::fopen((directory / name).string().c_str(), "rb"));
+}
+
+// Collects the daily logs into the open and locked netlog.vtb; nothing when all went well.
+std::optional<collect_result> collect_locked(const fs::path& directory, unique_file first_log,
+                                             record_appender& out) {
+    const fs::path cumulative_log = directory / cumulative_log_name;
+    // A torn record can only be there when the run begins: a run appends whole records only,
+    // and no other run appends while this one holds the lock.
+    if (cut_torn_record(cumulative_log) == repair_status::failed) {
+        return could_not("write", cumulative_log_name);
+    }
+    unique_file log = std::move(first_log);
+    for (const std::string_view name : daily_log_names) {
+        if (!log) {
+            log = open_daily_log(directory, name);
+        }
+        if (!log) {
+            return could_not("open", name);
+        }
+        // Read afresh under the lock: a run that waited for another appends only what is new
+        // after the other's appends.
+        if (std::optional<collect_result> failure =
+                append_new_calls(log.get(), name, read_newest_key(cumulative_log), out)) {
+            return failure;
+        }
+        log.reset();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 collect_result collect_daily_logs(const fs::path& directory) {
-    for (const std::string_view name : daily_log_names) {
-        const bool first_of_run = name == daily_log_names.front();
-        if (std::optional<collect_result> failure =
-                collect_daily_log(directory, name, first_of_run)) {
-            return *failure;
-        }
+    // netlog.vtb is opened and locked only once the first daily log is known to be there, so
+    // that a run whose first daily log is missing leaves netlog.vtb exactly as it was.
+    unique_file first_log = open_daily_log(directory, daily_log_names.front());
+    if (!first_log) {
+        return could_not("open", daily_log_names.front());
+    }
+    record_appender out(directory / cumulative_log_name);
+    if (out.open() != append_status::ok) {
+        return could_not("open", cumulative_log_name);
+    }
+    const std::optional<collect_result> failure =
+        collect_locked(directory, std::move(first_log), out);
+    // What was appended before a failure is flushed to disk as well; the first failure is the
+    // one reported.
+    const append_status closed = out.close();
+    if (failure) {
+        return *failure;
+    }
+    if (closed != append_status::ok) {
+        return could_not("write", cumulative_log_name);
     }
     return {};
 }

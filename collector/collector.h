@@ -22,10 +22,12 @@ struct collect_result {
     std::string diagnostic; // for standard error; empty when all went well
 };
 
-// Collects the daily logs of `directory` into the netlog.vtb beside them. The newest stored key is
-// read afresh before each daily log and stays fixed while that log is read. The first daily log
-// that cannot be opened, and any failure to append to netlog.vtb, ends the run with
-// exit_file_error; what was appended before stays.
+// Collects the daily logs of `directory` into the netlog.vtb beside them. Once the first daily log
+// is open, netlog.vtb is opened (created when missing) and locked exclusively for the rest of the
+// run; a second run waits for the lock. The newest stored key is read afresh under the lock before
+// each daily log and stays fixed while that log is read. What was appended is on stable storage
+// before the lock goes. The first daily log that cannot be opened, and any failure to append to
+// netlog.vtb or to flush it, ends the run with exit_file_error; what was appended before stays.
 collect_result collect_daily_logs(const std::filesystem::path& directory);
 
 // The program: collects in the current directory, prints the diagnostic, if any, to standard

@@ -5,6 +5,8 @@
 // as /dev/full) is only reported.
 #include "cumulative_log.h"
 
+#include "platform.h"
+
 #include <array>
 #include <cstdint>
 #include <system_error>
@@ -95,6 +97,8 @@ record_appender::~record_appender() {
 }
 
 append_status record_appender::open() {
+    std::error_code ec;
+    created_ = !fs::exists(fs::symlink_status(path_, ec));
     file_ = std::fopen(path_.string().c_str(), "ab");
     if (file_ == nullptr) {
         return append_status::open_failed;
@@ -102,7 +106,14 @@ append_status record_appender::open() {
     if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         return append_status::open_failed;
     }
-    return append_status::ok;
+    switch (platform::lock_file(file_, platform::lock_mode::exclusive)) {
+    case platform::lock_status::held:
+    case platform::lock_status::unsupported:
+        return append_status::ok;
+    case platform::lock_status::failed:
+        break;
+    }
+    return append_status::open_failed;
 }
 
 append_status record_appender::write_batch() {
@@ -114,6 +125,7 @@ append_status record_appender::write_batch() {
     std::error_code ec;
     const std::uintmax_t before = fs::file_size(path_, ec);
     const bool can_cut = !ec;
+    written_ = true;
     if (std::fwrite(batch_.data(), 1, bytes, file_) == bytes) {
         return append_status::ok;
     }
@@ -129,6 +141,14 @@ append_status record_appender::write_batch() {
 
 append_status record_appender::close() {
     append_status status = write_batch();
+    if (file_ != nullptr && written_) {
+        // Before the lock goes: the next run must find on disk what this one appended.
+        const fs::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
+        if (!platform::flush_to_disk(file_) ||
+            (created_ && !platform::flush_directory(directory))) {
+            status = append_status::write_failed;
+        }
+    }
     if (file_ != nullptr) {
         if (std::fclose(file_) != 0 && status == append_status::ok) {
             status = append_status::write_failed;

@@ -49,9 +49,15 @@ repair_status cut_torn_record(const std::filesystem::path& file);
 
 enum class append_status {
     ok,
-    open_failed,  // the file could not be opened for appending or created
-    write_failed, // a write or the close failed; only whole records were left behind
+    open_failed,  // the file could not be opened for appending, created or locked
+    write_failed, // a write, the flush to disk or the close failed; only whole records were left
 };
+
+// The appender holds the whole file for the run: open() takes an exclusive lock on it, which a
+// second run's open() waits for, and close() releases it once everything appended is on stable
+// storage. The lock is the platform's whole-file lock: it creates no file of its own, changes no
+// byte of the file and stops no reader; where the file system cannot lock, the run goes on
+// without it.
 
 class record_appender {
   public:
@@ -62,7 +68,8 @@ class record_appender {
     record_appender(const record_appender&) = delete;
     record_appender& operator=(const record_appender&) = delete;
 
-    // Opens the file for appending, creating it when it does not exist.
+    // Opens the file for appending, creating it when it does not exist, and locks it, waiting
+    // for as long as another run holds it.
     append_status open();
 
     // The place of the next record in the batch, to be filled and then committed.
@@ -76,16 +83,21 @@ class record_appender {
         return used_ == batch_.size() ? write_batch() : append_status::ok;
     }
 
-    // Writes what is left of the batch and closes the file.
+    // Writes out the records of the batch so far, so that the file ends with them.
+    append_status write_batch();
+
+    // Writes what is left of the batch; when anything was written, flushes the file to stable
+    // storage and, where open() created it, its directory entry too; then closes the file,
+    // which releases the lock.
     append_status close();
 
   private:
-    append_status write_batch();
-
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     std::vector<char> batch_;
     std::size_t used_ = 0; // bytes of the batch filled
+    bool created_ = false; // open() created the file
+    bool written_ = false; // a batch was written (in whole or in part)
 };
 
 } // namespace netcollect

@@ -29,7 +29,8 @@ enum class lock_status {
 // or another process) holds a lock that conflicts. The lock belongs to this open stream: opening
 // and closing other streams of the same file, in this process or another, leaves it in place. It
 // never stops anyone from reading or writing the file's bytes; it only makes other lock_file calls
-// wait. Works whether the file was opened for reading, writing or both.
+// wait. Works whether the file was opened for reading, writing or both. The file is no longer
+// passed on to programs that the process starts, which would otherwise keep the lock.
 lock_status lock_file(std::FILE* file, lock_mode mode);
 
 // Releases a lock taken by lock_file before the file is closed, after writing out the stream's
@@ -42,7 +43,8 @@ void unlock_file(std::FILE* file);
 bool flush_to_disk(std::FILE* file);
 
 // Makes the directory entries of `directory` (a file just created in it) durable. True where the
-// platform makes directory entries durable with the file itself.
+// platform makes directory entries durable with the file itself, and where the directory may be
+// written but not read, so that it cannot be opened to flush it.
 bool flush_directory(const std::filesystem::path& directory);
 
 enum class file_content {

@@ -31,6 +31,11 @@ bool nothing_to_sync(int error) {
 // write access, so a file opened only for reading can be locked exclusively.
 lock_status lock_file(std::FILE* file, lock_mode mode) {
     const int descriptor = fileno(file);
+    // A started program would otherwise hold the lock for as long as it runs.
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags < 0 || fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC) != 0) {
+        return lock_status::failed;
+    }
     const int operation = mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH;
     while (flock(descriptor, operation) != 0) {
         if (errno == EINTR) {
@@ -63,7 +68,9 @@ bool flush_to_disk(std::FILE* file) {
 bool flush_directory(const std::filesystem::path& directory) {
     const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        return false;
+        // A directory that this user may write in but not read cannot be opened to flush it; the
+        // file system writes its entries out in its own time, as it does for every other program.
+        return errno == EACCES || errno == EPERM;
     }
     bool flushed = true;
     while (fsync(descriptor) != 0) {

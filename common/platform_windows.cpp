@@ -41,7 +41,9 @@ OVERLAPPED lock_range() {
 // conflict with it, and closing them leaves it in place.
 lock_status lock_file(std::FILE* file, lock_mode mode) {
     const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) {
+    // A started program would otherwise hold the lock for as long as it runs.
+    if (handle == INVALID_HANDLE_VALUE ||
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0) == 0) {
         return lock_status::failed;
     }
     OVERLAPPED range = lock_range();

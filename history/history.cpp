@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "progress.h"
 #include "summary.h"
+#include "summary_page.h"
 #include "summary_table.h"
 
 namespace nethist {
@@ -79,6 +80,13 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     }
     const std::string& name = options.file;
+    std::error_code same_ec;
+    if (options.html_file && std::filesystem::equivalent(*options.html_file, name, same_ec)) {
+        say(err, "nethist: --html " + *options.html_file +
+                     " names the file it reads; the page is never written over it\n"
+                     "Try 'nethist --help' for more information.\n");
+        return exit_failure;
+    }
     const open_file archive(std::fopen(name.c_str(), "rb"));
     if (archive.get() == nullptr) {
         say(err, "I could not open the file " + in_quotes(name) + "\n");
@@ -130,6 +138,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
 
     bool read = true;
     std::uint64_t lines = 0;
+    page_result page = page_result::written;
     switch (options.output()) {
     case output_kind::summary:
     case output_kind::csv:
@@ -140,8 +149,14 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
             progress.clear();
             if (s && options.csv) {
                 write_summary_csv(out, *s);
+            } else if (s && options.html_file) {
+                page = write_page_file(*options.html_file, summary_page(*s, name, options.select));
             } else if (s) {
-                write_summary_table(out, *s, name, options.select);
+                std::optional<bar_charset> bars;
+                if (options.bars) {
+                    bars = options.ascii ? bar_charset::ascii : bar_charset::unicode;
+                }
+                write_summary_table(out, *s, name, options.select, bars);
             }
             break;
         }
@@ -164,6 +179,12 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     if (!read) {
         say(err, "I could not read the file " + in_quotes(name) + "\n");
+        return exit_failure;
+    }
+    if (page != page_result::written) {
+        say(err, std::string(page == page_result::not_created ? "I could not create the file "
+                                                              : "I could not write the file ") +
+                     in_quotes(*options.html_file) + "\n");
         return exit_failure;
     }
     if (findings.torn_bytes > 0) {

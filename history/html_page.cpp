@@ -174,6 +174,7 @@ g.bar:hover rect { opacity: 0.75; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid var(--rule); white-space: nowrap; }
 th { text-align: left; }
+tr.groups th { text-align: center; border-bottom: none; color: var(--muted); }
 .n { text-align: right; }
 tbody tr:nth-child(even) { background: var(--stripe); }
 tfoot td { font-weight: bold; border-top: 2px solid var(--fg); }
@@ -277,10 +278,15 @@ std::string svg_bar_chart(const chart_spec& chart) {
     const double slot = plot_width / slots;
     const std::size_t label_every =
         turned ? static_cast<std::size_t>(std::max(1.0, 16.0 / slot + 0.999)) : 1;
+    // A label turned by 60 degrees reaches down by sin 60 of its length, plus its own height.
+    constexpr double plain_margin_bottom = 30;
     const double margin_bottom =
-        turned ? 16 + std::min<double>(static_cast<double>(longest_label), 20) * 5.2 : 30;
-    const double height = std::max<double>(chart.height, margin_top + margin_bottom + 60);
-    const double plot_height = height - margin_top - margin_bottom;
+        turned ? 24 + std::min<double>(static_cast<double>(longest_label), 20) * 7.5 * 0.87
+               : plain_margin_bottom;
+    // chart.height holds the plot with plain labels; turned ones add their room below it.
+    const double plot_height =
+        std::max<double>(60, chart.height - margin_top - plain_margin_bottom);
+    const double height = margin_top + plot_height + margin_bottom;
     const double baseline = margin_top + plot_height;
     const double scale = plot_height / static_cast<double>(top);
 
@@ -312,9 +318,10 @@ std::string svg_bar_chart(const chart_spec& chart) {
         const double lower_height = std::min(drawn(lower), static_cast<double>(top)) * scale;
         const double upper_height =
             std::min(drawn(upper), std::max(0.0, static_cast<double>(top) - drawn(lower))) * scale;
-        const std::string title = chart.groups[i] + ": " + figure_text(lower) + " " + chart.unit +
-                                  " " + chart.lower.name + ", " + figure_text(upper) + " " +
-                                  chart.unit + " " + chart.upper.name;
+        // "Corvanet: K sent 4871, K received 4254": the legend's words, then the figure.
+        const std::string title = chart.groups[i] + ": " + chart.unit + " " + chart.lower.name +
+                                  " " + figure_text(lower) + ", " + chart.unit + " " +
+                                  chart.upper.name + " " + figure_text(upper);
         out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
         out += "<rect class=\"" + html_escape(chart.lower.css_class) + "\" x=\"" + number(x) +
                "\" y=\"" + number(baseline - lower_height) + "\" width=\"" + number(bar_width) +
@@ -399,7 +406,16 @@ std::string html_page(const page_content& content) {
         out += std::string("<") + tag + (numeric ? " class=\"n\"" : "") + ">" + html_escape(text) +
                "</" + tag + ">";
     };
-    out += "<section class=\"summary\">\n<h2>Summary</h2>\n<table>\n<thead>\n<tr>";
+    out += "<section class=\"summary\">\n<h2>Summary</h2>\n<table>\n<thead>\n";
+    if (!table.column_groups.empty()) {
+        out += "<tr class=\"groups\">";
+        for (const page_column_group& group : table.column_groups) {
+            out += "<th colspan=\"" + number(static_cast<std::uint64_t>(group.span)) + "\">" +
+                   html_escape(group.heading) + "</th>";
+        }
+        out += "</tr>\n";
+    }
+    out += "<tr>";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         cell("th", i, table.columns[i].heading);
     }

@@ -36,8 +36,15 @@ struct page_column {
     bool numeric = true; // right-aligned
 };
 
+// A heading over several columns ("Minutes" over To and From); empty text leaves them blank.
+struct page_column_group {
+    std::string heading;
+    std::size_t span = 1;
+};
+
 // The summary table as the text table shows it: one row of cells per group, then the totals.
 struct page_table {
+    std::vector<page_column_group> column_groups; // none: a single heading row
     std::vector<page_column> columns;
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> totals;
@@ -72,7 +79,8 @@ struct chart_spec {
     chart_series upper;
 };
 
-// An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures,
+// An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures
+// ("1994-03: K sent 14170, K received 10014"),
 // holding one <rect> per series whose height is in proportion to its value (a value not above
 // zero draws none), with a y axis of
 // round ticks, the group labels under the bars and a legend.

@@ -47,6 +47,24 @@ const option_spec options[] = {
          o.net_log = true;
          return std::nullopt;
      }},
+    {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.bars = true;
+         return std::nullopt;
+     }},
+    {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.ascii = true;
+         return std::nullopt;
+     }},
+    {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         if (a.empty()) {
+             return std::string("option '--html' requires a file name");
+         }
+         o.html_file = a;
+         return std::nullopt;
+     }},
     {"from", 'f', "DATE", "calls on or after DATE",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_date(o.select.first_day, o.from_text, a, true);
@@ -142,6 +160,22 @@ parse_result check_combination(const run_options& o) {
     }
     if (o.by && (o.list || o.net_log)) {
         return {false, std::string("--by does not go with ") + (o.list ? "--list" : "--net-log")};
+    }
+    const char* other_output = o.list      ? "--list"
+                               : o.csv     ? "--csv"
+                               : o.net_log ? "--net-log"
+                                           : nullptr;
+    if (o.html_file && other_output != nullptr) {
+        return {false, std::string("--html does not go with ") + other_output};
+    }
+    if (o.bars && other_output != nullptr) {
+        return {false, std::string("--bars does not go with ") + other_output};
+    }
+    if (o.bars && o.html_file) {
+        return {false, "--bars does not go with --html (the page has charts of its own)"};
+    }
+    if (o.ascii && !o.bars) {
+        return {false, "--ascii goes with --bars"};
     }
     if (o.rounded && o.net_log) {
         return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
@@ -275,8 +309,8 @@ std::string help_text() {
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
             "The selection options combine; an output option chooses one output.\n\n"
-            "Exit status: 0 when the file was read, 2 for a bad option or date or a file\n"
-            "that could not be read.\n";
+            "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
+            "that could not be read or a page that could not be written.\n";
     return text;
 }
 

@@ -25,6 +25,9 @@ struct run_options {
     bool csv = false;
     bool net_log = false;
     bool rounded = false;
+    bool bars = false;                    // --bars: a bar column in the summary table
+    bool ascii = false;                   // --ascii: the bars drawn with '#' and '='
+    std::optional<std::string> html_file; // --html FILE: the summary as a page, written there
     bool help = false;
     bool version = false;
     selection select;

@@ -25,8 +25,11 @@ outcome vantor_in(const file_map& files, const std::vector<std::string>& args) {
     dir.write_all(files);
     const e2e::run_result r = e2e::run(VANTOR_PATH, args, dir.path());
     file_map left = dir.files();
-    if (left.count("report.net")) {
-        left["report.net"] = e2e::mask_clock(left["report.net"]);
+    // The two text files vantor writes; every other file is one the test gave it.
+    for (const char* written : {"report.net", "sortnet.log"}) {
+        if (left.count(written)) {
+            left[written] = e2e::mask_clock(e2e::written_text(left[written]));
+        }
     }
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
@@ -289,22 +292,46 @@ TEST(VantorFailures, ReportThatCannotBeCreated) {
 }
 
 TEST(VantorFailures, FullDisk) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows has no /dev/full";
+    }
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    for (const char* name : {"report.net", "sortnet.log"}) {
-        e2e::scratch_dir dir;
-        dir.write("net.log", golden("sample.log"));
-        std::filesystem::create_symlink("/dev/full", dir.path() / name);
-        const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
-        EXPECT_EQ(r.status, 2) << name;
-        const std::string expected_err =
-            std::string("I could not write the file \"") + name + "\"\n";
-        EXPECT_EQ(r.err, expected_err);
-        // The link stays: a failed run removes only the working file it made itself.
-        file_map expected = {{"net.log", golden("sample.log")}, {name, "-> /dev/full"}};
-        EXPECT_EQ(dir.files(), expected) << name;
+    // report.net is followed through a link, as users may point it elsewhere on purpose.
+    e2e::scratch_dir dir;
+    dir.write("net.log", golden("sample.log"));
+    std::filesystem::create_symlink("/dev/full", dir.path() / "report.net");
+    const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "I could not write the file \"report.net\"\n");
+    EXPECT_EQ(dir.files(),
+              (file_map{{"net.log", golden("sample.log")}, {"report.net", "-> /dev/full"}}));
+}
+
+TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP()
+            << "Linux only: Windows has no limit on the size of the files a process writes";
     }
+    if (!std::filesystem::exists("/bin/sh")) {
+        GTEST_SKIP() << "no /bin/sh here to set a file size limit";
+    }
+    // A limit of two 512-byte blocks, with the signal of an oversized write ignored: sortnet.log
+    // (over 2 KB for the sample) cannot be written whole.
+    e2e::scratch_dir dir;
+    dir.write("net.log", golden("sample.log"));
+    const e2e::run_result r =
+        e2e::run("/bin/sh", {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" -A", VANTOR_PATH},
+                 dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, all_selection);
+    EXPECT_EQ(r.err, "I could not write the file \"sortnet.log\"\n");
+    // The run stops there and leaves what it wrote of the working file, as any failed run does.
+    file_map left = dir.files();
+    EXPECT_EQ(left["sortnet.log"].size(), 1024u);
+    left.erase("sortnet.log");
+    EXPECT_EQ(left, (file_map{{"net.log", golden("sample.log")}}));
 }
 
 } // namespace
@@ -312,6 +339,9 @@ TEST(VantorFailures, FullDisk) {
 namespace {
 
 TEST(VantorFailures, UnreadableLogIsReported) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows opens no directory as a file to read";
+    }
     e2e::scratch_dir dir;
     std::filesystem::create_directory(dir.path() / "net.log");
     const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
@@ -321,6 +351,9 @@ TEST(VantorFailures, UnreadableLogIsReported) {
 }
 
 TEST(VantorFailures, DirectoryWithoutWriteAccess) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows has no /proc";
+    }
     // /proc lets nobody create files, not even root.
     const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, "/proc");
     EXPECT_EQ(r.status, 2);

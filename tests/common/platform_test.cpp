@@ -2,18 +2,21 @@
 // exclusive create, the flushes.
 #include "platform.h"
 
-#include "e2e.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,36 @@ using file_ptr = std::unique_ptr<std::FILE, closer>;
 file_ptr open(const fs::path& file, const char* mode) {
     return file_ptr(std::fopen(file.string().c_str(), mode));
 }
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh directory under the temporary directory, removed again afterwards. (The test runs on
+// Windows as well, so it does without the end-to-end helpers.)
+class scratch_dir {
+  public:
+    scratch_dir() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("vantorel-platform-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~scratch_dir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    const fs::path& path() const {
+        return path_;
+    }
+
+  private:
+    fs::path path_;
+};
 
 // A lock taken in another thread on its own stream of the file, as a second process would.
 class waiting_lock {
@@ -69,12 +102,12 @@ class waiting_lock {
 class platform_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_.write("data", "0123456789");
+        std::ofstream(data(), std::ios::binary) << "0123456789";
     }
     fs::path data() const {
         return dir_.path() / "data";
     }
-    e2e::scratch_dir dir_;
+    scratch_dir dir_;
 };
 
 TEST_F(platform_test, exclusive_lock_waits_for_the_holder_to_close_the_file) {
@@ -134,20 +167,20 @@ TEST_F(platform_test, the_lock_changes_nothing_and_stops_no_reader_or_writer) {
     {
         const file_ptr writer = open(data(), "ab");
         ASSERT_NE(writer, nullptr);
-        EXPECT_EQ(std::fputs("ab", writer.get()), 1);
+        EXPECT_GE(std::fputs("ab", writer.get()), 0);
         EXPECT_EQ(std::fflush(writer.get()), 0);
     }
-    EXPECT_EQ(e2e::read_file(data()), "0123456789ab");
-    EXPECT_EQ(dir_.files().size(), 1U);
+    EXPECT_EQ(read_file(data()), "0123456789ab");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(platform_test, exclusive_create_makes_a_new_file) {
     std::FILE* created =
         platform::create_exclusive(dir_.path() / "new", platform::file_content::binary);
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(std::fputs("line\n", created), 1);
+    EXPECT_GE(std::fputs("line\n", created), 0);
     EXPECT_EQ(std::fclose(created), 0);
-    EXPECT_EQ(e2e::read_file(dir_.path() / "new"), "line\n");
+    EXPECT_EQ(read_file(dir_.path() / "new"), "line\n");
 }
 
 TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
@@ -156,7 +189,11 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
     fs::create_symlink(data(), dir_.path() / "link", ec);
     const bool have_link = !ec;
     fs::create_symlink(dir_.path() / "absent", dir_.path() / "dangling", ec);
-    for (const char* name : {"data", "dir", "link", "dangling"}) {
+    std::vector<const char*> names = {"data", "dir"};
+    if (have_link) {
+        names.insert(names.end(), {"link", "dangling"});
+    }
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         std::FILE* created =
             platform::create_exclusive(dir_.path() / name, platform::file_content::text);
@@ -165,7 +202,7 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
             std::fclose(created);
         }
     }
-    EXPECT_EQ(e2e::read_file(data()), "0123456789");
+    EXPECT_EQ(read_file(data()), "0123456789");
     EXPECT_FALSE(fs::exists(dir_.path() / "absent"));
     if (!have_link) {
         GTEST_SKIP() << "links cannot be created here; only the file and directory were tried";
@@ -174,9 +211,9 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
 
 TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
     const file_ptr file = open(data(), "ab");
-    ASSERT_EQ(std::fputs("more", file.get()), 1);
+    ASSERT_GE(std::fputs("more", file.get()), 0);
     EXPECT_TRUE(platform::flush_to_disk(file.get()));
-    EXPECT_EQ(e2e::read_file(data()), "0123456789more");
+    EXPECT_EQ(read_file(data()), "0123456789more");
     EXPECT_TRUE(platform::flush_directory(dir_.path()));
 }
 

@@ -8,7 +8,9 @@ valid:   the page is well-formed XML (xmllint --noout: the SVG and the whole pol
          HTML5 without a single parse error (html5lib, strict), and it loads nothing from outside.
 browser: a real browser (chromium, headless) loads the page; in the DOM as it built it, each
          chart has one bar per table row with heights in the ratio of the table's figures, and
-         the hostile name is text, not markup. A screenshot goes to OUT/nethist-page.png.
+         the hostile name is text, not markup. Screenshots go to OUT/nethist-page.png and, in
+         the dark colour scheme, OUT/nethist-page-dark.png; the page printed to
+         OUT/nethist-page.pdf.
 
 Instead of building the page, --page FILE checks a page already written. Exits 77 (skipped,
 with a message) where xmllint, html5lib or chromium is missing.
@@ -46,13 +48,14 @@ def hostile_record():
 
 
 def build_page(args, work):
+    nethist, netcollect = (str(pathlib.Path(p).resolve()) for p in (args.nethist, args.netcollect))
     for log in ("netdat2.log", "netdat1.log", "netdat0.log"):
         shutil.copy(pathlib.Path(args.examples) / log, work)
-    subprocess.run([args.netcollect], cwd=work, check=True)
+    subprocess.run([netcollect], cwd=work, check=True)
     with open(work / "netlog.vtb", "ab") as archive:
         archive.write(hostile_record())
     page = work / "nethist-page.html"
-    run = subprocess.run([args.nethist, "--by", "network", "--html", str(page)], cwd=work,
+    run = subprocess.run([nethist, "--by", "network", "--html", str(page)], cwd=work,
                          capture_output=True, text=True)
     if run.returncode != 0:
         fail(f"nethist exited {run.returncode}: {run.stderr}")
@@ -162,14 +165,16 @@ def run_chromium(chromium, profile, extra, page):
         # The browser refuses to start as root with its sandbox; only then is it turned off.
         command.append("--no-sandbox")
     command += extra + [page.resolve().as_uri()]
-    run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    run = subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace",
+                         timeout=120)
     if run.returncode != 0:
         fail(f"chromium exited {run.returncode}: {run.stderr[-2000:]}")
     return run.stdout
 
 
 def columns(table):
-    headings = [th.text().strip() for th in table.find_all("th")]
+    head = next(table.find_all("thead"))
+    headings = [th.text().strip() for th in list(head.find_all("tr"))[-1].find_all("th")]
     index = {}
     for name in ("K-Sent", "K-Recd"):
         if name not in headings:
@@ -192,13 +197,15 @@ def check_chart(svg, rows, lower, upper, name):
         titles = list(bar.find_all("title"))
         if len(rects) != 2 or len(titles) != 1:
             fail(f"{name} chart: a bar without its two parts and its title")
-        if row[0] not in titles[0].text():
-            fail(f"{name} chart: bar titled {titles[0].text()!r} for the row {row[0]!r}")
+        # "Corvanet: K sent 4871, K received 4254": the group, then the two figures.
+        title = titles[0].text()
+        group, _, parts = title.rpartition(": ")
+        shown = [part.rsplit(" ", 1)[-1] for part in parts.split(", ")]
+        if not group.startswith(row[0]) or shown != [row[lower], row[upper]]:
+            fail(f"{name} chart: bar titled {title!r} for the row {row}")
         for rect, column in zip(rects, (lower, upper)):
             heights.append(float(rect.attrs["height"]))
             figures.append(figure(row[column]))
-            if f"{row[column]} " not in titles[0].text():
-                fail(f"{name} chart: title {titles[0].text()!r} lacks the figure {row[column]}")
     largest = max(figures, default=0)
     if largest <= 0:
         fail(f"{name} chart: no figures to compare")
@@ -213,14 +220,23 @@ def check_browser(args, page):
     chromium = find_chromium(args)
     with tempfile.TemporaryDirectory() as profile:
         dom = parse_dom(run_chromium(chromium, pathlib.Path(profile) / "dump", ["--dump-dom"], page))
-        shot = pathlib.Path(args.out).resolve() / "nethist-page.png"
-        shot.parent.mkdir(parents=True, exist_ok=True)
-        if shot.exists():
-            shot.unlink()
+        out = pathlib.Path(args.out).resolve()
+        out.mkdir(parents=True, exist_ok=True)
+        shot, dark, printed = (out / name for name in
+                               ("nethist-page.png", "nethist-page-dark.png", "nethist-page.pdf"))
+        for made in (shot, dark, printed):
+            if made.exists():
+                made.unlink()
         run_chromium(chromium, pathlib.Path(profile) / "shot",
-                     [f"--screenshot={shot}", "--window-size=1024,1900"], page)
-    if not shot.exists() or not shot.read_bytes().startswith(b"\x89PNG\r\n\x1a\n"):
-        fail(f"no screenshot written to {shot}")
+                     [f"--screenshot={shot}", "--window-size=1024,1300"], page)
+        run_chromium(chromium, pathlib.Path(profile) / "dark",
+                     ["--force-dark-mode", f"--screenshot={dark}", "--window-size=1024,1300"], page)
+        run_chromium(chromium, pathlib.Path(profile) / "print",
+                     ["--no-pdf-header-footer", f"--print-to-pdf={printed}"], page)
+    for made, signature in ((shot, b"\x89PNG\r\n\x1a\n"), (dark, b"\x89PNG\r\n\x1a\n"),
+                            (printed, b"%PDF-")):
+        if not made.exists() or not made.read_bytes().startswith(signature):
+            fail(f"chromium did not write {made}")
 
     tables = list(dom.find_all("table"))
     if len(tables) != 1:
@@ -238,7 +254,7 @@ def check_browser(args, page):
         fail("a network name became markup: the DOM holds a <b> element")
     if not args.page and not any(row[0] == HOSTILE for row in rows):
         fail(f"the network {HOSTILE} is not a row of the table as text: {[r[0] for r in rows]}")
-    print(f"hostile name arrives as text; screenshot: {shot}")
+    print(f"hostile name arrives as text; screenshots {shot} and {dark}, printed {printed}")
 
 
 def main():

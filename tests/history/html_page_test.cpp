@@ -78,10 +78,10 @@ TEST(HtmlPage, ChartHasABarPerGroupInProportionToItsFigures) {
     const std::string svg = svg_bar_chart(chart);
     const std::vector<bar> bars = bars_of(svg);
     ASSERT_EQ(bars.size(), 5U) << svg;
-    EXPECT_EQ(bars[0].title, "1994-01: 293 K sent, 117 K received");
-    EXPECT_EQ(bars[1].title, "1994-02: 3,560 K sent, 2712 K received"); // the table's text
-    EXPECT_EQ(bars[4].title, "y: -7 K sent, 12.5 K received");
-    EXPECT_EQ(bars[2].title, "&lt;b&gt;&amp;&quot;: 0 K sent, 0 K received");
+    EXPECT_EQ(bars[0].title, "1994-01: K sent 293, K received 117");
+    EXPECT_EQ(bars[1].title, "1994-02: K sent 3,560, K received 2712"); // the table's text
+    EXPECT_EQ(bars[4].title, "y: K sent -7, K received 12.5");
+    EXPECT_EQ(bars[2].title, "&lt;b&gt;&amp;&quot;: K sent 0, K received 0");
     EXPECT_EQ(svg.find("<b>"), std::string::npos);
     const double scale = bars[1].lower / 3560;
     EXPECT_GT(scale, 0);

@@ -22,7 +22,7 @@ TEST(Options, LongShortAttachedAndAbbreviated) {
          "archive.vtb"},
         {"-bnode", "-f", "1994-03", "-nTide", "--node", "961", "-d", "to", "--round",
          "archive.vtb"},
-        {"--b", "node", "--fr", "94/03", "--netw", "Tide", "--nod", "961", "--dir", "to", "-R",
+        {"--by", "node", "--fr", "94/03", "--netw", "Tide", "--nod", "961", "--dir", "to", "-R",
          "--", "archive.vtb"},
     };
     for (const auto& arguments : same) {
@@ -77,8 +77,10 @@ TEST(Options, Errors) {
         std::vector<std::string_view> arguments;
         const char* message;
     } cases[] = {
-        {{"--bars"}, "unrecognized option '--bars'"},
+        {{"--colour"}, "unrecognized option '--colour'"},
         {{"--n", "x"}, "ambiguous option '--n'"},
+        {{"--b", "node"}, "ambiguous option '--b'"},
+        {{"--h"}, "ambiguous option '--h'"},
         {{"-x"}, "invalid option -- 'x'"},
         {{"--from"}, "option '--from' requires an argument"},
         {{"-f"}, "option '--from' requires an argument"},

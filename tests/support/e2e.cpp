@@ -1,11 +1,14 @@
 #include "e2e.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <latch>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -69,18 +72,64 @@ std::string read_file(const fs::path& file) {
     return s.str();
 }
 
+namespace {
+
+const char* windows_build() {
+    const char* dir = std::getenv("VANTOREL_E2E_WINDOWS_BUILD");
+    return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
+
+} // namespace
+
+bool windows_programs() {
+    return windows_build() != nullptr;
+}
+
+std::string written_text(std::string text) {
+    if (!windows_programs()) {
+        return text;
+    }
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            result += '\n';
+            ++i;
+        } else if (text[i] == '\n') {
+            result += "<LF without CR>";
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 run_result run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir) {
     // Capture files live beside the scratch directory, never inside it.
     const fs::path out_file = dir.string() + ".stdout";
     const fs::path err_file = dir.string() + ".stderr";
+    // A program built here runs as the Windows program of the same name, started by the launcher
+    // of its build tree; any other (a shell, a peer tool) runs as it is.
+    std::vector<std::string> command;
+    bool windows = false;
+    if (const char* tree = windows_build()) {
+        const fs::path exe = fs::path(tree) / "bin" / (program.filename().string() + ".exe");
+        std::error_code ec;
+        windows = fs::is_regular_file(exe, ec);
+        if (windows) {
+            command.push_back((fs::path(tree) / "wine").string());
+            command.push_back(exe.string());
+        }
+    }
+    if (!windows) {
+        command.push_back(program.string());
+    }
+    command.insert(command.end(), args.begin(), args.end());
     run_result result;
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
-        std::string name = program.string();
-        argv.push_back(name.data());
-        std::vector<std::string> copies(args);
-        for (auto& a : copies) {
+        for (auto& a : command) {
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
@@ -93,7 +142,7 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execv(name.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -105,6 +154,10 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
     }
     result.out = read_file(out_file);
     result.err = read_file(err_file);
+    if (windows) {
+        result.out = written_text(result.out);
+        result.err = written_text(result.err);
+    }
     std::error_code ec;
     fs::remove(out_file, ec);
     fs::remove(err_file, ec);
@@ -130,6 +183,36 @@ std::string crlf(const std::string& text) {
         result += c;
     }
     return result;
+}
+
+std::vector<run_result> run_together(const fs::path& program, const std::vector<std::string>& args,
+                                     const fs::path& dir, int count) {
+    // Each run goes through a link to the directory of its own, beside it, so that each has its
+    // own capture files.
+    std::vector<fs::path> aliases;
+    for (int i = 0; i < count; ++i) {
+        aliases.push_back(dir.string() + ".run" + std::to_string(i));
+        std::error_code ec;
+        fs::remove(aliases.back(), ec);
+        fs::create_directory_symlink(dir, aliases.back());
+    }
+    std::vector<run_result> results(static_cast<std::size_t>(count));
+    std::latch start(count);
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        runs.emplace_back([&, i] {
+            start.arrive_and_wait();
+            results[i] = run(program, args, aliases[i]);
+        });
+    }
+    for (std::thread& t : runs) {
+        t.join();
+    }
+    for (const fs::path& alias : aliases) {
+        std::error_code ec;
+        fs::remove(alias, ec);
+    }
+    return results;
 }
 
 } // namespace e2e

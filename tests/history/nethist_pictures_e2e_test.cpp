@@ -1,0 +1,215 @@
+// End-to-end tests of nethist's pictures: the summary table with bars and the HTML page, run in a
+// fresh scratch directory and compared byte for byte (stdout, stderr, exit status and every file
+// left behind).
+#include "e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path program = NETHIST_PATH;
+
+// A 60-byte record: network 15, node 5, yy/mm/dd, hh:mm:ss, direction 2, K sent 7, K received 7,
+// cps 4, minutes 4.
+std::string record(std::string network, const char* node, const char* date, const char* time,
+                   const char* direction, const char* sent, const char* received, const char* cps,
+                   const char* minutes) {
+    network.resize(15, ' ');
+    std::string r = network + node + date + time + direction + sent + received + cps + minutes;
+    EXPECT_EQ(r.size(), 60U) << r;
+    return r;
+}
+
+// Three months: two calls of a node in January, a call without any traffic from a network with
+// a hostile name in February, and in March a call of more than 10,000 K.
+const std::string archive =
+    record("Corvanet", "00417", "94/01/10", "10:00:00", "To", "  3000K", "  1000K", "2400",
+           "10.0") +
+    record("Corvanet", "00417", "94/01/20", "11:00:00", "Fr", "   500K", "   500K", "2400",
+           " 5.0") +
+    record("<b>&\"", "00999", "94/02/02", "12:00:00", "To", "     0K", "     0K", "   0", " 0.5") +
+    record("Meshlink", "00731", "94/03/03", "13:00:00", "To", " 12000K", "   345K", "9600",
+           "30.0") +
+    record("Tidewire", "00012", "94/03/04", "14:00:00", "Fr", "   123K", "  4567K", "1200", "20.0");
+
+const char* const header = "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n";
+const char* const rule =
+    "===============================================================================\n";
+
+struct run_case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const run_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NethistPictures : public testing::TestWithParam<run_case> {};
+
+TEST_P(NethistPictures, WritesExactly) {
+    const run_case& c = GetParam();
+    const e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive);
+    const e2e::run_result result = e2e::run(program, c.args, dir.path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(dir.files(), (e2e::file_map{{"netlog.vtb", archive}}));
+    std::size_t line_start = 0;
+    for (std::size_t end; (end = result.out.find('\n', line_start)) != std::string::npos;
+         line_start = end + 1) {
+        // Columns, not bytes: every block character is three bytes and one column.
+        std::size_t columns = 0;
+        for (std::size_t i = line_start; i < end; ++i) {
+            columns += (static_cast<unsigned char>(result.out[i]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        EXPECT_LE(columns, 80U) << result.out.substr(line_start, end - line_start);
+    }
+}
+
+std::string usage_error(const std::string& message) {
+    return "nethist: " + message + "\nTry 'nethist --help' for more information.\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NethistPictures,
+    testing::Values(
+        run_case{
+            "month_bars",
+            {"--bars"},
+            0,
+            std::string(header) +
+                "From: 1994-01-10 To: 1994-03-04 For: 54 days Network: ALL Node: ALL Calls: ALL\n"
+                "================================================Times are actual connect time==\n"
+                "                *Data Transfer*       *Calls*\n"
+                "Month            K-Sent   K-Recd   To From  Total K sent and received\n" +
+                rule +
+                "1994-01            3500     1500    1    1      2 ██████▒▒▌\n"
+                "1994-02               0        0    1    0      1\n"
+                "1994-03           12123     4912    1    1      2 "
+                "█████████████████████▒▒▒▒▒▒▒▒\n" +
+                rule + "Grand Totals      15623     6412    3    2      5\n" + rule +
+                "Bars: █ K sent, ▒ K received, ▏ to ▉ eighths of a cell\n",
+            ""},
+        run_case{
+            "network_bars_ascii",
+            {"--by", "network", "--bars", "--ascii"},
+            0,
+            std::string(header) +
+                "From: 1994-01-10 To: 1994-03-04 For: 54 days Network: ALL Node: ALL Calls: ALL\n"
+                "================================================Times are actual connect time==\n"
+                "                *Data Transfer*       *Calls*\n"
+                "Network          K-Sent   K-Recd   To From  Total K sent and received\n" +
+                rule +
+                "<b>&\"                 0        0    1    0      1\n"
+                "Corvanet           3500     1500    1    1      2 ########====\n"
+                "Meshlink          12000      345    1    0      1 ############################=\n"
+                "Tidewire            123     4567    0    1      1 #==========\n" +
+                rule + "Grand Totals      15623     6412    3    2      5\n" + rule +
+                "Bars: # K sent, = K received\n",
+            ""},
+        run_case{
+            "node_bars_narrower",
+            {"--by", "node", "--bars", "--ascii", "--network", "corv"},
+            0,
+            std::string(header) +
+                "From: 1994-01-10 To: 1994-01-20 For: 11 days Network: corv* Node: ALL Calls: ALL\n"
+                "================================================Times are actual connect time==\n"
+                "                      *Data Transfer*       *Calls*\n"
+                "Node  Network          K-Sent   K-Recd   To From  Total K sent and received\n" +
+                rule +
+                "00417 Corvanet           3500     1500    1    1      2 "
+                "################=======\n" +
+                rule + "Grand Totals             3500     1500    1    1      2\n" + rule +
+                "Bars: # K sent, = K received\n",
+            ""},
+        run_case{
+            "nothing_selected",
+            {"--bars", "--node", "12345"},
+            0,
+            std::string(header) +
+                "From: none To: none For: 0 days Network: ALL Node: 12345 Calls: ALL\n"
+                "================================================Times are actual connect time==\n"
+                "                *Data Transfer*       *Calls*\n"
+                "Month            K-Sent   K-Recd   To From  Total K sent and received\n" +
+                rule + rule + "Grand Totals          0        0    0    0      0\n" + rule +
+                "Bars: █ K sent, ▒ K received, ▏ to ▉ eighths of a cell\n",
+            ""},
+        run_case{"ascii_alone", {"--ascii"}, 2, "", usage_error("--ascii goes with --bars")},
+        run_case{"bars_and_list",
+                 {"--bars", "--list"},
+                 2,
+                 "",
+                 usage_error("--bars does not go with --list")},
+        run_case{"bars_and_html",
+                 {"--bars", "--html", "page.html"},
+                 2,
+                 "",
+                 usage_error("--bars does not go with --html (the page has charts of its own)")},
+        run_case{"html_and_csv",
+                 {"--csv", "--html=page.html"},
+                 2,
+                 "",
+                 usage_error("--html does not go with --csv")},
+        run_case{"html_without_name",
+                 {"--html="},
+                 2,
+                 "",
+                 usage_error("option '--html' requires a file name")},
+        run_case{"html_over_the_archive",
+                 {"--html", "./netlog.vtb"},
+                 2,
+                 "",
+                 usage_error("--html ./netlog.vtb names the file it reads; the page is never "
+                             "written over it")},
+        run_case{"html_in_a_missing_folder",
+                 {"--html", "missing/page.html"},
+                 2,
+                 "",
+                 "I could not create the file \"missing/page.html\"\n"}),
+    [](const testing::TestParamInfo<run_case>& info) { return std::string(info.param.name); });
+
+// The page goes to its file alone, with the text table's figures, the archive's text escaped.
+TEST(NethistPage, WritesThePageAndNothingElse) {
+    const e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive);
+    const e2e::run_result result =
+        e2e::run(program, {"--by", "network", "--html", "page.html"}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    const e2e::file_map files = dir.files();
+    ASSERT_EQ(files.size(), 2U);
+    EXPECT_EQ(files.at("netlog.vtb"), archive);
+    const std::string page = e2e::written_text(files.at("page.html")); // CR LF on Windows
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0U);
+    for (const char* part : {
+             "<title>Network traffic history of netlog.vtb by network</title>",
+             "<p class=\"note\">From: 1994-01-10 To: 1994-03-04 For: 54 days</p>",
+             "<tr><td>&lt;b&gt;&amp;&quot;</td><td class=\"n\">0</td><td class=\"n\">0</td><td "
+             "class=\"n\">0.0</td><td class=\"n\">0.5</td><td class=\"n\">0.0</td><td "
+             "class=\"n\">1</td><td class=\"n\">0</td><td class=\"n\">1</td><td "
+             "class=\"n\">1</td></tr>",
+             "<g class=\"bar\"><title>Meshlink: K sent 12000, K received 345</title>",
+             "<g class=\"bar\"><title>Tidewire: calls to 0, calls from 1</title>",
+             "<tfoot>\n<tr><td>Grand Totals</td><td class=\"n\">15623</td><td "
+             "class=\"n\">6412</td>",
+         }) {
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    }
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+}
+
+} // namespace
