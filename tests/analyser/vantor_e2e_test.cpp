@@ -25,8 +25,11 @@ outcome vantor_in(const file_map& files, const std::vector<std::string>& args) {
     dir.write_all(files);
     const e2e::run_result r = e2e::run(VANTOR_PATH, args, dir.path());
     file_map left = dir.files();
-    if (left.count("report.net")) {
-        left["report.net"] = e2e::mask_clock(left["report.net"]);
+    // The two text files vantor writes; every other file is one the test gave it.
+    for (const char* written : {"report.net", "sortnet.log"}) {
+        if (left.count(written)) {
+            left[written] = e2e::mask_clock(e2e::written_text(left[written]));
+        }
     }
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
@@ -289,6 +292,9 @@ TEST(VantorFailures, ReportThatCannotBeCreated) {
 }
 
 TEST(VantorFailures, FullDisk) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows has no /dev/full";
+    }
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
@@ -304,6 +310,10 @@ TEST(VantorFailures, FullDisk) {
 }
 
 TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP()
+            << "Linux only: Windows has no limit on the size of the files a process writes";
+    }
     if (!std::filesystem::exists("/bin/sh")) {
         GTEST_SKIP() << "no /bin/sh here to set a file size limit";
     }
@@ -329,6 +339,9 @@ TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
 namespace {
 
 TEST(VantorFailures, UnreadableLogIsReported) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows opens no directory as a file to read";
+    }
     e2e::scratch_dir dir;
     std::filesystem::create_directory(dir.path() / "net.log");
     const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, dir.path());
@@ -338,6 +351,9 @@ TEST(VantorFailures, UnreadableLogIsReported) {
 }
 
 TEST(VantorFailures, DirectoryWithoutWriteAccess) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows has no /proc";
+    }
     // /proc lets nobody create files, not even root.
     const e2e::run_result r = e2e::run(VANTOR_PATH, {"-A"}, "/proc");
     EXPECT_EQ(r.status, 2);

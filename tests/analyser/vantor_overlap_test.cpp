@@ -36,7 +36,7 @@ struct outcome {
 outcome outcome_of(const e2e::run_result& r, const e2e::scratch_dir& dir) {
     file_map left = dir.files();
     if (left.count("report.net")) {
-        left["report.net"] = e2e::mask_clock(left["report.net"]);
+        left["report.net"] = e2e::mask_clock(e2e::written_text(left["report.net"]));
     }
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
@@ -91,6 +91,10 @@ struct file_closer {
 };
 
 TEST(VantorOverlap, AnalysisWaitsWhileNetLogIsLocked) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the lock held here is a Linux lock, which Windows programs "
+                        "under Wine do not see (two Windows runs at once are tested)";
+    }
     const file_map in = {{"net.log", golden("sample.log")}};
     const outcome alone = single_run(in, {"-A"});
     e2e::scratch_dir dir;
@@ -118,6 +122,10 @@ TEST(VantorOverlap, AnalysisWaitsWhileNetLogIsLocked) {
 
 // A link of the working file's name, to a file or to nothing, is removed and never followed.
 TEST(VantorWorkingFile, PlantedLinkIsNeverFollowed) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: under Wine a Windows program sees a link planted here as the "
+                        "file it points to, and cannot tell it from that file";
+    }
     const std::string victim = "operator's notes\r\n";
     const file_map in = {{"net.log", golden("sample.log")}};
     const outcome alone = single_run(in, {"-A"});

@@ -444,6 +444,9 @@ TEST(netcollect, large_logs_across_blocks_and_batches) {
 }
 
 TEST(netcollect, netlog_vtb_on_a_full_device_is_reported) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows has no /dev/full";
+    }
     e2e::scratch_dir dir;
     dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
     fs::create_symlink("/dev/full", dir.path() / "netlog.vtb");
@@ -478,6 +481,9 @@ TEST(netcollect, unreadable_daily_log_is_reported) {
 }
 
 TEST(netcollect, daily_log_that_cannot_be_read_is_reported) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: Windows opens no directory as a file to read";
+    }
     // A directory opens for reading but every read of it fails, also for root.
     e2e::scratch_dir dir;
     dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat0.log", lines({c.line()})}});
@@ -556,6 +562,10 @@ e2e::run_result run_with_file_size_limit(const fs::path& dir, rlim_t limit) {
 }
 
 TEST(netcollect, append_cut_short_leaves_only_whole_records) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP()
+            << "Linux only: Windows has no limit on the size of the files a process writes";
+    }
     std::vector<call> calls;
     std::string log;
     for (int i = 0; i < 2500; ++i) {

@@ -87,6 +87,10 @@ file_ptr hold_netlog_vtb(const fs::path& dir) {
 }
 
 TEST(netcollect_overlap, a_run_waits_while_netlog_vtb_is_locked_then_appends_what_is_new) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the lock held here is a Linux lock, which Windows programs "
+                        "under Wine do not see (two Windows runs at once are tested)";
+    }
     const e2e::file_map given = {{"netlog.vtb", ""},
                                  {"netdat2.log", daily_log(0, 100)},
                                  {"netdat1.log", daily_log(100, 100)},

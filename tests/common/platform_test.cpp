@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(platform_test, the_lock_changes_nothing_and_stops_no_reader_or_writer) {
     {
         const file_ptr writer = open(data(), "ab");
         ASSERT_NE(writer, nullptr);
-        EXPECT_EQ(std::fputs("ab", writer.get()), 1);
+        EXPECT_GE(std::fputs("ab", writer.get()), 0);
         EXPECT_EQ(std::fflush(writer.get()), 0);
     }
     EXPECT_EQ(read_file(data()), "0123456789ab");
@@ -177,7 +178,7 @@ TEST_F(platform_test, exclusive_create_makes_a_new_file) {
     std::FILE* created =
         platform::create_exclusive(dir_.path() / "new", platform::file_content::binary);
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(std::fputs("line\n", created), 1);
+    EXPECT_GE(std::fputs("line\n", created), 0);
     EXPECT_EQ(std::fclose(created), 0);
     EXPECT_EQ(read_file(dir_.path() / "new"), "line\n");
 }
@@ -188,7 +189,11 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
     fs::create_symlink(data(), dir_.path() / "link", ec);
     const bool have_link = !ec;
     fs::create_symlink(dir_.path() / "absent", dir_.path() / "dangling", ec);
-    for (const char* name : {"data", "dir", "link", "dangling"}) {
+    std::vector<const char*> names = {"data", "dir"};
+    if (have_link) {
+        names.insert(names.end(), {"link", "dangling"});
+    }
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         std::FILE* created =
             platform::create_exclusive(dir_.path() / name, platform::file_content::text);
@@ -206,7 +211,7 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
 
 TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
     const file_ptr file = open(data(), "ab");
-    ASSERT_EQ(std::fputs("more", file.get()), 1);
+    ASSERT_GE(std::fputs("more", file.get()), 0);
     EXPECT_TRUE(platform::flush_to_disk(file.get()));
     EXPECT_EQ(read_file(data()), "0123456789more");
     EXPECT_TRUE(platform::flush_directory(dir_.path()));

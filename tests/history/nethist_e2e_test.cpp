@@ -192,6 +192,9 @@ TEST(NethistErrors, FilesThatCannotBeOpenedOrRead) {
     expect_run({}, {}, {2, "", "I could not open the file \"netlog.vtb\"\n"});
     expect_run({{"netlog.vtb", history_test::archive(small)}}, {"--list", "other.vtb"},
                {2, "", "I could not open the file \"other.vtb\"\n"});
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only from here: Windows opens no directory as a file to read";
+    }
     e2e::scratch_dir dir;
     fs::create_directory(dir.path() / "netlog.vtb");
     const e2e::run_result result = e2e::run(nethist, {}, dir.path());
@@ -344,7 +347,7 @@ TEST(NethistWithPeers, NetLogOfTheSampleGivesVantorTheSampleReport) {
     sample.write("net.log", read_text(examples / "net.log"));
     ASSERT_EQ(e2e::run(vantor, {"-A"}, sample.path()).status, 0);
     const std::vector<std::string> expected =
-        lines_of(e2e::mask_clock(read_text(sample.path() / "report.net")));
+        lines_of(e2e::mask_clock(e2e::written_text(read_text(sample.path() / "report.net"))));
 
     e2e::scratch_dir dir;
     copy_examples(dir);
@@ -355,7 +358,7 @@ TEST(NethistWithPeers, NetLogOfTheSampleGivesVantorTheSampleReport) {
     dir.write("net.log", net_log.out);
     ASSERT_EQ(e2e::run(vantor, {"-A"}, dir.path()).status, 0);
     std::vector<std::string> report =
-        lines_of(e2e::mask_clock(read_text(dir.path() / "report.net")));
+        lines_of(e2e::mask_clock(e2e::written_text(read_text(dir.path() / "report.net"))));
 
     ASSERT_EQ(report.size(), expected.size());
     EXPECT_EQ(report[1], "From: 03/16/94 15:36:02 To: 03/14/94 02:17:18 For: 3 days Nodes: ALL");
@@ -372,7 +375,7 @@ TEST(NethistWithPeers, NetworkTotalsOfTheSampleAreVantorsGrandTotals) {
     sample.write("net.log", read_text(examples / "net.log"));
     ASSERT_EQ(e2e::run(vantor, {"-A"}, sample.path()).status, 0);
     const std::vector<std::string> vantor_totals =
-        as_nethist_shows(grand_totals(read_text(sample.path() / "report.net")));
+        as_nethist_shows(grand_totals(e2e::written_text(read_text(sample.path() / "report.net"))));
 
     e2e::scratch_dir dir;
     copy_examples(dir);
@@ -407,7 +410,7 @@ TEST(NethistWithPeers, TotalsOfLargeKilobytesEqualVantorsThroughTheNetLog) {
     for (const bool rounded : {false, true}) {
         ASSERT_EQ(e2e::run(vantor, {rounded ? "-R" : "-A"}, dir.path()).status, 0);
         const std::vector<std::string> vantor_totals =
-            as_nethist_shows(grand_totals(read_text(dir.path() / "report.net")));
+            as_nethist_shows(grand_totals(e2e::written_text(read_text(dir.path() / "report.net"))));
         std::vector<std::string> args = {"--by", "network"};
         if (rounded) {
             args.push_back("--rounded");

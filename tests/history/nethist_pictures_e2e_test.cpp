@@ -193,8 +193,7 @@ TEST(NethistPage, WritesThePageAndNothingElse) {
     const e2e::file_map files = dir.files();
     ASSERT_EQ(files.size(), 2U);
     EXPECT_EQ(files.at("netlog.vtb"), archive);
-    std::string page = files.at("page.html");
-    std::erase(page, '\r'); // a text file: CR LF on Windows
+    const std::string page = e2e::written_text(files.at("page.html")); // CR LF on Windows
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0U);
     for (const char* part : {
              "<title>Network traffic history of netlog.vtb by network</title>",

@@ -1,6 +1,7 @@
 #include "e2e.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <latch>
 #include <random>
@@ -71,18 +72,64 @@ std::string read_file(const fs::path& file) {
     return s.str();
 }
 
+namespace {
+
+const char* windows_build() {
+    const char* dir = std::getenv("VANTOREL_E2E_WINDOWS_BUILD");
+    return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
+
+} // namespace
+
+bool windows_programs() {
+    return windows_build() != nullptr;
+}
+
+std::string written_text(std::string text) {
+    if (!windows_programs()) {
+        return text;
+    }
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            result += '\n';
+            ++i;
+        } else if (text[i] == '\n') {
+            result += "<LF without CR>";
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 run_result run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir) {
     // Capture files live beside the scratch directory, never inside it.
     const fs::path out_file = dir.string() + ".stdout";
     const fs::path err_file = dir.string() + ".stderr";
+    // A program built here runs as the Windows program of the same name, started by the launcher
+    // of its build tree; any other (a shell, a peer tool) runs as it is.
+    std::vector<std::string> command;
+    bool windows = false;
+    if (const char* tree = windows_build()) {
+        const fs::path exe = fs::path(tree) / "bin" / (program.filename().string() + ".exe");
+        std::error_code ec;
+        windows = fs::is_regular_file(exe, ec);
+        if (windows) {
+            command.push_back((fs::path(tree) / "wine").string());
+            command.push_back(exe.string());
+        }
+    }
+    if (!windows) {
+        command.push_back(program.string());
+    }
+    command.insert(command.end(), args.begin(), args.end());
     run_result result;
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
-        std::string name = program.string();
-        argv.push_back(name.data());
-        std::vector<std::string> copies(args);
-        for (auto& a : copies) {
+        for (auto& a : command) {
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
@@ -95,7 +142,7 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execv(name.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -107,6 +154,10 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
     }
     result.out = read_file(out_file);
     result.err = read_file(err_file);
+    if (windows) {
+        result.out = written_text(result.out);
+        result.err = written_text(result.err);
+    }
     std::error_code ec;
     fs::remove(out_file, ec);
     fs::remove(err_file, ec);

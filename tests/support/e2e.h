@@ -1,5 +1,11 @@
 // Runs a built program in a fresh scratch directory and collects everything it leaves behind,
 // so that end-to-end tests can compare stdout, stderr, the exit status and every file exactly.
+//
+// The suites run the programs built beside them, or the Windows programs of a MinGW-w64 build
+// tree named by VANTOREL_E2E_WINDOWS_BUILD: run() starts <tree>/bin/<program name>.exe, where
+// the tree has one, through the tree's launcher <tree>/wine. Windows programs write text with
+// CR LF line ends; run() and written_text() give it back with LF so that the same expected texts
+// serve both.
 #pragma once
 
 #include <filesystem>
@@ -39,7 +45,8 @@ struct run_result {
 };
 
 // Runs program with args (argv[1] onwards) with the directory as its current directory and
-// standard input from /dev/null.
+// standard input from /dev/null. Standard output and error of a Windows program come back as
+// written_text().
 run_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir);
 
@@ -49,6 +56,17 @@ std::string read_file(const std::filesystem::path& file);
 // Replaces the clock-dependent texts so that runs can be compared exactly:
 // "Processing time: %6.0f seconds." and the report title's date text.
 std::string mask_clock(std::string text);
+
+// True when the suites run the Windows programs. Cases that need what only POSIX systems have
+// (signals, resource limits, /proc, /dev/full) skip themselves then, saying so.
+bool windows_programs();
+
+// Text a program wrote (its console output or a text file), with the host's line ends read back
+// as LF. For the Windows programs every LF must arrive as CR LF: CR LF becomes LF, and an LF
+// without its CR becomes the visible mark "<LF without CR>", so that the comparison with the
+// expected LF text holds exactly when the program wrote that text with CR LF line ends. For the
+// programs of this host the text stays as it is.
+std::string written_text(std::string text);
 
 // Turns CR LF line ends into LF and LF into CR LF: fixtures are written once and used both ways.
 std::string crlf(const std::string& text);
