@@ -279,7 +279,7 @@ record_kind read_call(record_bytes record, call& out) {
     std::memcpy(out.node.data(), record.data() + layout::network.offset, layout::network.width);
     const std::string_view node = field_of(record, layout::node);
     char* node_text = out.node.data() + layout::network.width;
-    if (is_digit(node[0]) & is_digit(node[1]) & is_digit(node[2]) & is_digit(node[3]) &
+    if (is_digit(node[0]) && is_digit(node[1]) && is_digit(node[2]) && is_digit(node[3]) &&
         is_digit(node[4])) {
         std::memcpy(node_text, node.data(), node.size());
         out.node_number = (((node[0] - '0') * 10 + (node[1] - '0')) * 10 + (node[2] - '0')) * 100 +

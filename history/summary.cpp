@@ -1,7 +1,10 @@
 // Implementation details: every distinct node (network name and node number) gets a small number
-// from one hash table, the only structure that grows with the archive's contents rather than
-// with the number of groups; a node costs about 30 bytes there, and for the network and node
-// groupings about 90 more for its totals.
+// from one hash table. Memory grows with the number of distinct nodes (and of groups), never with
+// the number of calls: a node costs about 40 bytes for the time groupings, about 120 for the
+// network grouping and about 320 for the node grouping (its totals and its row). So the summary
+// stays under 8 MiB up to some 100000 distinct nodes by time, 40000 by network and 15000 by node,
+// whatever the size of the archive; the 100000 node numbers of each of several networks would
+// need more.
 //
 // Distinct nodes per time group are counted in one pass for hours and weekdays with a bit per
 // group for every node. For years, months and days each node remembers the latest group it was
@@ -17,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "calendar.h"
@@ -350,7 +354,7 @@ class summary_builder {
     std::vector<std::uint32_t> seen_in_; // hours or weekdays: a bit per group, for every node
     std::vector<int> latest_group_;      // years, months, days: the latest group of every node
     bool out_of_order_ = false;
-    std::vector<totals> per_node_; // network and node groupings
+    std::deque<totals> per_node_; // network and node groupings; grows without copies
 };
 
 } // namespace
