@@ -114,7 +114,7 @@ std::optional<double> plain_kilobytes(const char* field) {
     const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
                                     (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
     const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
-    if (count == 0) {
+    if (count == 0 || count > 7) { // the cleared eighth byte ends the digits
         return std::nullopt;
     }
     const unsigned end = lead + count;
@@ -143,7 +143,7 @@ std::optional<double> plain_rate(const char* field) {
     const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
                                     (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
     const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
-    if (lead + count != width) {
+    if (count == 0 || lead + count != width) {
         return std::nullopt;
     }
     const std::uint64_t digits = word << (8 * (8 - width));
@@ -162,8 +162,8 @@ bool plain_minutes(const char* field, double& value, double& rounded) {
     const bool a_digit = is_digit(a);
     const bool b_digit = is_digit(b);
     const bool t_digit = is_digit(tenth);
-    const bool shape = (a_digit | (a == ' ')) & (b_digit | (b == ' ')) & !(a_digit & !b_digit) &
-                       (a_digit | b_digit | t_digit);
+    const bool shape = (a_digit || a == ' ') && (b_digit || b == ' ') && !(a_digit && !b_digit) &&
+                       (a_digit || b_digit || t_digit);
     if (!shape) {
         return false;
     }
