@@ -1,5 +1,5 @@
-# Runs both programs on the sample logs in a scratch directory and prints what they wrote:
-#   cmake -DVANTOR=... -DNETCOLLECT=... -DEXAMPLES=... -DDEMO_DIR=... -P demo.cmake
+# Runs the programs on the sample logs in a scratch directory and prints what they wrote:
+#   cmake -DVANTOR=... -DNETCOLLECT=... -DNETHIST=... -DEXAMPLES=... -DDEMO_DIR=... -P demo.cmake
 file(REMOVE_RECURSE "${DEMO_DIR}")
 file(MAKE_DIRECTORY "${DEMO_DIR}")
 foreach(log net.log netdat2.log netdat1.log netdat0.log)
@@ -27,6 +27,15 @@ execute_process(COMMAND "${VANTOR}" -A WORKING_DIRECTORY "${DEMO_DIR}" RESULT_VA
 message("== vantor exit status ${status}; report.net:")
 file(READ "${DEMO_DIR}/report.net" report)
 message("${report}")
+
+# nethist on the archive netcollect has just collected.
+foreach(args "--by;month" "--by;network" "--list;--network;corv")
+  string(REPLACE ";" " " shown "${args}")
+  message("== nethist ${shown} in ${DEMO_DIR}")
+  execute_process(COMMAND "${NETHIST}" ${args} WORKING_DIRECTORY "${DEMO_DIR}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}${err}== nethist exit status ${status}\n")
+endforeach()
 
 # nethist's pictures of the archive just collected: the table with bars, and the HTML page.
 if(NETHIST)

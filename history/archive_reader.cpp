@@ -37,12 +37,12 @@ std::span<const char> archive_reader::next_block() {
             read_ += got;
         }
         if (got < want || want == 0) {
-            if (want > 0 && std::ferror(file_)) {
+            if (want > 0 && std::ferror(file_) != 0) {
                 failed_ = true;
                 ended_ = true;
                 return {};
             }
-            if (want == 0 || std::feof(file_)) {
+            if (want == 0 || std::feof(file_) != 0) {
                 ended_ = true;
             }
         }

@@ -19,43 +19,52 @@ void write_list_heading(std::FILE* out) {
 }
 
 void write_list_line(std::FILE* out, const call& c, bool rounded) {
-    std::string line = iso_date(c.date) + " " + time_text(c.seconds) + " ";
-    line += c.to_call ? "To   " : "From ";
-    line += std::string(c.node_text()) + " ";
-    line += padded(c.network(), 14);
-    line += " " + padded_left(plain_number(c.k_sent), 8);
-    line += " " + padded_left(plain_number(c.k_received), 8);
-    line += " " + padded_left(plain_number(c.cps), 6);
-    line += rounded ? format(" %7.0f", c.rounded_minutes) : format(" %7.1f", c.minutes);
-    write_line(out, line);
+    line_builder line;
+    line.add_date(c.date.year, c.date.month, c.date.day);
+    line.add(' ');
+    line.add_time(c.seconds);
+    line.add(c.to_call ? " To   " : " From ");
+    line.add(c.node_text());
+    line.add(' ');
+    line.add_padded(c.network(), 14);
+    line.add(' ');
+    line.add_padded_left(plain_number(c.k_sent), 8);
+    line.add(' ');
+    line.add_padded_left(plain_number(c.k_received), 8);
+    line.add(' ');
+    line.add_padded_left(plain_number(c.cps), 6);
+    char minutes[64];
+    const int length = std::snprintf(minutes, sizeof minutes, rounded ? " %7.0f" : " %7.1f",
+                                     rounded ? c.rounded_minutes : c.minutes);
+    line.add(std::string_view(minutes, length > 0 ? static_cast<std::size_t>(length) : 0));
+    line.write(out);
 }
 
 void write_net_log_line(std::FILE* out, const call& c) {
     const char* r = c.record;
     const auto bytes = [r](layout::field f) { return std::string_view(r + f.offset, f.width); };
     const std::size_t date = layout::date.offset; // yy/mm/dd
-    std::string line;
-    line.reserve(80);
-    line.append(r + date + 3, 5); // mm/dd
-    line += r[date + 2];          // the separator before the year
-    line.append(r + date, 2);     // yy
-    line += ' ';
-    line += bytes(layout::time);
-    line += ' ';
-    line += bytes(layout::direction);
-    line += ' ';
-    line += bytes(layout::node);
-    line += "  ";
-    line += bytes(layout::k_sent);
-    line += "  ";
-    line += bytes(layout::k_received);
-    line += "  ";
-    line += bytes(layout::cps);
-    line += " cps ";
-    line += bytes(layout::minutes);
-    line += " min  ";
-    line += c.network();
-    write_line(out, line);
+    line_builder line;
+    line.add(std::string_view(r + date + 3, 5)); // mm/dd
+    line.add(r[date + 2]);                       // the separator before the year
+    line.add(std::string_view(r + date, 2));     // yy
+    line.add(' ');
+    line.add(bytes(layout::time));
+    line.add(' ');
+    line.add(bytes(layout::direction));
+    line.add(' ');
+    line.add(bytes(layout::node));
+    line.add("  ");
+    line.add(bytes(layout::k_sent));
+    line.add("  ");
+    line.add(bytes(layout::k_received));
+    line.add("  ");
+    line.add(bytes(layout::cps));
+    line.add(" cps ");
+    line.add(bytes(layout::minutes));
+    line.add(" min  ");
+    line.add(c.network());
+    line.write(out);
 }
 
 } // namespace nethist

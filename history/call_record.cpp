@@ -2,11 +2,20 @@
 // and a decimal point) itself, as a whole number of the digits divided by a power of ten: both
 // are exact in a double, so the quotient is the correctly rounded value that strtod gives, at a
 // fraction of its cost. Exponents, hexadecimal numbers, infinities and NaNs go to strtod.
+//
+// read_call has faster paths still for the shapes netcollect's records nearly always have, each
+// giving exactly what field_number gives and leaving every other shape to it: kilobytes as
+// blanks, digits and anything but a decimal point or an exponent ("   304K"), the rate as blanks
+// and digits ("2400", " 960"), the minutes as two places of blanks or digits, the decimal point,
+// and a digit (" 5.8"). The digits of a kilobyte field are converted eight at a time in one
+// 64-bit word.
 #include "call_record.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace nethist {
 
@@ -65,6 +74,105 @@ std::int32_t node_number_of(std::string_view field) {
         }
     }
     return value;
+}
+
+// Byte i of the word is field[i] (little-endian order, whatever the host's). The eight bytes
+// from `field` are loaded, and those from `width` on cleared.
+std::uint64_t load_word(const char* field, std::size_t width) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, field, 8);
+    } else {
+        for (std::size_t i = 0; i < 8; ++i) {
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(field[i])) << (8 * i);
+        }
+    }
+    return width >= 8 ? word : word & ((std::uint64_t{1} << (8 * width)) - 1);
+}
+
+// The value of eight ASCII digits, the first in byte 0.
+std::uint64_t eight_digits(std::uint64_t word) {
+    word -= 0x3030303030303030u;
+    word = (word * 10) + (word >> 8);
+    return (((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+               32 &
+           0xFFFFFFFFu;
+}
+
+// A kilobyte field of seven characters: blanks, digits, then anything that cannot continue a
+// number. Nothing for another shape. The field is taken as one word, its eighth byte cleared
+// (neither blank nor digit), and the blanks and the digits are found per byte without carries
+// between the bytes.
+std::optional<double> plain_kilobytes(const char* field) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t word = load_word(field, 7);
+    const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
+    if (lead == 7) {
+        return 0.0; // all blanks
+    }
+    const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
+                                    (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
+    if (count == 0) {
+        return std::nullopt;
+    }
+    const unsigned end = lead + count;
+    if (end < 7) {
+        const char next = field[end];
+        if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X') {
+            return std::nullopt;
+        }
+    }
+    // The digits moved to the top of the word; the places before them become leading zeros.
+    const std::uint64_t digits = word << (8 * (8 - end));
+    const std::uint64_t zeros = (ones * '0') >> (8 * count);
+    return static_cast<double>(eight_digits(digits | zeros));
+}
+
+// A rate of four characters: blanks, then digits to the end. Nothing for another shape. Read as
+// the kilobytes are, without a branch that depends on the digits.
+std::optional<double> plain_rate(const char* field) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr unsigned width = 4;
+    const std::uint64_t word = load_word(field, width);
+    const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
+    if (lead >= width) {
+        return 0.0; // all blanks
+    }
+    const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
+                                    (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
+    if (lead + count != width) {
+        return std::nullopt;
+    }
+    const std::uint64_t digits = word << (8 * (8 - width));
+    const std::uint64_t zeros = (ones * '0') >> (8 * count);
+    return static_cast<double>(eight_digits(digits | zeros));
+}
+
+// Minutes of four characters with the decimal point in the third: two places of blanks or
+// digits (no blank after a digit), the point, then a digit or anything else, with a digit in at
+// least one of the three places. Sets the value and vantor's rounded value; false for another
+// shape.
+bool plain_minutes(const char* field, double& value, double& rounded) {
+    const char a = field[0];
+    const char b = field[1];
+    const char tenth = field[3];
+    const bool a_digit = is_digit(a);
+    const bool b_digit = is_digit(b);
+    const bool t_digit = is_digit(tenth);
+    const bool shape = (a_digit | (a == ' ')) & (b_digit | (b == ' ')) & !(a_digit & !b_digit) &
+                       (a_digit | b_digit | t_digit);
+    if (!shape) {
+        return false;
+    }
+    const int whole =
+        (a - '0') * static_cast<int>(a_digit) * 10 + (b - '0') * static_cast<int>(b_digit);
+    const int tenths = (tenth - '0') * static_cast<int>(t_digit);
+    value = static_cast<double>(whole * 10 + tenths) / 10;
+    rounded = whole + static_cast<int>(tenths > 0);
+    return true;
 }
 
 } // namespace
@@ -140,50 +248,67 @@ record_kind read_call(record_bytes record, call& out) {
         return record_kind::not_call;
     }
     // yy/mm/dd and hh:mm:ss; the separators are not looked at.
-    const std::string_view date = field_of(record, layout::date);
     const std::string_view time = field_of(record, layout::time);
-    const int yy = two_digits(date, 0);
-    const int month = two_digits(date, 3);
-    const int day = two_digits(date, 6);
     const int hours = two_digits(time, 0);
     const int minutes = two_digits(time, 3);
     const int seconds = two_digits(time, 6);
-    if (yy < 0 || month < 1 || month > 12 || day < 1 || hours < 0 || hours > 23 || minutes < 0 ||
-        minutes > 59 || seconds < 0 || seconds > 59) {
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59) {
         return record_kind::bad_stamp;
     }
-    const int year = century_year(yy);
-    if (day > days_in_month(year, month)) {
-        return record_kind::bad_stamp;
+    const std::uint64_t date_bytes = load_word(record.data() + layout::date.offset, 8);
+    if (!out.date_known || date_bytes != out.date_bytes) {
+        const std::string_view date = field_of(record, layout::date);
+        const int yy = two_digits(date, 0);
+        const int month = two_digits(date, 3);
+        const int day = two_digits(date, 6);
+        if (yy < 0 || month < 1 || month > 12 || day < 1 ||
+            day > days_in_month(century_year(yy), month)) {
+            return record_kind::bad_stamp;
+        }
+        out.date = {century_year(yy), month, day};
+        out.day = day_number(out.date);
+        out.date_bytes = date_bytes;
+        out.date_known = true;
     }
 
     out.record = record.data();
-    out.date = {year, month, day};
-    out.day = day_number(out.date);
     out.seconds = (hours * 60 + minutes) * 60 + seconds;
     out.to_call =
         record[layout::direction.offset] == 'T' && record[layout::direction.offset + 1] == 'o';
 
     std::memcpy(out.node.data(), record.data() + layout::network.offset, layout::network.width);
     const std::string_view node = field_of(record, layout::node);
-    out.node_number = node_number_of(node);
     char* node_text = out.node.data() + layout::network.width;
-    if (out.node_number >= 0) {
-        std::int32_t rest = out.node_number;
-        for (std::size_t i = layout::node.width; i-- > 0;) {
-            node_text[i] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        }
-    } else {
+    if (is_digit(node[0]) & is_digit(node[1]) & is_digit(node[2]) & is_digit(node[3]) &
+        is_digit(node[4])) {
         std::memcpy(node_text, node.data(), node.size());
+        out.node_number = (((node[0] - '0') * 10 + (node[1] - '0')) * 10 + (node[2] - '0')) * 100 +
+                          (node[3] - '0') * 10 + (node[4] - '0');
+    } else {
+        out.node_number = node_number_of(node);
+        if (out.node_number >= 0) {
+            std::int32_t rest = out.node_number;
+            for (std::size_t i = layout::node.width; i-- > 0;) {
+                node_text[i] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+        } else {
+            std::memcpy(node_text, node.data(), node.size());
+        }
     }
 
-    out.k_sent = field_number(field_of(record, layout::k_sent));
-    out.k_received = field_number(field_of(record, layout::k_received));
-    out.cps = field_number(field_of(record, layout::cps));
-    const std::string_view minutes_field = field_of(record, layout::minutes);
-    out.minutes = field_number(minutes_field);
-    out.rounded_minutes = round_minutes_up(minutes_field);
+    const char* bytes = record.data();
+    const std::optional<double> sent = plain_kilobytes(bytes + layout::k_sent.offset);
+    out.k_sent = sent ? *sent : field_number(field_of(record, layout::k_sent));
+    const std::optional<double> received = plain_kilobytes(bytes + layout::k_received.offset);
+    out.k_received = received ? *received : field_number(field_of(record, layout::k_received));
+    const std::optional<double> cps = plain_rate(bytes + layout::cps.offset);
+    out.cps = cps ? *cps : field_number(field_of(record, layout::cps));
+    if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.rounded_minutes)) {
+        const std::string_view minutes_field = field_of(record, layout::minutes);
+        out.minutes = field_number(minutes_field);
+        out.rounded_minutes = round_minutes_up(minutes_field);
+    }
     return record_kind::call;
 }
 

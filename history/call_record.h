@@ -26,18 +26,24 @@ using record_bytes = std::span<const char, record_layout::record_size>;
 using node_key = std::array<char, record_layout::network.width + record_layout::node.width>;
 
 struct call {
-    const char* record = nullptr; // the 60 bytes as stored
-    civil_date date;              // from yy/mm/dd under the century window
-    int day = 0;                  // day_number(date)
-    int seconds = 0;              // of the day, from hh:mm:ss
-    bool to_call = false;         // direction "To"
-    node_key node{};              // network and node
-    std::int32_t node_number;     // -1 when the node field holds no number
+    const char* record = nullptr;  // the 60 bytes as stored
+    civil_date date;               // from yy/mm/dd under the century window
+    int day = 0;                   // day_number(date)
+    int seconds = 0;               // of the day, from hh:mm:ss
+    bool to_call = false;          // direction "To"
+    node_key node{};               // network and node
+    std::int32_t node_number = -1; // -1 when the node field holds no number
     double k_sent = 0;
     double k_received = 0;
     double cps = 0;
     double minutes = 0;         // as read
     double rounded_minutes = 0; // rounded up to whole minutes, as vantor -R does
+
+    // The date bytes that `date` and `day` were read from, when a call has been read into this
+    // one: a next record of the same day (the common case, as calls are appended in time order)
+    // takes them over without reading them again.
+    std::uint64_t date_bytes = 0;
+    bool date_known = false;
 
     // The network name without the spaces after it.
     std::string_view network() const;
@@ -53,6 +59,7 @@ enum class record_kind {
     bad_stamp, // a call whose date or time is no real date or time
 };
 
+// Reads `record` into `out`, which may hold the call read before it.
 record_kind read_call(record_bytes record, call& out);
 
 // The number a field begins with, read as the C library's strtod reads it (leading blanks, a sign,

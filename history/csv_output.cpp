@@ -12,14 +12,23 @@ void write_csv_call_heading(std::FILE* out) {
 }
 
 void write_csv_call(std::FILE* out, const call& c, bool rounded) {
-    std::string line = iso_date(c.date) + "," + time_text(c.seconds) + ",";
-    line += c.to_call ? "To," : "From,";
-    line += csv_field(c.node_text()) + ",";
-    line += csv_field(c.network()) + ",";
-    line += plain_number(c.k_sent) + "," + plain_number(c.k_received) + ",";
-    line += plain_number(c.cps) + ",";
-    line += plain_number(rounded ? c.rounded_minutes : c.minutes);
-    write_line(out, line);
+    line_builder line;
+    line.add_date(c.date.year, c.date.month, c.date.day);
+    line.add(',');
+    line.add_time(c.seconds);
+    line.add(c.to_call ? ",To," : ",From,");
+    line.add_csv_field(c.node_text());
+    line.add(',');
+    line.add_csv_field(c.network());
+    line.add(',');
+    line.add_number(c.k_sent);
+    line.add(',');
+    line.add_number(c.k_received);
+    line.add(',');
+    line.add_number(c.cps);
+    line.add(',');
+    line.add_number(rounded ? c.rounded_minutes : c.minutes);
+    line.write(out);
 }
 
 void write_summary_csv(std::FILE* out, const summary& s) {

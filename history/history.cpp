@@ -41,7 +41,10 @@ class open_file {
 };
 
 std::string in_quotes(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
+    std::string text(1, '"');
+    text += name;
+    text += '"';
+    return text;
 }
 
 void say(std::FILE* err, const std::string& text) {
@@ -65,13 +68,17 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
     if (options.help) {
         std::fputs(help_text().c_str(), out);
-        return std::fflush(out) == 0 && !std::ferror(out) ? exit_ok : exit_failure;
+        return std::fflush(out) == 0 && std::ferror(out) == 0 ? exit_ok : exit_failure;
     }
     if (options.version) {
         std::fputs(version_text().c_str(), out);
-        return std::fflush(out) == 0 && !std::ferror(out) ? exit_ok : exit_failure;
+        return std::fflush(out) == 0 && std::ferror(out) == 0 ? exit_ok : exit_failure;
     }
 
+    // Output that goes to a file or a pipe is written in large blocks.
+    if (!platform::is_terminal(out)) {
+        std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+    }
     const std::string& name = options.file;
     std::error_code same_ec;
     if (options.html_file && std::filesystem::equivalent(*options.html_file, name, same_ec)) {
@@ -169,7 +176,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
     progress.clear();
 
-    const bool written = std::fflush(out) == 0 && !std::ferror(out);
+    const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     if (!read) {
         say(err, "I could not read the file " + in_quotes(name) + "\n");
         return exit_failure;

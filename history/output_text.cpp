@@ -1,36 +1,13 @@
 #include "output_text.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdarg>
+#include <cstring>
 #include <system_error>
 
 #include "selection.h"
 
 namespace nethist {
-
-std::string format(const char* pattern, ...) {
-    char small[256];
-    std::va_list args;
-    va_start(args, pattern);
-    std::va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, pattern, args);
-    va_end(args);
-    std::string text;
-    if (length < 0) {
-        va_end(again);
-        return text;
-    }
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        text.assign(small, static_cast<std::size_t>(length));
-    } else {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), pattern, again);
-        text.resize(static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return text;
-}
 
 std::string padded(std::string_view text, std::size_t width) {
     std::string result(text);
@@ -47,17 +24,143 @@ std::string padded_left(std::string_view text, std::size_t width) {
     return std::string(width - text.size(), ' ') + std::string(text);
 }
 
-std::string plain_number(double value) {
+namespace {
+
+// Writes plain_number of `value` to [first, last), which holds at least 400 characters; gives
+// the end of what was written.
+char* put_number(char* first, char* last, double value) {
     if (value == 0) {
-        return "0";
+        *first = '0';
+        return first + 1;
     }
-    char text[400];
-    const std::to_chars_result result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    // A whole number of tenths (what the fields nearly always hold) is its shortest decimal.
+    if (value > -1e14 && value < 1e14) {
+        const double scaled = value * 10;
+        const auto tenths = static_cast<long long>(scaled);
+        if (static_cast<double>(tenths) == scaled && static_cast<double>(tenths) / 10 == value) {
+            const long long whole = tenths / 10;
+            const long long tenth = tenths % 10;
+            char* end = first;
+            if (value < 0 && whole == 0) {
+                *end++ = '-';
+            }
+            end = std::to_chars(end, last, whole).ptr;
+            if (tenth != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + (tenth < 0 ? -tenth : tenth));
+            }
+            return end;
+        }
+    }
+    const std::to_chars_result result = std::to_chars(first, last, value, std::chars_format::fixed);
     if (result.ec != std::errc()) {
-        return format("%.17g", value);
+        const int length =
+            std::snprintf(first, static_cast<std::size_t>(last - first), "%.17g", value);
+        return first + (length > 0 ? length : 0);
     }
-    return std::string(text, result.ptr);
+    return result.ptr;
+}
+
+constexpr std::size_t number_room = 400;
+
+} // namespace
+
+std::string plain_number(double value) {
+    char text[number_room];
+    return std::string(text, put_number(text, text + sizeof text, value));
+}
+
+void line_builder::add(std::string_view text) {
+    const std::size_t n = std::min(text.size(), text_.size() - size_);
+    std::memcpy(text_.data() + size_, text.data(), n);
+    size_ += n;
+}
+
+void line_builder::add(char c) {
+    if (size_ < text_.size()) {
+        text_[size_++] = c;
+    }
+}
+
+void line_builder::add_digits(unsigned value, int width) {
+    if (width == 2 && value < 100 && size_ + 2 <= text_.size()) {
+        text_[size_++] = static_cast<char>('0' + value / 10);
+        text_[size_++] = static_cast<char>('0' + value % 10);
+        return;
+    }
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 16);
+    for (int i = n; i < width; ++i) {
+        add('0');
+    }
+    while (n > 0) {
+        add(digits[--n]);
+    }
+}
+
+void line_builder::add_number(double value) {
+    char text[number_room];
+    add(std::string_view(
+        text, static_cast<std::size_t>(put_number(text, text + sizeof text, value) - text)));
+}
+
+void line_builder::add_padded(std::string_view text, std::size_t width) {
+    add(text);
+    for (std::size_t i = text.size(); i < width; ++i) {
+        add(' ');
+    }
+}
+
+void line_builder::add_padded_left(std::string_view text, std::size_t width) {
+    for (std::size_t i = text.size(); i < width; ++i) {
+        add(' ');
+    }
+    add(text);
+}
+
+void line_builder::add_csv_field(std::string_view text) {
+    bool plain = true;
+    for (const char c : text) {
+        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    }
+    if (plain) {
+        add(text);
+        return;
+    }
+    add('"');
+    for (const char c : text) {
+        if (c == '"') {
+            add('"');
+        }
+        add(c);
+    }
+    add('"');
+}
+
+void line_builder::add_date(int year, int month, int day) {
+    add_digits(static_cast<unsigned>(year), 4);
+    add('-');
+    add_digits(static_cast<unsigned>(month), 2);
+    add('-');
+    add_digits(static_cast<unsigned>(day), 2);
+}
+
+void line_builder::add_time(int seconds) {
+    add_digits(static_cast<unsigned>(seconds / 3600), 2);
+    add(':');
+    add_digits(static_cast<unsigned>(seconds / 60 % 60), 2);
+    add(':');
+    add_digits(static_cast<unsigned>(seconds % 60), 2);
+}
+
+void line_builder::write(std::FILE* out) {
+    add('\n');
+    std::fwrite(text_.data(), 1, size_, out);
+    size_ = 0;
 }
 
 std::string csv_field(std::string_view text) {

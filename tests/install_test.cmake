@@ -7,7 +7,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file bin/vantor bin/netcollect share/man/man1/vantor.1 share/man/man1/netcollect.1)
+foreach(file bin/vantor bin/netcollect bin/nethist share/man/man1/vantor.1 share/man/man1/netcollect.1
+             share/man/man1/nethist.1)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -45,4 +46,10 @@ if(NOT report STREQUAL expected)
 endif()
 if(EXISTS "${run}/sortnet.log")
   message(FATAL_ERROR "sortnet.log was left behind")
+endif()
+
+execute_process(COMMAND "${prefix}/bin/nethist" --by network WORKING_DIRECTORY "${run}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "\nGrand Totals      14170    10014 ")
+  message(FATAL_ERROR "installed nethist: status ${status}, stdout '${out}', stderr '${err}'")
 endif()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "records.h"
@@ -156,6 +157,42 @@ TEST(ReadCall, DirectionToExactlyAndNodesByNumber) {
         ASSERT_EQ(read(r, c, bytes), record_kind::call);
         EXPECT_EQ(c.node_text(), n.text) << n.node;
         EXPECT_EQ(c.node_number, n.number) << n.node;
+    }
+}
+
+} // namespace
+} // namespace nethist
+
+namespace nethist {
+namespace {
+
+// The fast readings of read_call give what the general ones give, on fields of every shape.
+TEST(ReadCall, FastReadingsEqualTheGeneralOnes) {
+    const std::string alphabet = "      0123456789K.-+ex";
+    std::mt19937 random(1994);
+    const auto field = [&](std::size_t width) {
+        std::string text;
+        for (std::size_t i = 0; i < width; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        history_test::record r;
+        r.sent = field(7);
+        r.received = i % 2 == 0 ? field(7) : "  " + std::to_string(i % 100000);
+        r.received.resize(7, 'K');
+        r.cps = field(4);
+        r.minutes = field(4);
+        r.minutes[2] = '.';
+        std::string bytes;
+        call c;
+        ASSERT_EQ(read(r, c, bytes), record_kind::call);
+        EXPECT_EQ(c.k_sent, field_number(r.sent)) << r.sent;
+        EXPECT_EQ(c.k_received, field_number(r.received)) << r.received;
+        EXPECT_EQ(c.cps, field_number(r.cps)) << r.cps;
+        EXPECT_EQ(c.minutes, field_number(r.minutes)) << r.minutes;
+        EXPECT_EQ(c.rounded_minutes, round_minutes_up(r.minutes)) << r.minutes;
     }
 }
 

@@ -254,7 +254,9 @@ def check_browser(args, page):
         fail("a network name became markup: the DOM holds a <b> element")
     if not args.page and not any(row[0] == HOSTILE for row in rows):
         fail(f"the network {HOSTILE} is not a row of the table as text: {[r[0] for r in rows]}")
-    print(f"hostile name arrives as text; screenshots {shot} and {dark}, printed {printed}")
+    if not args.page:
+        print(f"the network {HOSTILE} arrives as text")
+    print(f"screenshots {shot} and {dark}, printed {printed}")
 
 
 def main():

@@ -54,6 +54,11 @@ TEST(Text, CsvFieldsAndPlainNumbers) {
     EXPECT_EQ(plain_number(-1.5), "-1.5");
     EXPECT_EQ(plain_number(1234567), "1234567");
     EXPECT_EQ(plain_number(1e20), "100000000000000000000");
+    EXPECT_EQ(plain_number(-0.5), "-0.5");
+    EXPECT_EQ(plain_number(0.1), "0.1");
+    EXPECT_EQ(plain_number(9.0), "9");
+    EXPECT_EQ(plain_number(0.25), "0.25");
+    EXPECT_EQ(plain_number(123456.7), "123456.7");
 }
 
 TEST(NetLogLine, EveryFieldInTheColumnVantorReads) {

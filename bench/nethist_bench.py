@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Wall time and peak memory of nethist against `cat FILE > /dev/null`.
+
+For every size an archive netlog.vtb of that size is generated on the fly (60-byte records in time
+order, as netcollect appends them: about 2450 calls a day from 10000 nodes of five networks, a
+fifth of them calls from the remote node, some without a rate) in a temporary directory, which
+is removed at the end. Each repetition runs cat of the archive to /dev/null and every nethist
+output to /dev/null one after the other, with the archive in the page cache; the tables show
+medians and the ratio to cat. Peak resident memory is taken from the kernel's accounting of each
+nethist process (wait4).
+
+  bench/nethist_bench.py --nethist build-bench/history/nethist                 # 16M, 1G
+  bench/nethist_bench.py --nethist build-bench/history/nethist --sizes 16M --repeat 3
+"""
+
+import argparse
+import datetime
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RECORD = 60
+NETWORKS = ["Corvanet", "Meshlink", "Tidewire", "Grid", "InterzoneBackb"]
+CALLS_PER_DAY = 2450
+RUNS = [
+    ("--by month (the default)", []),
+    ("--by day", ["--by", "day"]),
+    ("--by hour", ["--by", "hour"]),
+    ("--by node", ["--by", "node"]),
+    ("--by month --network corv --direction to", ["--network", "corv", "--direction", "to"]),
+    ("--csv", ["--csv"]),
+    ("--list", ["--list"]),
+]
+
+
+def parse_size(text):
+    units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
+    text = text.strip().upper()
+    if text and text[-1] in units:
+        return int(float(text[:-1]) * units[text[-1]])
+    return int(text)
+
+
+def day_template(rng):
+    """The records of one day, in time order, with YY/MM/DD where the date goes."""
+    records = []
+    for i in range(CALLS_PER_DAY):
+        second = i * 86400 // CALLS_PER_DAY
+        clock = "%02d:%02d:%02d" % (second // 3600, second // 60 % 60, second % 60)
+        network = rng.choice(NETWORKS)
+        node = "%05d" % rng.randrange(1, 2001)
+        direction = "To" if rng.random() < 0.8 else "Fr"
+        sent = "%6dK" % rng.randrange(0, 200000)
+        recd = "%6dK" % rng.randrange(0, 20000)
+        cps = "%4d" % rng.choice([0, 960, 1200, 1420, 1650, 2400])
+        minutes = "%4.1f" % (rng.randrange(1, 999) / 10)
+        records.append(network.ljust(15) + node + "YY/MM/DD" + clock + direction + sent + recd +
+                       cps + minutes)
+    text = "".join(records).encode()
+    assert len(text) == CALLS_PER_DAY * RECORD
+    return text
+
+
+def make_archive(path, size):
+    rng = random.Random(1994)
+    templates = [day_template(rng) for _ in range(7)]
+    day = datetime.date(1985, 1, 1)
+    written = 0
+    with open(path, "wb") as out:
+        while written < size:
+            date = day.strftime("%y/%m/%d").encode()
+            block = templates[day.toordinal() % 7].replace(b"YY/MM/DD", date)
+            block = block[:(size - written) // RECORD * RECORD]
+            out.write(block)
+            written += len(block)
+            if len(block) == 0:
+                break
+            day += datetime.timedelta(days=1)
+    return written
+
+
+def timed(command, path):
+    """Seconds and peak resident memory (KiB) of one run with stdout to /dev/null."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        process = subprocess.Popen(command + [path], stdout=null)
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit("%s failed with status %d" % (" ".join(command), status))
+    return elapsed, usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--nethist", required=True)
+    parser.add_argument("--sizes", default="16M,1G")
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--tmpdir", default=None)
+    args = parser.parse_args()
+    nethist = os.path.abspath(args.nethist)
+
+    work = tempfile.mkdtemp(prefix="nethist-bench-", dir=args.tmpdir)
+    try:
+        for size_text in args.sizes.split(","):
+            path = os.path.join(work, "netlog.vtb")
+            size = make_archive(path, parse_size(size_text))
+            print("\n%s archive: %d bytes, %d records" % (size_text, size, size // RECORD))
+            subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)  # page cache
+            times = {"cat": []}
+            memory = {}
+            for _ in range(args.repeat):
+                times["cat"].append(timed(["cat"], path)[0])
+                for name, options in RUNS:
+                    seconds, kib = timed([nethist] + options, path)
+                    times.setdefault(name, []).append(seconds)
+                    memory[name] = max(memory.get(name, 0), kib)
+            cat = statistics.median(times["cat"])
+            print("| run | median (s) | ratio to cat | peak memory (KiB) |")
+            print("|---|---|---|---|")
+            print("| `cat FILE >/dev/null` | %.3f | 1 | - |" % cat)
+            for name, _ in RUNS:
+                median = statistics.median(times[name])
+                print("| `nethist %s` | %.3f | %.2f | %d |" % (name, median, median / cat,
+                                                              memory[name]))
+            os.remove(path)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
