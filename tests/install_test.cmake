@@ -8,7 +8,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(file bin/vantor bin/netcollect bin/nethist share/man/man1/vantor.1 share/man/man1/netcollect.1
-             share/man/man1/nethist.1)
+             share/man/man1/nethist.1 share/doc/vantorel/README.md share/doc/vantorel/copyright
+             share/doc/vantorel/changelog)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

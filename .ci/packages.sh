@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The packages. The Debian package is built from a tree of its own with Debian's build flags,
+# checked by lintian, installed with dpkg -i, its programs run on the sample logs, and removed
+# again. The Windows zip file is made from the MinGW-w64 tree, unpacked, and its programs run
+# under Wine on the same logs: netlog.vtb must equal the Linux one byte for byte, report.net the
+# Linux one with CR LF line ends (the clock masked). Needs root for dpkg.
+#   .ci/packages.sh [WINDOWS_BUILD_DIR]     (default build-win, configured and built already)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+deb_build=build-deb
+windows_build=$source_dir/${1:-build-win}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mask_clock() { # the report title's date text
+  sed -E 's/\*\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}(\r?)$/** <date>\2/' "$1"
+}
+fail() {
+  echo "packages: $*" >&2
+  exit 1
+}
+# A directory holding the sample's daily logs and, as net.log, the analyser's sample log.
+sample_dir() {
+  mkdir -p "$1"
+  cp examples/netdat2.log examples/netdat1.log examples/netdat0.log "$1"
+  cp tests/analyser/golden/sample.log "$1/net.log"
+}
+
+echo "== Debian package"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  cmake -S . -B "$deb_build" -DCMAKE_BUILD_TYPE=None -DVANTOREL_TESTS=OFF -DVANTOREL_WERROR=ON
+cmake --build "$deb_build" --parallel
+rm -f "$deb_build"/vantorel_*.deb
+(cd "$deb_build" && cpack)
+deb=$(echo "$deb_build"/vantorel_*_amd64.deb)
+[ -f "$deb" ] || fail "no Debian package in $deb_build"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+# No errors and no warnings; a warning that cannot be fixed is to be overridden, with its reason,
+# in cmake/packaging.cmake.
+lintian --fail-on error,warning "$deb"
+
+echo "== Windows zip file"
+rm -f "$windows_build"/vantorel-*-win64.zip
+(cd "$windows_build" && cpack)
+zip=$(echo "$windows_build"/vantorel-*-win64.zip)
+[ -f "$zip" ] || fail "no zip file in $windows_build"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+folder=$(echo "$work"/zip/vantorel-*-win64)
+for f in vantor.exe netcollect.exe nethist.exe README.txt vantor.txt netcollect.txt nethist.txt \
+         examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
+  [ -f "$folder/$f" ] || fail "not in the zip file: $f"
+done
+
+echo "== the installed Debian package on the sample logs"
+dpkg -i "$deb"
+linux=$work/linux
+sample_dir "$linux"
+(cd "$linux" && /usr/bin/netcollect && /usr/bin/vantor -A >console.txt && /usr/bin/nethist >summary.txt)
+[ "$(stat -c %s "$linux/netlog.vtb")" = 1980 ] || fail "netlog.vtb of the sample is not 33 records"
+mask_clock "$linux/report.net" | cmp - tests/analyser/golden/sample-A.report ||
+  fail "the installed vantor wrote another report"
+grep -q '^ *Grand Totals' "$linux/summary.txt" || fail "the installed nethist printed no summary"
+man -w vantor netcollect nethist >/dev/null || fail "manual pages not found"
+dpkg -r vantorel
+if [ -e /usr/bin/vantor ] || dpkg -s vantorel >/dev/null 2>&1; then
+  fail "vantorel is still installed after dpkg -r"
+fi
+
+echo "== the programs of the zip file under Wine on the sample logs"
+windows=$work/windows
+sample_dir "$windows"
+(cd "$windows" && "$windows_build/wine" "$folder/netcollect.exe" &&
+   "$windows_build/wine" "$folder/vantor.exe" -A >console.txt &&
+   "$windows_build/wine" "$folder/nethist.exe" >summary.txt)
+cmp "$windows/netlog.vtb" "$linux/netlog.vtb" || fail "the Windows netlog.vtb differs"
+cmp <(mask_clock "$windows/report.net") <(mask_clock "$linux/report.net" | sed 's/$/\r/') ||
+  fail "the Windows report.net is not the Linux one with CR LF line ends"
+cmp "$windows/summary.txt" <(sed 's/$/\r/' "$linux/summary.txt") ||
+  fail "the Windows nethist summary is not the Linux one with CR LF line ends"
+echo "== packages: $deb and $zip"

@@ -1,0 +1,63 @@
+# The packages, made by CPack from the install rules:
+#   cmake --build build --target package      a Linux tree: vantorel_<version>_amd64.deb
+#   cmake --build build-win --target package  a MinGW-w64 tree: vantorel-<version>-win64.zip
+# .ci/packages.sh builds both, checks the .deb with lintian and installs, runs and removes it.
+
+set(CPACK_PACKAGE_NAME vantorel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Vantorel developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "traffic report and call archive for data-network nodes")
+# The programs go into the packages without their debugging symbols.
+set(CPACK_STRIP_FILES ON)
+set(VANTOREL_PACKAGE_MAINTAINER "Vantorel developers <vantorel@example.org>" CACHE STRING
+    "Maintainer named in the Debian package")
+
+if(WIN32)
+  # A folder to unzip anywhere: the programs at its top, beside the README and the manual pages
+  # as text files (CR LF, for any Windows editor), and the sample logs to try them on.
+  set(windows_texts ${CMAKE_BINARY_DIR}/windows-texts)
+  set(texts ${windows_texts}/README.txt)
+  foreach(page vantor netcollect nethist)
+    list(APPEND texts ${windows_texts}/${page}.txt)
+  endforeach()
+  find_program(GROFF_PROGRAM groff REQUIRED)
+  add_custom_command(OUTPUT ${texts}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DOUT_DIR=${windows_texts} -P ${CMAKE_CURRENT_LIST_DIR}/windows_texts.cmake
+    DEPENDS README.md docs/vantor.1 docs/netcollect.1 docs/nethist.1
+            ${CMAKE_CURRENT_LIST_DIR}/windows_texts.cmake
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    VERBATIM)
+  add_custom_target(windows_texts ALL DEPENDS ${texts})
+  install(TARGETS vantor netcollect nethist RUNTIME DESTINATION .)
+  install(FILES ${texts} DESTINATION .)
+  install(FILES examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log
+          DESTINATION examples)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME vantorel-${PROJECT_VERSION}-win64)
+else()
+  # The README, the copyright notice and the changelog go to share/doc/vantorel/.
+  install(FILES README.md docs/copyright docs/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTOREL_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The package depends on what dpkg-shlibdeps finds the programs linked with (libc, libstdc++,
+  # libgcc), at the versions this machine has.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The summary above is the synopsis line; this is the extended description below it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "Console programs for the operator of a data-network node whose
+communications software logs every call in DOS text files: vantor writes
+the traffic report of the call log net.log, netcollect appends the new
+calls of the daily logs to the cumulative log netlog.vtb, and nethist
+selects, summarises and exports the calls of that archive.")
+  # Debian keeps manual pages and the changelog compressed.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_staging.cmake)
+endif()
+
+include(CPack)
