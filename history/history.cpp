@@ -103,7 +103,11 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
 
     archive_reader reader(archive.get(), limit);
-    progress_line progress(platform::is_terminal(err) ? err : nullptr, name, limit.value_or(0));
+    // Calls written one by one to the same terminal would mix with the progress line.
+    const bool streams_calls = options.output() != output_kind::summary && !options.by;
+    const bool show_progress =
+        platform::is_terminal(err) && !(streams_calls && platform::is_terminal(out));
+    progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
     archive_findings findings;
     bool first_pass = true;
     const call_source source = [&](const call_visitor& visit) {
