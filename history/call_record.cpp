@@ -101,10 +101,11 @@ std::uint64_t eight_digits(std::uint64_t word) {
 }
 
 // A kilobyte field of seven characters: blanks, digits, then anything that cannot continue a
-// number. Nothing for another shape. The field is taken as one word, its eighth byte cleared
-// (neither blank nor digit), and the blanks and the digits are found per byte without carries
-// between the bytes.
-std::optional<double> plain_kilobytes(const char* field) {
+// number; -1 for another shape (a plain field is never negative; a sentinel rather than an
+// optional keeps the value in a register). The field is taken as one word, its eighth byte
+// cleared (neither blank nor digit), and the blanks and the digits are found per byte without
+// carries between the bytes.
+double plain_kilobytes(const char* field) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     const std::uint64_t word = load_word(field, 7);
     const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
@@ -115,13 +116,13 @@ std::optional<double> plain_kilobytes(const char* field) {
                                     (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
     const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
     if (count == 0 || count > 7) { // the cleared eighth byte ends the digits
-        return std::nullopt;
+        return -1;
     }
     const unsigned end = lead + count;
     if (end < 7) {
         const char next = field[end];
         if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X') {
-            return std::nullopt;
+            return -1;
         }
     }
     // The digits moved to the top of the word; the places before them become leading zeros.
@@ -130,9 +131,9 @@ std::optional<double> plain_kilobytes(const char* field) {
     return static_cast<double>(eight_digits(digits | zeros));
 }
 
-// A rate of four characters: blanks, then digits to the end. Nothing for another shape. Read as
-// the kilobytes are, without a branch that depends on the digits.
-std::optional<double> plain_rate(const char* field) {
+// A rate of four characters: blanks, then digits to the end; -1 for another shape. Read as the
+// kilobytes are, without a branch that depends on the digits.
+double plain_rate(const char* field) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr unsigned width = 4;
     const std::uint64_t word = load_word(field, width);
@@ -144,7 +145,7 @@ std::optional<double> plain_rate(const char* field) {
                                     (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
     const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
     if (count == 0 || lead + count != width) {
-        return std::nullopt;
+        return -1;
     }
     const std::uint64_t digits = word << (8 * (8 - width));
     const std::uint64_t zeros = (ones * '0') >> (8 * count);
@@ -298,12 +299,12 @@ record_kind read_call(record_bytes record, call& out) {
     }
 
     const char* bytes = record.data();
-    const std::optional<double> sent = plain_kilobytes(bytes + layout::k_sent.offset);
-    out.k_sent = sent ? *sent : field_number(field_of(record, layout::k_sent));
-    const std::optional<double> received = plain_kilobytes(bytes + layout::k_received.offset);
-    out.k_received = received ? *received : field_number(field_of(record, layout::k_received));
-    const std::optional<double> cps = plain_rate(bytes + layout::cps.offset);
-    out.cps = cps ? *cps : field_number(field_of(record, layout::cps));
+    const double sent = plain_kilobytes(bytes + layout::k_sent.offset);
+    out.k_sent = sent >= 0 ? sent : field_number(field_of(record, layout::k_sent));
+    const double received = plain_kilobytes(bytes + layout::k_received.offset);
+    out.k_received = received >= 0 ? received : field_number(field_of(record, layout::k_received));
+    const double cps = plain_rate(bytes + layout::cps.offset);
+    out.cps = cps >= 0 ? cps : field_number(field_of(record, layout::cps));
     if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.rounded_minutes)) {
         const std::string_view minutes_field = field_of(record, layout::minutes);
         out.minutes = field_number(minutes_field);

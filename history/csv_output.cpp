@@ -1,5 +1,7 @@
 #include "csv_output.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "call_output.h"
@@ -11,24 +13,76 @@ void write_csv_call_heading(std::FILE* out) {
     write_line(out, "date,time,direction,node,network,k_sent,k_received,cps,minutes");
 }
 
+namespace {
+
+char* put_text(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* put_csv_field(char* at, std::string_view text) {
+    bool plain = true;
+    for (const char c : text) {
+        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    }
+    if (plain) {
+        return put_text(at, text);
+    }
+    *at++ = '"';
+    for (const char c : text) {
+        if (c == '"') {
+            *at++ = '"';
+        }
+        *at++ = c;
+    }
+    *at++ = '"';
+    return at;
+}
+
+// The line of a call without its newline, at `at` (which has block_writer::line_room bytes);
+// gives its end.
+char* put_csv_call(char* at, const call& c, bool rounded) {
+    const auto year = static_cast<unsigned>(c.date.year);
+    at = put_two_digits(at, year / 100 % 100);
+    at = put_two_digits(at, year % 100);
+    *at++ = '-';
+    at = put_two_digits(at, static_cast<unsigned>(c.date.month));
+    *at++ = '-';
+    at = put_two_digits(at, static_cast<unsigned>(c.date.day));
+    *at++ = ',';
+    const auto seconds = static_cast<unsigned>(c.seconds);
+    at = put_two_digits(at, seconds / 3600);
+    *at++ = ':';
+    at = put_two_digits(at, seconds / 60 % 60);
+    *at++ = ':';
+    at = put_two_digits(at, seconds % 60);
+    at = put_text(at, c.to_call ? ",To," : ",From,");
+    at = put_csv_field(at, c.node_text());
+    *at++ = ',';
+    at = put_csv_field(at, c.network());
+    *at++ = ',';
+    at = put_number(at, c.k_sent);
+    *at++ = ',';
+    at = put_number(at, c.k_received);
+    *at++ = ',';
+    at = put_number(at, c.cps);
+    *at++ = ',';
+    return put_number(at, rounded ? c.rounded_minutes : c.minutes);
+}
+
+static_assert(block_writer::line_room > 4 * number_room + 100, "a whole line fits");
+
+} // namespace
+
 void write_csv_call(std::FILE* out, const call& c, bool rounded) {
-    line_builder line;
-    line.add_date(c.date.year, c.date.month, c.date.day);
-    line.add(',');
-    line.add_time(c.seconds);
-    line.add(c.to_call ? ",To," : ",From,");
-    line.add_csv_field(c.node_text());
-    line.add(',');
-    line.add_csv_field(c.network());
-    line.add(',');
-    line.add_number(c.k_sent);
-    line.add(',');
-    line.add_number(c.k_received);
-    line.add(',');
-    line.add_number(c.cps);
-    line.add(',');
-    line.add_number(rounded ? c.rounded_minutes : c.minutes);
-    line.write(out);
+    std::array<char, block_writer::line_room> line;
+    char* end = put_csv_call(line.data(), c, rounded);
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
+}
+
+void write_csv_call(block_writer& out, const call& c, bool rounded) {
+    out.end_line(put_csv_call(out.room(), c, rounded));
 }
 
 void write_summary_csv(std::FILE* out, const summary& s) {

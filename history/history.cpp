@@ -165,7 +165,10 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
             break;
         }
         write_csv_call_heading(out);
-        read = source([&](const call& c) { write_csv_call(out, c, options.rounded); });
+        {
+            block_writer lines(out);
+            read = source([&](const call& c) { write_csv_call(lines, c, options.rounded); });
+        }
         break;
     case output_kind::list:
         write_list_heading(out);

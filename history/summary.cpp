@@ -37,67 +37,100 @@ constexpr std::array<std::string_view, 7> grouping_names = {"year",    "month", 
 constexpr std::array<const char*, 7> weekday_names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
 
-// Number of every distinct node key, in the order first seen.
+// Number of every distinct node key, in the order first seen. The keys are held in the slots of
+// an open-addressing table themselves, as three words, so that finding a node (once for every
+// call) reads one place of memory.
 class node_index {
   public:
     std::uint32_t id_of(const node_key& key) {
-        if ((keys_.size() + 1) * 2 > slots_.size()) {
-            grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t held = slots_[slot];
-            if (held == 0) {
-                keys_.push_back(key);
-                slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-                return held_id(slots_[slot]);
+        const packed_key k = packed(key);
+        for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
+            entry& e = slots_[slot];
+            if (e.id == 0) {
+                return added(k, slot);
             }
-            if (std::memcmp(keys_[held - 1].data(), key.data(), key.size()) == 0) {
-                return held_id(held);
+            if (e.a == k.a && e.b == k.b && e.c == k.c) {
+                return e.id - 1;
             }
         }
     }
     std::size_t size() const {
-        return keys_.size();
+        return slot_of_id_.size();
     }
-    const node_key& key(std::uint32_t id) const {
-        return keys_[id];
+    node_key key(std::uint32_t id) const {
+        const entry& k = slots_[slot_of_id_[id]];
+        node_key key{};
+        std::memcpy(key.data(), &k.a, 8);
+        std::memcpy(key.data() + 8, &k.b, 8);
+        std::memcpy(key.data() + 16, &k.c, 4);
+        return key;
     }
 
   private:
-    static std::uint32_t held_id(std::uint32_t slot_value) {
-        return slot_value - 1;
-    }
-    static std::size_t hash(const node_key& key) {
+    struct packed_key {
         std::uint64_t a = 0;
         std::uint64_t b = 0;
         std::uint32_t c = 0;
-        std::memcpy(&a, key.data(), 8);
-        std::memcpy(&b, key.data() + 8, 8);
-        std::memcpy(&c, key.data() + 16, 4);
-        std::uint64_t h = a * 0x9E3779B97F4A7C15u ^
-                          (b + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu ^
-                          (c + 0x165667B19E3779F9u) * 0xD6E8FEB86659FD93u;
-        h ^= h >> 32;
-        h *= 0x9E3779B97F4A7C15u;
-        h ^= h >> 29;
-        return static_cast<std::size_t>(h);
+    };
+    struct entry {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::uint32_t c = 0;
+        std::uint32_t id = 0; // id + 1, or 0 for a free slot
+    };
+    static_assert(sizeof(node_key) == 20 && sizeof(entry) == 24);
+
+    static packed_key packed(const node_key& key) {
+        packed_key k;
+        std::memcpy(&k.a, key.data(), 8);
+        std::memcpy(&k.b, key.data() + 8, 8);
+        std::memcpy(&k.c, key.data() + 16, 4);
+        return k;
+    }
+    template <typename Key> std::size_t slot_of(const Key& k) const {
+        const std::uint64_t h =
+            (k.a * 0x9E3779B97F4A7C15u) ^ ((k.b + k.c) * 0xC2B2AE3D27D4EB4Fu) ^ (k.c << 7);
+        return static_cast<std::size_t>((h ^ (h >> 29)) * 0xD6E8FEB86659FD93u >> 20) & mask_;
+    }
+    std::uint32_t added(const packed_key& k, std::size_t slot) {
+        const auto id = static_cast<std::uint32_t>(slot_of_id_.size());
+        if ((slot_of_id_.size() + 1) * 4 > slots_.size() * 3) {
+            grow();
+            return id_of_new(k);
+        }
+        slots_[slot] = {k.a, k.b, k.c, id + 1};
+        slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
+        return id;
+    }
+    std::uint32_t id_of_new(const packed_key& k) {
+        std::size_t slot = slot_of(k);
+        while (slots_[slot].id != 0) {
+            slot = (slot + 1) & mask_;
+        }
+        const auto id = static_cast<std::uint32_t>(slot_of_id_.size());
+        slots_[slot] = {k.a, k.b, k.c, id + 1};
+        slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
+        return id;
     }
     void grow() {
-        std::vector<std::uint32_t> bigger(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-        const std::size_t mask = bigger.size() - 1;
-        for (std::uint32_t id = 0; id < keys_.size(); ++id) {
-            std::size_t slot = hash(keys_[id]) & mask;
-            while (bigger[slot] != 0) {
-                slot = (slot + 1) & mask;
+        std::vector<entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const entry& e : old) {
+            if (e.id != 0) {
+                std::size_t slot = slot_of(e);
+                while (slots_[slot].id != 0) {
+                    slot = (slot + 1) & mask_;
+                }
+                slots_[slot] = e;
+                slot_of_id_[e.id - 1] = static_cast<std::uint32_t>(slot);
             }
-            bigger[slot] = id + 1;
         }
-        slots_.swap(bigger);
     }
 
-    std::vector<node_key> keys_;
-    std::vector<std::uint32_t> slots_; // id + 1, or 0 for a free slot
+    std::vector<entry> slots_ = std::vector<entry>(1024);
+    std::size_t mask_ = 1023;
+    std::vector<std::uint32_t> slot_of_id_; // where the key of every id is
 };
 
 struct totals {
@@ -310,7 +343,7 @@ class summary_builder {
         } else if (by_ == grouping::network) {
             std::map<std::string, totals> networks;
             for (std::uint32_t id = 0; id < per_node_.size(); ++id) {
-                const node_key& key = nodes_.key(id);
+                const node_key key = nodes_.key(id);
                 totals& t = networks[std::string(key.data(), record_layout::network.width)];
                 t.add(per_node_[id]);
                 ++t.nodes;
@@ -328,7 +361,7 @@ class summary_builder {
             });
             result.rows.reserve(order.size());
             for (const std::uint32_t id : order) {
-                const node_key& key = nodes_.key(id);
+                const node_key key = nodes_.key(id);
                 const std::string_view name(key.data(), record_layout::network.width);
                 const std::string_view number(key.data() + record_layout::network.width,
                                               record_layout::node.width);
