@@ -1,9 +1,10 @@
 // Implementation details: every distinct node (network name and node number) gets a small number
 // from one hash table. Memory grows with the number of distinct nodes (and of groups), never with
-// the number of calls: a node costs about 40 bytes for the time groupings, about 120 for the
-// network grouping and about 320 for the node grouping (its totals and its row). So the summary
-// stays under 8 MiB up to some 100000 distinct nodes by time, 40000 by network and 15000 by node,
-// whatever the size of the archive; the 100000 node numbers of each of several networks would
+// the number of calls: a node costs 40 to 70 bytes for the time groupings (its key in a table
+// slot of 24 bytes, a slot in two to four kept free), about 150 for the network grouping and
+// about 350 for the node grouping (its totals and its row). So the summary stays under 8 MiB up
+// to some 60000 distinct nodes by time, 30000 by network and 15000 by node, whatever the size
+// of the archive; the 100000 node numbers of each of several networks would
 // need more.
 //
 // Distinct nodes per time group are counted in one pass for hours and weekdays with a bit per
