@@ -147,20 +147,20 @@ struct totals {
     int first_day = INT_MAX;
     int last_day = INT_MIN;
 
+    // Without a branch on the call's fields (the direction and whether it had a rate are as good
+    // as random): adding 0 to a sum of minutes leaves it as it was, bit for bit, unless the sum
+    // is -0, which a sum that starts at +0 and adds minutes of 0 or more never is; and any other
+    // sum keeps its value, so each sum is the one adding only its own calls gives.
     void add(const call& c, double minutes) {
         k_sent += c.k_sent;
         k_received += c.k_received;
         cps_sum += c.cps;
-        if (c.cps != 0) {
-            ++cps_calls;
-        }
-        if (c.to_call) {
-            minutes_to += minutes;
-            ++calls_to;
-        } else {
-            minutes_from += minutes;
-            ++calls_from;
-        }
+        cps_calls += static_cast<std::uint64_t>(c.cps != 0);
+        const auto to = static_cast<std::uint64_t>(c.to_call);
+        minutes_to += c.to_call ? minutes : 0.0;
+        minutes_from += c.to_call ? 0.0 : minutes;
+        calls_to += to;
+        calls_from += 1 - to;
         first_day = std::min(first_day, c.day);
         last_day = std::max(last_day, c.day);
     }
