@@ -172,7 +172,10 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         break;
     case output_kind::list:
         write_list_heading(out);
-        read = source([&](const call& c) { write_list_line(out, c, options.rounded); });
+        {
+            block_writer lines(out);
+            read = source([&](const call& c) { write_list_line(lines, c, options.rounded); });
+        }
         break;
     case output_kind::net_log:
         read = source([&](const call& c) {

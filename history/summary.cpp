@@ -253,42 +253,44 @@ class summary_builder {
   public:
     summary_builder(grouping by, bool rounded) : by_(by), rounded_(rounded) {}
 
-    void add(const call& c) {
-        const double minutes = rounded_ ? c.rounded_minutes : c.minutes;
+    // The grouping and the choice of minutes are template arguments: the work for every call
+    // has no branch on them.
+    template <grouping By, bool Rounded> void add(const call& c) {
+        const double minutes = Rounded ? c.rounded_minutes : c.minutes;
         all_.add(c, minutes);
         const std::uint32_t id = nodes_.id_of(c.node);
-        if (!is_time_grouping(by_)) {
+        if constexpr (!is_time_grouping(By)) {
             if (id >= per_node_.size()) {
                 per_node_.resize(id + 1);
             }
             per_node_[id].add(c, minutes);
-            return;
-        }
-        const int key = group_key(by_, c);
-        if (cached_ == nullptr || key != cached_key_) {
-            cached_ = &groups_[key];
-            cached_key_ = key;
-        }
-        cached_->add(c, minutes);
-        if (by_ == grouping::hour || by_ == grouping::weekday) {
-            if (id >= seen_in_.size()) {
-                seen_in_.resize(id + 1, 0);
+        } else {
+            const int key = group_key(By, c);
+            if (cached_ == nullptr || key != cached_key_) {
+                cached_ = &groups_[key];
+                cached_key_ = key;
             }
-            const std::uint32_t bit = std::uint32_t{1} << key;
-            if ((seen_in_[id] & bit) == 0) {
-                seen_in_[id] |= bit;
-                ++cached_->nodes;
+            cached_->add(c, minutes);
+            if constexpr (By == grouping::hour || By == grouping::weekday) {
+                if (id >= seen_in_.size()) {
+                    seen_in_.resize(id + 1, 0);
+                }
+                const std::uint32_t bit = std::uint32_t{1} << key;
+                if ((seen_in_[id] & bit) == 0) {
+                    seen_in_[id] |= bit;
+                    ++cached_->nodes;
+                }
+            } else {
+                if (id >= latest_group_.size()) {
+                    latest_group_.resize(id + 1, INT_MIN);
+                }
+                if (key > latest_group_[id]) {
+                    latest_group_[id] = key;
+                    ++cached_->nodes;
+                } else if (key < latest_group_[id]) {
+                    out_of_order_ = true;
+                }
             }
-            return;
-        }
-        if (id >= latest_group_.size()) {
-            latest_group_.resize(id + 1, INT_MIN);
-        }
-        if (key > latest_group_[id]) {
-            latest_group_[id] = key;
-            ++cached_->nodes;
-        } else if (key < latest_group_[id]) {
-            out_of_order_ = true;
         }
     }
 
@@ -406,13 +408,41 @@ std::string_view grouping_name(grouping by) {
     return grouping_names[static_cast<std::size_t>(by)];
 }
 
-bool is_time_grouping(grouping by) {
-    return by != grouping::network && by != grouping::node;
+namespace {
+
+template <grouping By>
+bool total_calls(summary_builder& builder, bool rounded, const call_source& source) {
+    if (rounded) {
+        return source([&builder](const call& c) { builder.add<By, true>(c); });
+    }
+    return source([&builder](const call& c) { builder.add<By, false>(c); });
 }
+
+bool total_calls(summary_builder& builder, grouping by, bool rounded, const call_source& source) {
+    switch (by) {
+    case grouping::year:
+        return total_calls<grouping::year>(builder, rounded, source);
+    case grouping::month:
+        return total_calls<grouping::month>(builder, rounded, source);
+    case grouping::day:
+        return total_calls<grouping::day>(builder, rounded, source);
+    case grouping::hour:
+        return total_calls<grouping::hour>(builder, rounded, source);
+    case grouping::weekday:
+        return total_calls<grouping::weekday>(builder, rounded, source);
+    case grouping::network:
+        return total_calls<grouping::network>(builder, rounded, source);
+    case grouping::node:
+        break;
+    }
+    return total_calls<grouping::node>(builder, rounded, source);
+}
+
+} // namespace
 
 std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source) {
     summary_builder builder(by, rounded);
-    if (!source([&builder](const call& c) { builder.add(c); })) {
+    if (!total_calls(builder, by, rounded, source)) {
         return std::nullopt;
     }
     if (builder.needs_recount() && !builder.recount(source)) {

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +187,26 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
         });
         EXPECT_GT(one_by_one.size(), std::size_t{64} << 10);
         EXPECT_EQ(in_blocks, one_by_one);
+
+        std::string list_one_by_one;
+        for (const held_call& held : calls) {
+            const std::string line =
+                captured([&](std::FILE* f) { write_list_line(f, held.c, rounded); });
+            list_one_by_one += line;
+            // The minutes as printf writes them, whatever their shape.
+            char minutes[64];
+            std::snprintf(minutes, sizeof minutes, rounded ? " %7.0f\n" : " %7.1f\n",
+                          rounded ? held.c.rounded_minutes : held.c.minutes);
+            ASSERT_GE(line.size(), std::strlen(minutes));
+            EXPECT_EQ(line.substr(line.size() - std::strlen(minutes)), minutes) << line;
+        }
+        const std::string list_in_blocks = captured([&](std::FILE* f) {
+            block_writer lines(f);
+            for (const held_call& held : calls) {
+                write_list_line(lines, held.c, rounded);
+            }
+        });
+        EXPECT_EQ(list_in_blocks, list_one_by_one);
     }
 }
 
