@@ -259,6 +259,24 @@ double round_minutes_up(std::string_view field) {
 }
 
 std::string_view call::network() const {
+    // The spaces after the name found in two words: the last byte that is not one ends it.
+    static_assert(layout::network.width == 15);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, record + layout::network.offset, 8);
+    std::memcpy(&last, record + layout::network.offset + 7, 8);
+    constexpr std::uint64_t spaces = ones * ' ';
+    if constexpr (std::endian::native == std::endian::little) {
+        if ((last ^ spaces) != 0) {
+            const auto kept = 15 - static_cast<unsigned>(std::countl_zero(last ^ spaces)) / 8;
+            return {record + layout::network.offset, kept};
+        }
+        if ((first ^ spaces) != 0) {
+            const auto kept = 8 - static_cast<unsigned>(std::countl_zero(first ^ spaces)) / 8;
+            return {record + layout::network.offset, kept};
+        }
+        return {record + layout::network.offset, 0};
+    }
     std::string_view name(record + layout::network.offset, layout::network.width);
     while (!name.empty() && name.back() == ' ') {
         name.remove_suffix(1);

@@ -36,10 +36,18 @@ constexpr std::array<char, 200> digit_pairs = [] {
     return pairs;
 }();
 
-// The decimal digits of `value`, written by pairs from the end.
+unsigned digit_count(std::uint32_t value) {
+    unsigned count = 1;
+    for (std::uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The decimal digits of `value`, written in place by pairs from the end.
 char* put_whole(char* at, std::uint32_t value) {
-    char digits[10];
-    char* first = digits + sizeof digits;
+    char* const end = at + digit_count(value);
+    char* first = end;
     while (value >= 100) {
         first -= 2;
         std::memcpy(first, digit_pairs.data() + 2 * (value % 100), 2);
@@ -51,9 +59,7 @@ char* put_whole(char* at, std::uint32_t value) {
     } else {
         *--first = static_cast<char>('0' + value);
     }
-    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(at, first, length);
-    return at + length;
+    return end;
 }
 
 } // namespace

@@ -197,8 +197,9 @@ TEST(ReadCall, FastReadingsEqualTheGeneralOnes) {
     }
 }
 
-// The time and the node are read a word at a time; the same as reading them character by
-// character, on random fields that mix digits with the characters next to them in ASCII.
+// The time, the node and the end of the network name are read a word at a time; the same as reading
+// them character by character, on random fields that mix digits with the characters next to them in
+// ASCII.
 TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
     const std::string alphabet = "0123456789:/ .;`";
     std::mt19937 random(1994);
@@ -219,6 +220,10 @@ TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
         record r;
         r.time = field(8);
         r.node = field(5);
+        r.network = field(random() % 15);
+        for (char& ch : r.network) {
+            ch = random() % 3 == 0 ? ' ' : ch;
+        }
         const int h = two(r.time, 0);
         const int m = two(r.time, 3);
         const int s = two(r.time, 6);
@@ -230,6 +235,9 @@ TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
         if (!real) {
             continue;
         }
+        const std::size_t name_end = r.network.find_last_not_of(' ');
+        EXPECT_EQ(c.network(),
+                  name_end == std::string::npos ? "" : r.network.substr(0, name_end + 1));
         EXPECT_EQ(c.seconds, (h * 60 + m) * 60 + s) << r.time;
         const std::size_t first = r.node.find_first_not_of(' ');
         const std::size_t last = r.node.find_last_not_of(' ');
