@@ -13,6 +13,7 @@
 #include "options.h"
 #include "platform.h"
 #include "progress.h"
+#include "selection.h"
 #include "summary.h"
 #include "summary_page.h"
 #include "summary_table.h"
@@ -110,6 +111,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
     archive_findings findings;
     bool first_pass = true;
+    const bool every_call = selects_every_call(options.select);
     const call_source source = [&](const call_visitor& visit) {
         if (!first_pass && !reader.restart()) {
             return false;
@@ -124,7 +126,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                 const record_bytes record(block.data() + at, record_layout::record_size);
                 const record_kind kind = read_call(record, c);
                 if (kind == record_kind::call) {
-                    if (selects(options.select, c)) {
+                    if (every_call || selects(options.select, c)) {
                         visit(c);
                     }
                 } else if (kind == record_kind::bad_stamp && first_pass) {

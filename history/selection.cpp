@@ -96,6 +96,11 @@ std::optional<std::int32_t> parse_node_argument(std::string_view text) {
     return number_of(text);
 }
 
+bool selects_every_call(const selection& s) {
+    return !s.first_day && !s.last_day && s.network_prefix.empty() && !s.node_number &&
+           s.direction == direction_choice::any;
+}
+
 bool selects(const selection& s, const call& c) {
     if ((s.first_day && c.day < *s.first_day) || (s.last_day && c.day > *s.last_day)) {
         return false;

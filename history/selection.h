@@ -37,4 +37,7 @@ struct selection {
 
 bool selects(const selection& s, const call& c);
 
+// No criterion set: every call is taken, and a run need not ask for each one.
+bool selects_every_call(const selection& s);
+
 } // namespace nethist

@@ -130,5 +130,25 @@ TEST(Selection, CriteriaCombine) {
     }
 }
 
+// A run asks for no call when nothing is set, and for every call as soon as anything is.
+TEST(Selection, EveryCallOnlyWithoutCriteria) {
+    EXPECT_TRUE(selects_every_call(selection{}));
+    selection s;
+    s.first_day = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.last_day = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.network_prefix = "c";
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.node_number = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.direction = direction_choice::from;
+    EXPECT_FALSE(selects_every_call(s));
+}
+
 } // namespace
 } // namespace nethist
