@@ -6,8 +6,8 @@ order, as netcollect appends them: about 2450 calls a day from 10000 nodes of fi
 fifth of them calls from the remote node, some without a rate) in a temporary directory, which
 is removed at the end. Each repetition runs cat of the archive to /dev/null and every nethist
 output to /dev/null one after the other, with the archive in the page cache; the tables show
-medians and the ratio to cat. Peak resident memory is taken from the kernel's accounting of each
-nethist process (wait4).
+medians and the ratio to cat. Peak resident memory is measured in one more run of each with
+/usr/bin/time (Debian's package time), where it is installed.
 
   bench/nethist_bench.py --nethist build-bench/history/nethist                 # 16M, 1G
   bench/nethist_bench.py --nethist build-bench/history/nethist --sizes 16M --repeat 3
@@ -85,15 +85,26 @@ def make_archive(path, size):
 
 
 def timed(command, path):
-    """Seconds and peak resident memory (KiB) of one run with stdout to /dev/null."""
+    """Seconds of one run with stdout to /dev/null."""
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        process = subprocess.Popen(command + [path], stdout=null)
-        _, status, usage = os.wait4(process.pid, 0)
+        status = subprocess.run(command + [path], stdout=null, stderr=subprocess.DEVNULL).returncode
         elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit("%s failed with status %d" % (" ".join(command), status))
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_memory(command, path, work):
+    """Peak resident memory (KiB) of one run, or None without /usr/bin/time."""
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    report = os.path.join(work, "time.out")
+    with open(os.devnull, "wb") as null:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command + [path],
+                       stdout=null, stderr=subprocess.DEVNULL, check=True)
+    with open(report) as f:
+        return int(f.read().split()[-1])
 
 
 def main():
@@ -113,21 +124,19 @@ def main():
             print("\n%s archive: %d bytes, %d records" % (size_text, size, size // RECORD))
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)  # page cache
             times = {"cat": []}
-            memory = {}
             for _ in range(args.repeat):
-                times["cat"].append(timed(["cat"], path)[0])
+                times["cat"].append(timed(["cat"], path))
                 for name, options in RUNS:
-                    seconds, kib = timed([nethist] + options, path)
-                    times.setdefault(name, []).append(seconds)
-                    memory[name] = max(memory.get(name, 0), kib)
+                    times.setdefault(name, []).append(timed([nethist] + options, path))
+            memory = {name: peak_memory([nethist] + options, path, work) for name, options in RUNS}
             cat = statistics.median(times["cat"])
             print("| run | median (s) | ratio to cat | peak memory (KiB) |")
             print("|---|---|---|---|")
             print("| `cat FILE >/dev/null` | %.3f | 1 | - |" % cat)
             for name, _ in RUNS:
                 median = statistics.median(times[name])
-                print("| `nethist %s` | %.3f | %.2f | %d |" % (name, median, median / cat,
-                                                              memory[name]))
+                kib = "-" if memory[name] is None else str(memory[name])
+                print("| `nethist %s` | %.3f | %.2f | %s |" % (name, median, median / cat, kib))
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)

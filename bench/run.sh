@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds an optimised tree and runs every benchmark of both programs.
-#   bench/run.sh            daily logs of 1 MiB, 64 MiB and 1 GiB (needs about 3 GiB in $TMPDIR)
-#   bench/run.sh --quick    daily logs of 1 MiB and 16 MiB, fewer repetitions
+# Builds an optimised tree and runs every benchmark of the programs.
+#   bench/run.sh            daily logs of 1 MiB, 64 MiB and 1 GiB, archives of 16 MiB and 1 GiB
+#                           (needs about 3 GiB in $TMPDIR)
+#   bench/run.sh --quick    daily logs of 1 MiB and 16 MiB, an archive of 16 MiB, fewer repetitions
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=1M,64M,1G
+archive_sizes=16M,1G
 flush_size=256M
 repeat=5
 if [ "${1:-}" = --quick ]; then
   sizes=1M,16M
+  archive_sizes=16M
   flush_size=16M
   repeat=3
 fi
@@ -24,6 +27,9 @@ python3 bench/netcollect_bench.py --netcollect build-bench/collector/netcollect 
 echo "== netcollect's flush to disk"
 python3 bench/netcollect_flush_bench.py --netcollect build-bench/collector/netcollect \
   --size "$flush_size" --repeat "$repeat"
+echo "== nethist"
+python3 bench/nethist_bench.py --nethist build-bench/history/nethist --sizes "$archive_sizes" \
+  --repeat "$repeat"
 echo "== microbenchmarks"
 build-bench/bench/vantor_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 build-bench/bench/netcollect_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

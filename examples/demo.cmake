@@ -37,14 +37,13 @@ foreach(args "--by;month" "--by;network" "--list;--network;corv")
   message("${out}${err}== nethist exit status ${status}\n")
 endforeach()
 
-# nethist's pictures of the archive just collected: the table with bars, and the HTML page.
-if(NETHIST)
-  message("\n== nethist --by network --bars in ${DEMO_DIR}")
-  execute_process(COMMAND "${NETHIST}" --by network --bars WORKING_DIRECTORY "${DEMO_DIR}"
-                  RESULT_VARIABLE status)
-  message("== nethist exit status ${status}")
-  execute_process(COMMAND "${NETHIST}" --by node --html nethist.html WORKING_DIRECTORY "${DEMO_DIR}"
-                  RESULT_VARIABLE status)
-  message("\n== nethist --by node --html nethist.html: exit status ${status}; the page, to open "
-          "in any browser:\n   ${DEMO_DIR}/nethist.html")
-endif()
+# nethist's pictures of the same archive: the table with bars, and the HTML page.
+message("== nethist --by network --bars in ${DEMO_DIR}")
+execute_process(COMMAND "${NETHIST}" --by network --bars WORKING_DIRECTORY "${DEMO_DIR}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}== nethist exit status ${status}\n")
+execute_process(COMMAND "${NETHIST}" --by node --html nethist.html WORKING_DIRECTORY "${DEMO_DIR}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("== nethist --by node --html nethist.html in ${DEMO_DIR}\n${out}${err}"
+        "== nethist exit status ${status}; the page, to open in any browser:\n"
+        "   ${DEMO_DIR}/nethist.html")

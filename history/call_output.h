@@ -14,11 +14,14 @@
 #include <cstdio>
 
 #include "call_record.h"
+#include "output_text.h"
 
 namespace nethist {
 
 void write_list_heading(std::FILE* out);
 void write_list_line(std::FILE* out, const call& c, bool rounded);
+// The same into a block of lines: what a run writes for every call.
+void write_list_line(block_writer& out, const call& c, bool rounded);
 
 void write_net_log_line(std::FILE* out, const call& c);
 

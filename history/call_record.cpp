@@ -11,11 +11,11 @@
 // 64-bit word.
 #include "call_record.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 namespace nethist {
 
@@ -90,6 +90,15 @@ std::uint64_t load_word(const char* field, std::size_t width) {
     return width >= 8 ? word : word & ((std::uint64_t{1} << (8 * width)) - 1);
 }
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+
+// Each byte of the word that is not an ASCII digit made other than 0, each digit 0; no carries
+// between the bytes.
+constexpr std::uint64_t not_digits(std::uint64_t word) {
+    return ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
+           (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
+}
+
 // The value of eight ASCII digits, the first in byte 0.
 std::uint64_t eight_digits(std::uint64_t word) {
     word -= 0x3030303030303030u;
@@ -100,29 +109,34 @@ std::uint64_t eight_digits(std::uint64_t word) {
            0xFFFFFFFFu;
 }
 
+// The characters after digits that make strtod read on: a decimal point, an exponent, the x of
+// a hexadecimal number.
+constexpr std::array<bool, 256> continues_number = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'.', 'e', 'E', 'x', 'X'}) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
 // A kilobyte field of seven characters: blanks, digits, then anything that cannot continue a
-// number. Nothing for another shape. The field is taken as one word, its eighth byte cleared
-// (neither blank nor digit), and the blanks and the digits are found per byte without carries
-// between the bytes.
-std::optional<double> plain_kilobytes(const char* field) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
+// number; -1 for another shape (a plain field is never negative; a sentinel rather than an
+// optional keeps the value in a register). The field is taken as one word, its eighth byte
+// cleared (neither blank nor digit), and the blanks and the digits are found per byte without
+// carries between the bytes.
+inline double plain_kilobytes(const char* field) {
     const std::uint64_t word = load_word(field, 7);
     const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
     if (lead == 7) {
         return 0.0; // all blanks
     }
-    const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
-                                    (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
-    const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
-    if (count == 0) {
-        return std::nullopt;
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digits(word) >> (8 * lead))) / 8;
+    if (count == 0 || count > 7) { // the cleared eighth byte ends the digits
+        return -1;
     }
     const unsigned end = lead + count;
-    if (end < 7) {
-        const char next = field[end];
-        if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X') {
-            return std::nullopt;
-        }
+    if (end < 7 && continues_number[static_cast<unsigned char>(field[end])]) {
+        return -1;
     }
     // The digits moved to the top of the word; the places before them become leading zeros.
     const std::uint64_t digits = word << (8 * (8 - end));
@@ -130,26 +144,32 @@ std::optional<double> plain_kilobytes(const char* field) {
     return static_cast<double>(eight_digits(digits | zeros));
 }
 
-// A rate of four characters: blanks, then digits to the end. Nothing for another shape. Read as
-// the kilobytes are, without a branch that depends on the digits.
-std::optional<double> plain_rate(const char* field) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
+// A rate of four characters: blanks, then digits to the end; -1 for another shape. Read as the
+// kilobytes are, without a branch that depends on the digits.
+inline double plain_rate(const char* field) {
     constexpr unsigned width = 4;
     const std::uint64_t word = load_word(field, width);
     const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
     if (lead >= width) {
         return 0.0; // all blanks
     }
-    const std::uint64_t not_digit = ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
-                                    (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
-    const auto count = static_cast<unsigned>(std::countr_zero(not_digit >> (8 * lead))) / 8;
-    if (lead + count != width) {
-        return std::nullopt;
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digits(word) >> (8 * lead))) / 8;
+    if (count == 0 || lead + count != width) {
+        return -1;
     }
     const std::uint64_t digits = word << (8 * (8 - width));
     const std::uint64_t zeros = (ones * '0') >> (8 * count);
     return static_cast<double>(eight_digits(digits | zeros));
 }
+
+// n / 10 for the 1000 numbers of tenths of a minutes field "dd.d", as that division gives it.
+constexpr std::array<double, 1000> tenths_values = [] {
+    std::array<double, 1000> values{};
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        values[n] = static_cast<double>(n) / 10;
+    }
+    return values;
+}();
 
 // Minutes of four characters with the decimal point in the third: two places of blanks or
 // digits (no blank after a digit), the point, then a digit or anything else, with a digit in at
@@ -162,15 +182,18 @@ bool plain_minutes(const char* field, double& value, double& rounded) {
     const bool a_digit = is_digit(a);
     const bool b_digit = is_digit(b);
     const bool t_digit = is_digit(tenth);
-    const bool shape = (a_digit | (a == ' ')) & (b_digit | (b == ' ')) & !(a_digit & !b_digit) &
-                       (a_digit | b_digit | t_digit);
+    // Bitwise operators, not logical ones: the shape is no chain of branches.
+    const bool shape = static_cast<bool>(
+        static_cast<int>(a_digit || a == ' ') & static_cast<int>(b_digit || b == ' ') &
+        static_cast<int>(!a_digit || b_digit) &
+        (static_cast<int>(a_digit) | static_cast<int>(b_digit) | static_cast<int>(t_digit)));
     if (!shape) {
         return false;
     }
     const int whole =
         (a - '0') * static_cast<int>(a_digit) * 10 + (b - '0') * static_cast<int>(b_digit);
     const int tenths = (tenth - '0') * static_cast<int>(t_digit);
-    value = static_cast<double>(whole * 10 + tenths) / 10;
+    value = tenths_values[static_cast<std::size_t>(whole * 10 + tenths)];
     rounded = whole + static_cast<int>(tenths > 0);
     return true;
 }
@@ -236,6 +259,24 @@ double round_minutes_up(std::string_view field) {
 }
 
 std::string_view call::network() const {
+    // The spaces after the name found in two words: the last byte that is not one ends it.
+    static_assert(layout::network.width == 15);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, record + layout::network.offset, 8);
+    std::memcpy(&last, record + layout::network.offset + 7, 8);
+    constexpr std::uint64_t spaces = ones * ' ';
+    if constexpr (std::endian::native == std::endian::little) {
+        if ((last ^ spaces) != 0) {
+            const auto kept = 15 - static_cast<unsigned>(std::countl_zero(last ^ spaces)) / 8;
+            return {record + layout::network.offset, kept};
+        }
+        if ((first ^ spaces) != 0) {
+            const auto kept = 8 - static_cast<unsigned>(std::countl_zero(first ^ spaces)) / 8;
+            return {record + layout::network.offset, kept};
+        }
+        return {record + layout::network.offset, 0};
+    }
     std::string_view name(record + layout::network.offset, layout::network.width);
     while (!name.empty() && name.back() == ' ') {
         name.remove_suffix(1);
@@ -247,12 +288,19 @@ record_kind read_call(record_bytes record, call& out) {
     if (record[layout::decimal_point] != '.') {
         return record_kind::not_call;
     }
-    // yy/mm/dd and hh:mm:ss; the separators are not looked at.
-    const std::string_view time = field_of(record, layout::time);
-    const int hours = two_digits(time, 0);
-    const int minutes = two_digits(time, 3);
-    const int seconds = two_digits(time, 6);
-    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59) {
+    // yy/mm/dd and hh:mm:ss; the separators are not looked at. The time is read as one word:
+    // its six digits checked at once, each pair's value formed in its first byte.
+    const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
+    constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7
+    if ((not_digits(time) & time_digits) != 0) {
+        return record_kind::bad_stamp;
+    }
+    const std::uint64_t digits = ((time & time_digits) | (ones * '0' & ~time_digits)) - ones * '0';
+    const std::uint64_t values = digits * 10 + (digits >> 8);
+    const auto hours = static_cast<int>(values & 0xFF);
+    const auto minutes = static_cast<int>((values >> 24) & 0xFF);
+    const auto seconds = static_cast<int>((values >> 48) & 0xFF);
+    if (hours > 23 || minutes > 59 || seconds > 59) {
         return record_kind::bad_stamp;
     }
     const std::uint64_t date_bytes = load_word(record.data() + layout::date.offset, 8);
@@ -273,17 +321,20 @@ record_kind read_call(record_bytes record, call& out) {
 
     out.record = record.data();
     out.seconds = (hours * 60 + minutes) * 60 + seconds;
+    // Both bytes compared at once: the direction is no branch to predict.
     out.to_call =
-        record[layout::direction.offset] == 'T' && record[layout::direction.offset + 1] == 'o';
+        (static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset])) |
+         static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset + 1]))
+             << 8) == ('T' | 'o' << 8);
 
     std::memcpy(out.node.data(), record.data() + layout::network.offset, layout::network.width);
     const std::string_view node = field_of(record, layout::node);
     char* node_text = out.node.data() + layout::network.width;
-    if (is_digit(node[0]) & is_digit(node[1]) & is_digit(node[2]) & is_digit(node[3]) &
-        is_digit(node[4])) {
+    const std::uint64_t node_word = load_word(node.data(), 5);
+    if ((not_digits(node_word) & 0xFFFFFFFFFFu) == 0) {
         std::memcpy(node_text, node.data(), node.size());
-        out.node_number = (((node[0] - '0') * 10 + (node[1] - '0')) * 10 + (node[2] - '0')) * 100 +
-                          (node[3] - '0') * 10 + (node[4] - '0');
+        out.node_number =
+            static_cast<std::int32_t>(eight_digits((node_word << 24) | ((ones * '0') >> 40)));
     } else {
         out.node_number = node_number_of(node);
         if (out.node_number >= 0) {
@@ -298,12 +349,12 @@ record_kind read_call(record_bytes record, call& out) {
     }
 
     const char* bytes = record.data();
-    const std::optional<double> sent = plain_kilobytes(bytes + layout::k_sent.offset);
-    out.k_sent = sent ? *sent : field_number(field_of(record, layout::k_sent));
-    const std::optional<double> received = plain_kilobytes(bytes + layout::k_received.offset);
-    out.k_received = received ? *received : field_number(field_of(record, layout::k_received));
-    const std::optional<double> cps = plain_rate(bytes + layout::cps.offset);
-    out.cps = cps ? *cps : field_number(field_of(record, layout::cps));
+    const double sent = plain_kilobytes(bytes + layout::k_sent.offset);
+    out.k_sent = sent >= 0 ? sent : field_number(field_of(record, layout::k_sent));
+    const double received = plain_kilobytes(bytes + layout::k_received.offset);
+    out.k_received = received >= 0 ? received : field_number(field_of(record, layout::k_received));
+    const double cps = plain_rate(bytes + layout::cps.offset);
+    out.cps = cps >= 0 ? cps : field_number(field_of(record, layout::cps));
     if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.rounded_minutes)) {
         const std::string_view minutes_field = field_of(record, layout::minutes);
         out.minutes = field_number(minutes_field);

@@ -15,12 +15,15 @@
 #include <cstdio>
 
 #include "call_record.h"
+#include "output_text.h"
 #include "summary.h"
 
 namespace nethist {
 
 void write_csv_call_heading(std::FILE* out);
 void write_csv_call(std::FILE* out, const call& c, bool rounded);
+// The same into a block of lines: what a run writes for every call.
+void write_csv_call(block_writer& out, const call& c, bool rounded);
 
 void write_summary_csv(std::FILE* out, const summary& s);
 

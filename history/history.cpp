@@ -103,7 +103,11 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
 
     archive_reader reader(archive.get(), limit);
-    progress_line progress(platform::is_terminal(err) ? err : nullptr, name, limit.value_or(0));
+    // Calls written one by one to the same terminal would mix with the progress line.
+    const bool streams_calls = options.output() != output_kind::summary && !options.by;
+    const bool show_progress =
+        platform::is_terminal(err) && !(streams_calls && platform::is_terminal(out));
+    progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
     archive_findings findings;
     bool first_pass = true;
     const call_source source = [&](const call_visitor& visit) {
@@ -161,11 +165,17 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
             break;
         }
         write_csv_call_heading(out);
-        read = source([&](const call& c) { write_csv_call(out, c, options.rounded); });
+        {
+            block_writer lines(out);
+            read = source([&](const call& c) { write_csv_call(lines, c, options.rounded); });
+        }
         break;
     case output_kind::list:
         write_list_heading(out);
-        read = source([&](const call& c) { write_list_line(out, c, options.rounded); });
+        {
+            block_writer lines(out);
+            read = source([&](const call& c) { write_list_line(lines, c, options.rounded); });
+        }
         break;
     case output_kind::net_log:
         read = source([&](const call& c) {

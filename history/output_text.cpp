@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -26,12 +27,60 @@ std::string padded_left(std::string_view text, std::size_t width) {
 
 namespace {
 
-// Writes plain_number of `value` to [first, last), which holds at least 400 characters; gives
-// the end of what was written.
-char* put_number(char* first, char* last, double value) {
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+unsigned digit_count(std::uint32_t value) {
+    unsigned count = 1;
+    for (std::uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The decimal digits of `value`, written in place by pairs from the end.
+char* put_whole(char* at, std::uint32_t value) {
+    char* const end = at + digit_count(value);
+    char* first = end;
+    while (value >= 100) {
+        first -= 2;
+        std::memcpy(first, digit_pairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        first -= 2;
+        std::memcpy(first, digit_pairs.data() + 2 * value, 2);
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+} // namespace
+
+char* put_two_digits(char* at, unsigned value) {
+    std::memcpy(at, digit_pairs.data() + 2 * value, 2);
+    return at + 2;
+}
+
+char* put_number(char* first, double value) {
+    char* const last = first + number_room;
     if (value == 0) {
         *first = '0';
         return first + 1;
+    }
+    // A whole number (the kilobytes and the rates) is its digits.
+    if (value > 0 && value < 4e9) {
+        const auto whole = static_cast<std::uint32_t>(value);
+        if (static_cast<double>(whole) == value) {
+            return put_whole(first, whole);
+        }
     }
     // A whole number of tenths (what the fields nearly always hold) is its shortest decimal.
     if (value > -1e14 && value < 1e14) {
@@ -61,13 +110,9 @@ char* put_number(char* first, char* last, double value) {
     return result.ptr;
 }
 
-constexpr std::size_t number_room = 400;
-
-} // namespace
-
 std::string plain_number(double value) {
     char text[number_room];
-    return std::string(text, put_number(text, text + sizeof text, value));
+    return std::string(text, put_number(text, value));
 }
 
 void line_builder::add(std::string_view text) {
@@ -104,8 +149,7 @@ void line_builder::add_digits(unsigned value, int width) {
 
 void line_builder::add_number(double value) {
     char text[number_room];
-    add(std::string_view(
-        text, static_cast<std::size_t>(put_number(text, text + sizeof text, value) - text)));
+    add(std::string_view(text, static_cast<std::size_t>(put_number(text, value) - text)));
 }
 
 void line_builder::add_padded(std::string_view text, std::size_t width) {
@@ -185,6 +229,19 @@ std::optional<int> days_between_iso(std::string_view first, std::string_view las
         return std::nullopt;
     }
     return b->first - a->first;
+}
+
+block_writer::block_writer(std::FILE* out) : out_(out), block_(std::size_t{64} << 10) {}
+
+block_writer::~block_writer() {
+    flush();
+}
+
+void block_writer::flush() {
+    if (used_ > 0) {
+        std::fwrite(block_.data(), 1, used_, out_);
+        used_ = 0;
+    }
 }
 
 void write_line(std::FILE* out, std::string_view line) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nethist {
 
@@ -63,5 +64,47 @@ class line_builder {
 
 // Writes `line` and a newline (which text mode makes the host's line end).
 void write_line(std::FILE* out, std::string_view line);
+
+// plain_number of `value` written at `first`, which has room for number_room characters; gives
+// the end of what was written.
+inline constexpr std::size_t number_room = 400;
+char* put_number(char* first, double value);
+
+// Two digits of `value` (under 100) written at `at`; gives the end.
+char* put_two_digits(char* at, unsigned value);
+
+// Lines gathered into blocks of 64 KiB, each written with one fwrite: the writers of the calls
+// write a line for every call, and an fwrite for each line would cost more than building it.
+// A line is built in place at room() and ended with end_line().
+class block_writer {
+  public:
+    // The room a line may take.
+    static constexpr std::size_t line_room = 4096;
+
+    explicit block_writer(std::FILE* out);
+    ~block_writer();
+    block_writer(const block_writer&) = delete;
+    block_writer& operator=(const block_writer&) = delete;
+
+    // line_room bytes where the next line goes.
+    char* room() {
+        return block_.data() + used_;
+    }
+    // The line built at room() ends before `end`; a newline is added.
+    void end_line(char* end) {
+        *end++ = '\n';
+        used_ = static_cast<std::size_t>(end - block_.data());
+        if (used_ + line_room > block_.size()) {
+            flush();
+        }
+    }
+    // Writes what is gathered.
+    void flush();
+
+  private:
+    std::FILE* out_;
+    std::vector<char> block_;
+    std::size_t used_ = 0;
+};
 
 } // namespace nethist

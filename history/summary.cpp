@@ -1,7 +1,11 @@
 // Implementation details: every distinct node (network name and node number) gets a small number
-// from one hash table, the only structure that grows with the archive's contents rather than
-// with the number of groups; a node costs about 30 bytes there, and for the network and node
-// groupings about 90 more for its totals.
+// from one hash table. Memory grows with the number of distinct nodes (and of groups), never with
+// the number of calls: a node costs 40 to 70 bytes for the time groupings (its key in a table
+// slot of 24 bytes, a slot in two to four kept free), about 150 for the network grouping and
+// about 350 for the node grouping (its totals and its row). So the summary stays under 8 MiB up
+// to some 60000 distinct nodes by time, 30000 by network and 15000 by node, whatever the size
+// of the archive; the 100000 node numbers of each of several networks would
+// need more.
 //
 // Distinct nodes per time group are counted in one pass for hours and weekdays with a bit per
 // group for every node. For years, months and days each node remembers the latest group it was
@@ -17,6 +21,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "calendar.h"
@@ -33,67 +38,100 @@ constexpr std::array<std::string_view, 7> grouping_names = {"year",    "month", 
 constexpr std::array<const char*, 7> weekday_names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
 
-// Number of every distinct node key, in the order first seen.
+// Number of every distinct node key, in the order first seen. The keys are held in the slots of
+// an open-addressing table themselves, as three words, so that finding a node (once for every
+// call) reads one place of memory.
 class node_index {
   public:
     std::uint32_t id_of(const node_key& key) {
-        if ((keys_.size() + 1) * 2 > slots_.size()) {
-            grow();
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t held = slots_[slot];
-            if (held == 0) {
-                keys_.push_back(key);
-                slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-                return held_id(slots_[slot]);
+        const packed_key k = packed(key);
+        for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
+            entry& e = slots_[slot];
+            if (e.id == 0) {
+                return added(k, slot);
             }
-            if (std::memcmp(keys_[held - 1].data(), key.data(), key.size()) == 0) {
-                return held_id(held);
+            if (e.a == k.a && e.b == k.b && e.c == k.c) {
+                return e.id - 1;
             }
         }
     }
     std::size_t size() const {
-        return keys_.size();
+        return slot_of_id_.size();
     }
-    const node_key& key(std::uint32_t id) const {
-        return keys_[id];
+    node_key key(std::uint32_t id) const {
+        const entry& k = slots_[slot_of_id_[id]];
+        node_key key{};
+        std::memcpy(key.data(), &k.a, 8);
+        std::memcpy(key.data() + 8, &k.b, 8);
+        std::memcpy(key.data() + 16, &k.c, 4);
+        return key;
     }
 
   private:
-    static std::uint32_t held_id(std::uint32_t slot_value) {
-        return slot_value - 1;
-    }
-    static std::size_t hash(const node_key& key) {
+    struct packed_key {
         std::uint64_t a = 0;
         std::uint64_t b = 0;
         std::uint32_t c = 0;
-        std::memcpy(&a, key.data(), 8);
-        std::memcpy(&b, key.data() + 8, 8);
-        std::memcpy(&c, key.data() + 16, 4);
-        std::uint64_t h = a * 0x9E3779B97F4A7C15u ^
-                          (b + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu ^
-                          (c + 0x165667B19E3779F9u) * 0xD6E8FEB86659FD93u;
-        h ^= h >> 32;
-        h *= 0x9E3779B97F4A7C15u;
-        h ^= h >> 29;
-        return static_cast<std::size_t>(h);
+    };
+    struct entry {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::uint32_t c = 0;
+        std::uint32_t id = 0; // id + 1, or 0 for a free slot
+    };
+    static_assert(sizeof(node_key) == 20 && sizeof(entry) == 24);
+
+    static packed_key packed(const node_key& key) {
+        packed_key k;
+        std::memcpy(&k.a, key.data(), 8);
+        std::memcpy(&k.b, key.data() + 8, 8);
+        std::memcpy(&k.c, key.data() + 16, 4);
+        return k;
+    }
+    template <typename Key> std::size_t slot_of(const Key& k) const {
+        const std::uint64_t h =
+            (k.a * 0x9E3779B97F4A7C15u) ^ ((k.b + k.c) * 0xC2B2AE3D27D4EB4Fu) ^ (k.c << 7);
+        return static_cast<std::size_t>((h ^ (h >> 29)) * 0xD6E8FEB86659FD93u >> 20) & mask_;
+    }
+    std::uint32_t added(const packed_key& k, std::size_t slot) {
+        const auto id = static_cast<std::uint32_t>(slot_of_id_.size());
+        if ((slot_of_id_.size() + 1) * 4 > slots_.size() * 3) {
+            grow();
+            return id_of_new(k);
+        }
+        slots_[slot] = {k.a, k.b, k.c, id + 1};
+        slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
+        return id;
+    }
+    std::uint32_t id_of_new(const packed_key& k) {
+        std::size_t slot = slot_of(k);
+        while (slots_[slot].id != 0) {
+            slot = (slot + 1) & mask_;
+        }
+        const auto id = static_cast<std::uint32_t>(slot_of_id_.size());
+        slots_[slot] = {k.a, k.b, k.c, id + 1};
+        slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
+        return id;
     }
     void grow() {
-        std::vector<std::uint32_t> bigger(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-        const std::size_t mask = bigger.size() - 1;
-        for (std::uint32_t id = 0; id < keys_.size(); ++id) {
-            std::size_t slot = hash(keys_[id]) & mask;
-            while (bigger[slot] != 0) {
-                slot = (slot + 1) & mask;
+        std::vector<entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const entry& e : old) {
+            if (e.id != 0) {
+                std::size_t slot = slot_of(e);
+                while (slots_[slot].id != 0) {
+                    slot = (slot + 1) & mask_;
+                }
+                slots_[slot] = e;
+                slot_of_id_[e.id - 1] = static_cast<std::uint32_t>(slot);
             }
-            bigger[slot] = id + 1;
         }
-        slots_.swap(bigger);
     }
 
-    std::vector<node_key> keys_;
-    std::vector<std::uint32_t> slots_; // id + 1, or 0 for a free slot
+    std::vector<entry> slots_ = std::vector<entry>(1024);
+    std::size_t mask_ = 1023;
+    std::vector<std::uint32_t> slot_of_id_; // where the key of every id is
 };
 
 struct totals {
@@ -109,20 +147,20 @@ struct totals {
     int first_day = INT_MAX;
     int last_day = INT_MIN;
 
+    // Without a branch on the call's fields (the direction and whether it had a rate are as good
+    // as random): adding 0 to a sum of minutes leaves it as it was, bit for bit, unless the sum
+    // is -0, which a sum that starts at +0 and adds minutes of 0 or more never is; and any other
+    // sum keeps its value, so each sum is the one adding only its own calls gives.
     void add(const call& c, double minutes) {
         k_sent += c.k_sent;
         k_received += c.k_received;
         cps_sum += c.cps;
-        if (c.cps != 0) {
-            ++cps_calls;
-        }
-        if (c.to_call) {
-            minutes_to += minutes;
-            ++calls_to;
-        } else {
-            minutes_from += minutes;
-            ++calls_from;
-        }
+        cps_calls += static_cast<std::uint64_t>(c.cps != 0);
+        const auto to = static_cast<std::uint64_t>(c.to_call);
+        minutes_to += c.to_call ? minutes : 0.0;
+        minutes_from += c.to_call ? 0.0 : minutes;
+        calls_to += to;
+        calls_from += 1 - to;
         first_day = std::min(first_day, c.day);
         last_day = std::max(last_day, c.day);
     }
@@ -215,42 +253,44 @@ class summary_builder {
   public:
     summary_builder(grouping by, bool rounded) : by_(by), rounded_(rounded) {}
 
-    void add(const call& c) {
-        const double minutes = rounded_ ? c.rounded_minutes : c.minutes;
+    // The grouping and the choice of minutes are template arguments: the work for every call
+    // has no branch on them.
+    template <grouping By, bool Rounded> void add(const call& c) {
+        const double minutes = Rounded ? c.rounded_minutes : c.minutes;
         all_.add(c, minutes);
         const std::uint32_t id = nodes_.id_of(c.node);
-        if (!is_time_grouping(by_)) {
+        if constexpr (!is_time_grouping(By)) {
             if (id >= per_node_.size()) {
                 per_node_.resize(id + 1);
             }
             per_node_[id].add(c, minutes);
-            return;
-        }
-        const int key = group_key(by_, c);
-        if (cached_ == nullptr || key != cached_key_) {
-            cached_ = &groups_[key];
-            cached_key_ = key;
-        }
-        cached_->add(c, minutes);
-        if (by_ == grouping::hour || by_ == grouping::weekday) {
-            if (id >= seen_in_.size()) {
-                seen_in_.resize(id + 1, 0);
+        } else {
+            const int key = group_key(By, c);
+            if (cached_ == nullptr || key != cached_key_) {
+                cached_ = &groups_[key];
+                cached_key_ = key;
             }
-            const std::uint32_t bit = std::uint32_t{1} << key;
-            if ((seen_in_[id] & bit) == 0) {
-                seen_in_[id] |= bit;
-                ++cached_->nodes;
+            cached_->add(c, minutes);
+            if constexpr (By == grouping::hour || By == grouping::weekday) {
+                if (id >= seen_in_.size()) {
+                    seen_in_.resize(id + 1, 0);
+                }
+                const std::uint32_t bit = std::uint32_t{1} << key;
+                if ((seen_in_[id] & bit) == 0) {
+                    seen_in_[id] |= bit;
+                    ++cached_->nodes;
+                }
+            } else {
+                if (id >= latest_group_.size()) {
+                    latest_group_.resize(id + 1, INT_MIN);
+                }
+                if (key > latest_group_[id]) {
+                    latest_group_[id] = key;
+                    ++cached_->nodes;
+                } else if (key < latest_group_[id]) {
+                    out_of_order_ = true;
+                }
             }
-            return;
-        }
-        if (id >= latest_group_.size()) {
-            latest_group_.resize(id + 1, INT_MIN);
-        }
-        if (key > latest_group_[id]) {
-            latest_group_[id] = key;
-            ++cached_->nodes;
-        } else if (key < latest_group_[id]) {
-            out_of_order_ = true;
         }
     }
 
@@ -306,7 +346,7 @@ class summary_builder {
         } else if (by_ == grouping::network) {
             std::map<std::string, totals> networks;
             for (std::uint32_t id = 0; id < per_node_.size(); ++id) {
-                const node_key& key = nodes_.key(id);
+                const node_key key = nodes_.key(id);
                 totals& t = networks[std::string(key.data(), record_layout::network.width)];
                 t.add(per_node_[id]);
                 ++t.nodes;
@@ -324,7 +364,7 @@ class summary_builder {
             });
             result.rows.reserve(order.size());
             for (const std::uint32_t id : order) {
-                const node_key& key = nodes_.key(id);
+                const node_key key = nodes_.key(id);
                 const std::string_view name(key.data(), record_layout::network.width);
                 const std::string_view number(key.data() + record_layout::network.width,
                                               record_layout::node.width);
@@ -350,7 +390,7 @@ class summary_builder {
     std::vector<std::uint32_t> seen_in_; // hours or weekdays: a bit per group, for every node
     std::vector<int> latest_group_;      // years, months, days: the latest group of every node
     bool out_of_order_ = false;
-    std::vector<totals> per_node_; // network and node groupings
+    std::deque<totals> per_node_; // network and node groupings; grows without copies
 };
 
 } // namespace
@@ -368,13 +408,41 @@ std::string_view grouping_name(grouping by) {
     return grouping_names[static_cast<std::size_t>(by)];
 }
 
-bool is_time_grouping(grouping by) {
-    return by != grouping::network && by != grouping::node;
+namespace {
+
+template <grouping By>
+bool total_calls(summary_builder& builder, bool rounded, const call_source& source) {
+    if (rounded) {
+        return source([&builder](const call& c) { builder.add<By, true>(c); });
+    }
+    return source([&builder](const call& c) { builder.add<By, false>(c); });
 }
+
+bool total_calls(summary_builder& builder, grouping by, bool rounded, const call_source& source) {
+    switch (by) {
+    case grouping::year:
+        return total_calls<grouping::year>(builder, rounded, source);
+    case grouping::month:
+        return total_calls<grouping::month>(builder, rounded, source);
+    case grouping::day:
+        return total_calls<grouping::day>(builder, rounded, source);
+    case grouping::hour:
+        return total_calls<grouping::hour>(builder, rounded, source);
+    case grouping::weekday:
+        return total_calls<grouping::weekday>(builder, rounded, source);
+    case grouping::network:
+        return total_calls<grouping::network>(builder, rounded, source);
+    case grouping::node:
+        break;
+    }
+    return total_calls<grouping::node>(builder, rounded, source);
+}
+
+} // namespace
 
 std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source) {
     summary_builder builder(by, rounded);
-    if (!source([&builder](const call& c) { builder.add(c); })) {
+    if (!total_calls(builder, by, rounded, source)) {
         return std::nullopt;
     }
     if (builder.needs_recount() && !builder.recount(source)) {

@@ -23,7 +23,9 @@ enum class grouping { year, month, day, hour, weekday, network, node };
 // "year", "month", ...; nothing for another text.
 std::optional<grouping> grouping_named(std::string_view name);
 std::string_view grouping_name(grouping by);
-bool is_time_grouping(grouping by);
+constexpr bool is_time_grouping(grouping by) {
+    return by != grouping::network && by != grouping::node;
+}
 
 struct summary_row {
     std::string label;   // "1994", "1994-03", "1994-03-14", "14:00-14:59", "Monday", the network

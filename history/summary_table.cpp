@@ -161,9 +161,18 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     for (const figure_column& column : columns) {
         width += 1 + column.width;
     }
+    // The rows' lines without their bars: a figure too wide for its column pushes the bars
+    // of every row to the right, and they get narrower, so that the table keeps its width.
+    std::vector<std::string> lines;
+    lines.reserve(s.rows.size());
+    std::size_t bar_first = width + 1;
+    for (const summary_row& row : s.rows) {
+        lines.push_back(label_of(s, row) + numbers(columns, row, s.rounded));
+        bar_first = std::max(bar_first, lines.back().size() + 1);
+    }
     // The bar fills the table to the width of the time table.
-    const std::size_t bar_first = width + 1;
-    const int bar_width = static_cast<int>(time_table_width - bar_first);
+    const int bar_width =
+        bar_first < time_table_width ? static_cast<int>(time_table_width - bar_first) : 0;
     if (bars) {
         width = time_table_width;
     }
@@ -192,7 +201,8 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
         headings += " " + padded_left(column.heading, column.width);
     }
     if (bars) {
-        headings += " K sent and received";
+        headings = padded(headings, bar_first);
+        headings += "K sent and received";
     }
     write_line(out, headings);
     write_line(out, rule);
@@ -201,8 +211,9 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     for (const summary_row& row : s.rows) {
         largest = std::max(largest, std::max(row.k_sent, 0.0) + std::max(row.k_received, 0.0));
     }
-    for (const summary_row& row : s.rows) {
-        std::string line = label_of(s, row) + numbers(columns, row, s.rounded);
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        const summary_row& row = s.rows[i];
+        std::string& line = lines[i];
         if (bars) {
             const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
             if (!bar.empty()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -193,6 +194,64 @@ TEST(ReadCall, FastReadingsEqualTheGeneralOnes) {
         EXPECT_EQ(c.cps, field_number(r.cps)) << r.cps;
         EXPECT_EQ(c.minutes, field_number(r.minutes)) << r.minutes;
         EXPECT_EQ(c.rounded_minutes, round_minutes_up(r.minutes)) << r.minutes;
+    }
+}
+
+// The time, the node and the end of the network name are read a word at a time; the same as reading
+// them character by character, on random fields that mix digits with the characters next to them in
+// ASCII.
+TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
+    const std::string alphabet = "0123456789:/ .;`";
+    std::mt19937 random(1994);
+    const auto field = [&](std::size_t width) {
+        std::string text;
+        for (std::size_t i = 0; i < width; ++i) {
+            text += random() % 4 == 0 ? alphabet[random() % alphabet.size()]
+                                      : static_cast<char>('0' + random() % 10);
+        }
+        return text;
+    };
+    const auto two = [](const std::string& text, std::size_t at) {
+        const bool digits = std::isdigit(static_cast<unsigned char>(text[at])) != 0 &&
+                            std::isdigit(static_cast<unsigned char>(text[at + 1])) != 0;
+        return digits ? (text[at] - '0') * 10 + (text[at + 1] - '0') : -1;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        record r;
+        r.time = field(8);
+        r.node = field(5);
+        r.network = field(random() % 15);
+        for (char& ch : r.network) {
+            ch = random() % 3 == 0 ? ' ' : ch;
+        }
+        const int h = two(r.time, 0);
+        const int m = two(r.time, 3);
+        const int s = two(r.time, 6);
+        const bool real = h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59;
+        std::string bytes;
+        call c;
+        const record_kind kind = read(r, c, bytes);
+        ASSERT_EQ(kind, real ? record_kind::call : record_kind::bad_stamp) << r.time;
+        if (!real) {
+            continue;
+        }
+        const std::size_t name_end = r.network.find_last_not_of(' ');
+        EXPECT_EQ(c.network(),
+                  name_end == std::string::npos ? "" : r.network.substr(0, name_end + 1));
+        EXPECT_EQ(c.seconds, (h * 60 + m) * 60 + s) << r.time;
+        const std::size_t first = r.node.find_first_not_of(' ');
+        const std::size_t last = r.node.find_last_not_of(' ');
+        const std::string inner =
+            first == std::string::npos ? "" : r.node.substr(first, last - first + 1);
+        if (!inner.empty() && inner.find_first_not_of("0123456789") == std::string::npos) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%05d", std::stoi(inner));
+            EXPECT_EQ(c.node_number, std::stoi(inner)) << r.node;
+            EXPECT_EQ(c.node_text(), text) << r.node;
+        } else {
+            EXPECT_EQ(c.node_number, -1) << r.node;
+            EXPECT_EQ(c.node_text(), r.node);
+        }
     }
 }
 

@@ -180,8 +180,7 @@ def columns(table):
         if name not in headings:
             fail(f"no column {name} among {headings}")
         index[name] = headings.index(name)
-    # The calls columns are the "To" and "From" that come after "Calls" or, failing that, the
-    # last "To" and "From" of the table.
+    # The minutes come first under "To" and "From", then the calls.
     index["To"] = len(headings) - 1 - headings[::-1].index("To")
     index["From"] = len(headings) - 1 - headings[::-1].index("From")
     return index

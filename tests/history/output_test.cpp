@@ -1,8 +1,12 @@
 // The writers on single calls and summaries: columns, quoting, widths.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "call_output.h"
 #include "csv_output.h"
@@ -61,6 +65,35 @@ TEST(Text, CsvFieldsAndPlainNumbers) {
     EXPECT_EQ(plain_number(123456.7), "123456.7");
 }
 
+// Whole numbers are written digit pair by digit pair; the same text as the general conversion.
+TEST(Text, WholeNumbersAsTheGeneralConversionWritesThem) {
+    std::mt19937 random(1994);
+    std::vector<double> values = {1,
+                                  9,
+                                  10,
+                                  99,
+                                  100,
+                                  101,
+                                  999999,
+                                  1000000,
+                                  4294967295.0,
+                                  4294967296.0,
+                                  3999999999.0,
+                                  4e9,
+                                  4e9 + 1,
+                                  1e14 - 1,
+                                  0.5,
+                                  -7};
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(static_cast<double>(random() >> (random() % 32)));
+    }
+    for (const double value : values) {
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        EXPECT_EQ(plain_number(value), std::string(text, end.ptr)) << value;
+    }
+}
+
 TEST(NetLogLine, EveryFieldInTheColumnVantorReads) {
     history_test::record r;
     r.network = "Tidewire";
@@ -112,6 +145,69 @@ TEST(ListAndCsv, OneCall) {
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,12.1\n");
     EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, true); }),
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,13\n");
+}
+
+// A run gathers the lines in blocks: the same bytes as the lines written one by one, across the
+// ends of the blocks, for calls of every field shape.
+TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
+    std::mt19937 random(1994);
+    const std::string alphabet = "   0123456789K.-+e,\"x";
+    const auto field = [&](std::size_t width) {
+        std::string text;
+        for (std::size_t i = 0; i < width; ++i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    std::vector<held_call> calls;
+    for (int i = 0; i < 3000; ++i) {
+        history_test::record r;
+        r.network = i % 3 == 0 ? field(14) : "Corvanet";
+        r.node = i % 5 == 0 ? field(5) : std::to_string(10000 + i);
+        r.direction = i % 2 == 0 ? "To" : "Fr";
+        r.sent = field(7);
+        r.received = "  " + std::to_string(random() % 100000);
+        r.received.resize(7, 'K');
+        r.cps = field(4);
+        r.minutes = field(4);
+        r.minutes[2] = '.';
+        calls.push_back(call_of(r));
+    }
+    for (const bool rounded : {false, true}) {
+        const std::string one_by_one = captured([&](std::FILE* f) {
+            for (const held_call& held : calls) {
+                write_csv_call(f, held.c, rounded);
+            }
+        });
+        const std::string in_blocks = captured([&](std::FILE* f) {
+            block_writer lines(f);
+            for (const held_call& held : calls) {
+                write_csv_call(lines, held.c, rounded);
+            }
+        });
+        EXPECT_GT(one_by_one.size(), std::size_t{64} << 10);
+        EXPECT_EQ(in_blocks, one_by_one);
+
+        std::string list_one_by_one;
+        for (const held_call& held : calls) {
+            const std::string line =
+                captured([&](std::FILE* f) { write_list_line(f, held.c, rounded); });
+            list_one_by_one += line;
+            // The minutes as printf writes them, whatever their shape.
+            char minutes[64];
+            std::snprintf(minutes, sizeof minutes, rounded ? " %7.0f\n" : " %7.1f\n",
+                          rounded ? held.c.rounded_minutes : held.c.minutes);
+            ASSERT_GE(line.size(), std::strlen(minutes));
+            EXPECT_EQ(line.substr(line.size() - std::strlen(minutes)), minutes) << line;
+        }
+        const std::string list_in_blocks = captured([&](std::FILE* f) {
+            block_writer lines(f);
+            for (const held_call& held : calls) {
+                write_list_line(lines, held.c, rounded);
+            }
+        });
+        EXPECT_EQ(list_in_blocks, list_one_by_one);
+    }
 }
 
 summary sample_summary(grouping by) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,10 +13,10 @@
 namespace nethist {
 namespace {
 
-std::string table_text(const summary& s) {
+std::string table_text(const summary& s, std::optional<bar_charset> bars = std::nullopt) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
-    write_summary_table(file, s, "netlog.vtb", {});
+    write_summary_table(file, s, "netlog.vtb", {}, bars);
     std::rewind(file);
     std::string text;
     for (int c; (c = std::fgetc(file)) != EOF;) {
@@ -93,6 +94,36 @@ TEST(SummaryCells, SameFiguresAsTheTextTable) {
             EXPECT_EQ(cells.rows[1][cells.calls_from], "123456789");
         }
     }
+}
+
+// A figure wider than its column pushes the bars of all rows to the right, and they get narrower:
+// the table keeps its 79 columns and the bars begin in one column.
+TEST(SummaryBars, WideFiguresNarrowTheBars) {
+    summary s;
+    s.by = grouping::month;
+    summary_row row;
+    row.label = "1994-03";
+    row.k_sent = 123456789012.0; // 12 digits in a column of 8
+    row.k_received = 0;
+    summary_row other = row;
+    other.label = "1994-04";
+    other.k_sent = 61728394506.0;
+    s.rows = {row, other};
+    s.totals = row;
+    s.totals.label = "Grand Totals";
+    std::istringstream lines(table_text(s, bar_charset::ascii));
+    std::vector<std::string> bar_lines;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79U) << line;
+        if (line.rfind("1994", 0) == 0 || line.rfind("Month", 0) == 0) {
+            bar_lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(bar_lines.size(), 3U);
+    EXPECT_EQ(bar_lines[0].substr(54), "K sent and received");
+    EXPECT_EQ(bar_lines[1].substr(54), std::string(25, '#'));
+    EXPECT_EQ(bar_lines[2].substr(54), std::string(13, '#'));
+    EXPECT_EQ(bar_lines[1][53], ' ');
 }
 
 } // namespace
