@@ -56,6 +56,10 @@ communications software logs every call in DOS text files: vantor writes
 the traffic report of the call log net.log, netcollect appends the new
 calls of the daily logs to the cumulative log netlog.vtb, and nethist
 selects, summarises and exports the calls of that archive.")
+  # lintian reports no error and no warning on the package. With -I it adds three notes that need
+  # no change: binary-has-unneeded-section (.comment, the compiler's version, which strip keeps),
+  # hardening-no-bindnow (Debian's default flags link without -z now) and, for netcollect,
+  # hardening-no-fortify-functions (it calls no function that fortification checks).
   # Debian keeps manual pages and the changelog compressed.
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_staging.cmake)
 endif()
