@@ -58,7 +58,7 @@ char* put_list_minutes(char* at, double value, bool rounded) {
                                    7);
         }
     } else if (plain) {
-        const auto tenths = static_cast<std::uint64_t>(value * 10 + 0.5);
+        const auto tenths = static_cast<std::uint64_t>(std::llround(value * 10));
         if (static_cast<double>(tenths) / 10 == value) {
             char text[32];
             char* end = std::to_chars(text, text + sizeof text - 2, tenths / 10).ptr;

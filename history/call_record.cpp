@@ -163,9 +163,10 @@ inline double plain_rate(const char* field) {
 }
 
 // n / 10 for the 1000 numbers of tenths of a minutes field "dd.d", as that division gives it.
-constexpr std::array<double, 1000> tenths_values = [] {
-    std::array<double, 1000> values{};
-    for (std::size_t n = 0; n < values.size(); ++n) {
+constexpr std::size_t tenths_count = 1000;
+constexpr std::array<double, tenths_count> tenths_values = [] {
+    std::array<double, tenths_count> values{};
+    for (std::size_t n = 0; n < tenths_count; ++n) {
         values[n] = static_cast<double>(n) / 10;
     }
     return values;
@@ -193,7 +194,7 @@ bool plain_minutes(const char* field, double& value, double& rounded) {
     const int whole =
         (a - '0') * static_cast<int>(a_digit) * 10 + (b - '0') * static_cast<int>(b_digit);
     const int tenths = (tenth - '0') * static_cast<int>(t_digit);
-    value = tenths_values[static_cast<std::size_t>(whole * 10 + tenths)];
+    value = tenths_values[static_cast<std::size_t>(whole) * 10 + static_cast<std::size_t>(tenths)];
     rounded = whole + static_cast<int>(tenths > 0);
     return true;
 }
@@ -267,15 +268,13 @@ std::string_view call::network() const {
     std::memcpy(&last, record + layout::network.offset + 7, 8);
     constexpr std::uint64_t spaces = ones * ' ';
     if constexpr (std::endian::native == std::endian::little) {
+        unsigned kept = 0;
         if ((last ^ spaces) != 0) {
-            const auto kept = 15 - static_cast<unsigned>(std::countl_zero(last ^ spaces)) / 8;
-            return {record + layout::network.offset, kept};
+            kept = 15 - static_cast<unsigned>(std::countl_zero(last ^ spaces)) / 8;
+        } else if ((first ^ spaces) != 0) {
+            kept = 8 - static_cast<unsigned>(std::countl_zero(first ^ spaces)) / 8;
         }
-        if ((first ^ spaces) != 0) {
-            const auto kept = 8 - static_cast<unsigned>(std::countl_zero(first ^ spaces)) / 8;
-            return {record + layout::network.offset, kept};
-        }
-        return {record + layout::network.offset, 0};
+        return {record + layout::network.offset, kept};
     }
     std::string_view name(record + layout::network.offset, layout::network.width);
     while (!name.empty() && name.back() == ' ') {

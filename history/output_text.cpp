@@ -50,12 +50,12 @@ char* put_whole(char* at, std::uint32_t value) {
     char* first = end;
     while (value >= 100) {
         first -= 2;
-        std::memcpy(first, digit_pairs.data() + 2 * (value % 100), 2);
+        std::memcpy(first, digit_pairs.data() + std::size_t{2} * (value % 100), 2);
         value /= 100;
     }
     if (value >= 10) {
         first -= 2;
-        std::memcpy(first, digit_pairs.data() + 2 * value, 2);
+        std::memcpy(first, digit_pairs.data() + std::size_t{2} * value, 2);
     } else {
         *--first = static_cast<char>('0' + value);
     }
@@ -65,12 +65,12 @@ char* put_whole(char* at, std::uint32_t value) {
 } // namespace
 
 char* put_two_digits(char* at, unsigned value) {
-    std::memcpy(at, digit_pairs.data() + 2 * value, 2);
+    std::memcpy(at, digit_pairs.data() + std::size_t{2} * value, 2);
     return at + 2;
 }
 
 char* put_number(char* first, double value) {
-    char* const last = first + number_room;
+    char* const last = first + (number_room - 1); // the longest number is far shorter
     if (value == 0) {
         *first = '0';
         return first + 1;
