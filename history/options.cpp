@@ -122,13 +122,13 @@ std::span<const option_spec> table() {
 const option_spec* find_long(std::string_view name, std::string& message) {
     const option_spec* found = nullptr;
     bool ambiguous = false;
-    for (const option_spec& spec : table()) {
-        if (spec.name == name) {
-            return &spec;
+    for (const option_spec& entry : table()) {
+        if (entry.name == name) {
+            return &entry;
         }
-        if (spec.name.substr(0, name.size()) == name) {
+        if (entry.name.substr(0, name.size()) == name) {
             ambiguous = found != nullptr;
-            found = found == nullptr ? &spec : found;
+            found = found == nullptr ? &entry : found;
         }
     }
     if (found == nullptr || ambiguous) {
@@ -140,16 +140,16 @@ const option_spec* find_long(std::string_view name, std::string& message) {
 }
 
 const option_spec* find_short(char name) {
-    for (const option_spec& spec : table()) {
-        if (spec.short_name != '\0' && spec.short_name == name) {
-            return &spec;
+    for (const option_spec& entry : table()) {
+        if (entry.short_name != '\0' && entry.short_name == name) {
+            return &entry;
         }
     }
     return nullptr;
 }
 
-std::string display_name(const option_spec& spec) {
-    return "--" + std::string(spec.name);
+std::string display_name(const option_spec& entry) {
+    return "--" + std::string(entry.name);
 }
 
 // The options that choose what is written: no more than one of them.
@@ -210,21 +210,21 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        const auto apply = [&](const option_spec& spec,
+        const auto apply = [&](const option_spec& entry,
                                std::optional<std::string_view> attached) -> parse_result {
             std::string_view value;
-            if (!spec.argument.empty()) {
+            if (!entry.argument.empty()) {
                 if (attached) {
                     value = *attached;
                 } else if (i + 1 < arguments.size()) {
                     value = arguments[++i];
                 } else {
-                    return {false, "option '" + display_name(spec) + "' requires an argument"};
+                    return {false, "option '" + display_name(entry) + "' requires an argument"};
                 }
             } else if (attached) {
-                return {false, "option '" + display_name(spec) + "' doesn't allow an argument"};
+                return {false, "option '" + display_name(entry) + "' doesn't allow an argument"};
             }
-            if (const apply_result error = spec.apply(options, value)) {
+            if (const apply_result error = entry.apply(options, value)) {
                 return {false, *error};
             }
             return {};
@@ -251,26 +251,26 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
                 name = name.substr(0, equals);
             }
             std::string message;
-            const option_spec* spec = find_long(name, message);
-            if (spec == nullptr) {
+            const option_spec* entry = find_long(name, message);
+            if (entry == nullptr) {
                 return {false, message};
             }
-            if (parse_result r = apply(*spec, attached); !r.ok) {
+            if (parse_result r = apply(*entry, attached); !r.ok) {
                 return r;
             }
             continue;
         }
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const option_spec* spec = find_short(argument[at]);
-            if (spec == nullptr) {
+            const option_spec* entry = find_short(argument[at]);
+            if (entry == nullptr) {
                 return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
             }
             std::optional<std::string_view> attached;
-            if (!spec->argument.empty() && at + 1 < argument.size()) {
+            if (!entry->argument.empty() && at + 1 < argument.size()) {
                 attached = argument.substr(at + 1);
                 at = argument.size();
             }
-            if (parse_result r = apply(*spec, attached); !r.ok) {
+            if (parse_result r = apply(*entry, attached); !r.ok) {
                 return r;
             }
         }
@@ -287,18 +287,19 @@ std::string help_text() {
                        "(netlog.vtb in the current directory when none is given), which it only "
                        "reads.\n"
                        "Without an output option it prints the summary by month.\n\n";
-    for (const option_spec& spec : table()) {
-        std::string names = spec.short_name != '\0' ? format("  -%c, ", spec.short_name) : "      ";
-        names += "--" + std::string(spec.name);
-        if (!spec.argument.empty()) {
-            names += "=" + std::string(spec.argument);
+    for (const option_spec& entry : table()) {
+        std::string names =
+            entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
+        names += "--" + std::string(entry.name);
+        if (!entry.argument.empty()) {
+            names += "=" + std::string(entry.argument);
         }
         text += padded(names, 25);
         if (names.size() >= 25) {
             text += "\n" + std::string(25, ' ');
         }
         // A help text of two lines goes on under the first.
-        for (const char c : spec.help) {
+        for (const char c : entry.help) {
             text += c;
             if (c == '\n') {
                 text += std::string(25, ' ');

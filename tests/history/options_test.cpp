@@ -114,8 +114,8 @@ TEST(Options, Errors) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = help_text();
-    for (const option_spec& spec : option_table()) {
-        EXPECT_NE(help.find("--" + std::string(spec.name)), std::string::npos) << spec.name;
+    for (const option_spec& entry : option_table()) {
+        EXPECT_NE(help.find("--" + std::string(entry.name)), std::string::npos) << entry.name;
     }
     std::size_t start = 0;
     while (start < help.size()) {
