@@ -17,11 +17,6 @@ void write_csv_call_heading(std::FILE* out) {
 
 namespace {
 
-char* put_text(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
 char* put_csv_field(char* at, std::string_view text) {
     bool plain = true;
     for (const char c : text) {
@@ -74,20 +69,7 @@ char* put_network_field(char* at, const call& c) {
 // The line of a call without its newline, at `at` (which has block_writer::line_room bytes);
 // gives its end.
 char* put_csv_call(char* at, const call& c, bool rounded) {
-    const auto year = static_cast<unsigned>(c.date.year);
-    at = put_two_digits(at, year / 100 % 100);
-    at = put_two_digits(at, year % 100);
-    *at++ = '-';
-    at = put_two_digits(at, static_cast<unsigned>(c.date.month));
-    *at++ = '-';
-    at = put_two_digits(at, static_cast<unsigned>(c.date.day));
-    *at++ = ',';
-    const auto seconds = static_cast<unsigned>(c.seconds);
-    at = put_two_digits(at, seconds / 3600);
-    *at++ = ':';
-    at = put_two_digits(at, seconds / 60 % 60);
-    *at++ = ':';
-    at = put_two_digits(at, seconds % 60);
+    at = put_date_and_time(at, c.date, c.seconds, ',');
     at = put_text(at, c.to_call ? ",To," : ",From,");
     at = put_csv_field(at, c.node_text());
     *at++ = ',';

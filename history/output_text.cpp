@@ -69,6 +69,28 @@ char* put_two_digits(char* at, unsigned value) {
     return at + 2;
 }
 
+char* put_text(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* put_date_and_time(char* at, civil_date date, int seconds, char between) {
+    const auto year = static_cast<unsigned>(date.year);
+    at = put_two_digits(at, year / 100 % 100);
+    at = put_two_digits(at, year % 100);
+    *at++ = '-';
+    at = put_two_digits(at, static_cast<unsigned>(date.month));
+    *at++ = '-';
+    at = put_two_digits(at, static_cast<unsigned>(date.day));
+    *at++ = between;
+    const auto time = static_cast<unsigned>(seconds);
+    at = put_two_digits(at, time / 3600);
+    *at++ = ':';
+    at = put_two_digits(at, time / 60 % 60);
+    *at++ = ':';
+    return put_two_digits(at, time % 60);
+}
+
 char* put_number(char* first, double value) {
     char* const last = first + (number_room - 1); // the longest number is far shorter
     if (value == 0) {

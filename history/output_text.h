@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar.h"
+
 namespace nethist {
 
 // printf into a string.
@@ -72,6 +74,13 @@ char* put_number(char* first, double value);
 
 // Two digits of `value` (under 100) written at `at`; gives the end.
 char* put_two_digits(char* at, unsigned value);
+
+// `text` written at `at`; gives the end.
+char* put_text(char* at, std::string_view text);
+
+// The date as yyyy-mm-dd, `between`, and the time of day as hh:mm:ss, written at `at` (19
+// characters); gives the end.
+char* put_date_and_time(char* at, civil_date date, int seconds, char between);
 
 // Lines gathered into blocks of 64 KiB, each written with one fwrite: the writers of the calls
 // write a line for every call, and an fwrite for each line would cost more than building it.
