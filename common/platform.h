@@ -6,11 +6,16 @@
 //   changes no byte of the locked file;
 // - a flush of a file's data, and of a directory entry, to stable storage;
 // - the exclusive creation of a new file, which never follows a link;
-// - whether a stream is a terminal.
+// - whether a stream is a terminal;
+// - a read at a place in a file that leaves the stream where it is, so that threads can read one
+//   open file at once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -58,5 +63,11 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
 
 // True when the stream is a terminal (a console window on Windows).
 bool is_terminal(std::FILE* file);
+
+// Reads up to `size` bytes of the open `file` from byte `offset` on into `buffer`, without using
+// or moving the stream's position or buffer; fewer only where the file ends. Several threads may
+// read one file so at once. The number of bytes read, or nothing on a read error.
+std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* buffer,
+                                   std::size_t size);
 
 } // namespace platform

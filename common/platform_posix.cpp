@@ -94,4 +94,25 @@ bool is_terminal(std::FILE* file) {
     return isatty(fileno(file)) == 1;
 }
 
+std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* buffer,
+                                   std::size_t size) {
+    const int descriptor = fileno(file);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(descriptor, buffer + got, size - got,
+                                static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break; // the end of the file
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 } // namespace platform

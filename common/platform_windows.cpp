@@ -111,4 +111,35 @@ bool is_terminal(std::FILE* file) {
     return _isatty(_fileno(file)) != 0;
 }
 
+// ReadFile with the offset in an OVERLAPPED on a handle opened for synchronous use reads from
+// that offset; calls from several threads on one handle are served one after the other.
+std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* buffer,
+                                   std::size_t size) {
+    const HANDLE handle = handle_of(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        const std::uint64_t at = offset + got;
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at & 0xFFFFFFFFULL);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const std::size_t left = size - got;
+        const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (ReadFile(handle, buffer + got, want, &n, &place) == 0) {
+            if (GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    return got;
+}
+
 } // namespace platform

@@ -105,31 +105,46 @@ void write_list_line(block_writer& out, const call& c, bool rounded) {
     out.end_line(put_list_line(out.room(), c, rounded));
 }
 
-void write_net_log_line(std::FILE* out, const call& c) {
+namespace {
+
+// The net.log line of a call without its newline, at `at` (which has block_writer::line_room
+// bytes); gives its end.
+char* put_net_log_line(char* at, const call& c) {
     const char* r = c.record;
     const auto bytes = [r](layout::field f) { return std::string_view(r + f.offset, f.width); };
     const std::size_t date = layout::date.offset; // yy/mm/dd
-    line_builder line;
-    line.add(std::string_view(r + date + 3, 5)); // mm/dd
-    line.add(r[date + 2]);                       // the separator before the year
-    line.add(std::string_view(r + date, 2));     // yy
-    line.add(' ');
-    line.add(bytes(layout::time));
-    line.add(' ');
-    line.add(bytes(layout::direction));
-    line.add(' ');
-    line.add(bytes(layout::node));
-    line.add("  ");
-    line.add(bytes(layout::k_sent));
-    line.add("  ");
-    line.add(bytes(layout::k_received));
-    line.add("  ");
-    line.add(bytes(layout::cps));
-    line.add(" cps ");
-    line.add(bytes(layout::minutes));
-    line.add(" min  ");
-    line.add(c.network());
-    line.write(out);
+    at = put_text(at, std::string_view(r + date + 3, 5)); // mm/dd
+    *at++ = r[date + 2];                                  // the separator before the year
+    at = put_text(at, std::string_view(r + date, 2));     // yy
+    *at++ = ' ';
+    at = put_text(at, bytes(layout::time));
+    *at++ = ' ';
+    at = put_text(at, bytes(layout::direction));
+    *at++ = ' ';
+    at = put_text(at, bytes(layout::node));
+    at = put_text(at, "  ");
+    at = put_text(at, bytes(layout::k_sent));
+    at = put_text(at, "  ");
+    at = put_text(at, bytes(layout::k_received));
+    at = put_text(at, "  ");
+    at = put_text(at, bytes(layout::cps));
+    at = put_text(at, " cps ");
+    at = put_text(at, bytes(layout::minutes));
+    at = put_text(at, " min  ");
+    return put_text(at, c.network());
+}
+
+} // namespace
+
+void write_net_log_line(std::FILE* out, const call& c) {
+    std::array<char, block_writer::line_room> line;
+    char* end = put_net_log_line(line.data(), c);
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
+}
+
+void write_net_log_line(block_writer& out, const call& c) {
+    out.end_line(put_net_log_line(out.room(), c));
 }
 
 } // namespace nethist

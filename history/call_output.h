@@ -24,6 +24,7 @@ void write_list_line(std::FILE* out, const call& c, bool rounded);
 void write_list_line(block_writer& out, const call& c, bool rounded);
 
 void write_net_log_line(std::FILE* out, const call& c);
+void write_net_log_line(block_writer& out, const call& c);
 
 // "hh:mm:ss"
 std::string time_text(int seconds);

@@ -176,7 +176,7 @@ constexpr std::array<double, tenths_count> tenths_values = [] {
 // digits (no blank after a digit), the point, then a digit or anything else, with a digit in at
 // least one of the three places. Sets the value and vantor's rounded value; false for another
 // shape.
-bool plain_minutes(const char* field, double& value, double& rounded) {
+bool plain_minutes(const char* field, double& value, double& tenths_value, double& rounded) {
     const char a = field[0];
     const char b = field[1];
     const char tenth = field[3];
@@ -194,9 +194,19 @@ bool plain_minutes(const char* field, double& value, double& rounded) {
     const int whole =
         (a - '0') * static_cast<int>(a_digit) * 10 + (b - '0') * static_cast<int>(b_digit);
     const int tenths = (tenth - '0') * static_cast<int>(t_digit);
-    value = tenths_values[static_cast<std::size_t>(whole) * 10 + static_cast<std::size_t>(tenths)];
+    const int all_tenths = whole * 10 + tenths;
+    value = tenths_values[static_cast<std::size_t>(all_tenths)];
+    tenths_value = all_tenths;
     rounded = whole + static_cast<int>(tenths > 0);
     return true;
+}
+
+// Ten times `minutes`: the whole number n when `minutes` is n / 10 as a decimal reading gives it
+// (every field of the form "dd.d"), so that sums of tenths are exact in any order; otherwise the
+// product as it comes (a hexadecimal field such as "0x.1").
+double tenths_of(double minutes) {
+    const double tenths = std::nearbyint(minutes * 10);
+    return tenths / 10 == minutes ? tenths : minutes * 10;
 }
 
 } // namespace
@@ -354,9 +364,11 @@ record_kind read_call(record_bytes record, call& out) {
     out.k_received = received >= 0 ? received : field_number(field_of(record, layout::k_received));
     const double cps = plain_rate(bytes + layout::cps.offset);
     out.cps = cps >= 0 ? cps : field_number(field_of(record, layout::cps));
-    if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.rounded_minutes)) {
+    if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.minutes_tenths,
+                       out.rounded_minutes)) {
         const std::string_view minutes_field = field_of(record, layout::minutes);
         out.minutes = field_number(minutes_field);
+        out.minutes_tenths = tenths_of(out.minutes);
         out.rounded_minutes = round_minutes_up(minutes_field);
     }
     return record_kind::call;

@@ -37,6 +37,7 @@ struct call {
     double k_received = 0;
     double cps = 0;
     double minutes = 0;         // as read
+    double minutes_tenths = 0;  // ten times the minutes: a whole number where the field is "dd.d"
     double rounded_minutes = 0; // rounded up to whole minutes, as vantor -R does
 
     // The date bytes that `date` and `day` were read from, when a call has been read into this

@@ -1,12 +1,17 @@
 #include "history.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "archive_reader.h"
+#include "archive_scan.h"
 #include "call_output.h"
 #include "call_record.h"
 #include "csv_output.h"
@@ -52,7 +57,22 @@ void say(std::FILE* err, const std::string& text) {
     std::fputs(text.c_str(), err);
 }
 
-// What the passes over the file found besides the calls (counted in the first pass only).
+// Records per segment: a summary's workers total 65536 records (3.75 MiB) apart before their
+// totals join the summary's; lines are written out every 2048 records (120 KiB).
+constexpr std::size_t summary_segment_records = std::size_t{1} << 16;
+constexpr std::size_t line_segment_records = 2048;
+// The most workers of a network or node summary.
+constexpr unsigned node_summary_threads = 2;
+
+// A worker of a run that writes the selected calls; each in cache lines of its own, since it
+// changes for every call.
+struct alignas(64) line_worker {
+    block_writer lines{nullptr};
+    std::uint64_t count = 0; // lines written
+    std::uint64_t bad_stamps = 0;
+};
+
+// What the first pass over the file found besides the calls.
 struct archive_findings {
     std::uint64_t bad_stamps = 0;
     std::size_t torn_bytes = 0;
@@ -88,6 +108,17 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                      "Try 'nethist --help' for more information.\n");
         return exit_failure;
     }
+    unsigned threads = default_threads();
+    if (const char* setting = std::getenv("NETHIST_THREADS"); setting != nullptr) {
+        const std::optional<unsigned> chosen = parse_threads_setting(setting);
+        if (!chosen) {
+            say(err, "nethist: NETHIST_THREADS is " + in_quotes(setting) +
+                         ", not a number of threads from 1 to " + std::to_string(most_threads) +
+                         "\n");
+            return exit_failure;
+        }
+        threads = *chosen;
+    }
     const open_file archive(std::fopen(name.c_str(), "rb"));
     if (archive.get() == nullptr) {
         say(err, "I could not open the file " + in_quotes(name) + "\n");
@@ -109,82 +140,102 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     const bool show_progress =
         platform::is_terminal(err) && !(streams_calls && platform::is_terminal(out));
     progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
-    archive_findings findings;
-    bool first_pass = true;
-    const bool every_call = selects_every_call(options.select);
+
+    // The archive is read in segments by several threads where its size is known; a summary of
+    // calls that are out of time order reads it again, in one thread, from `source`.
+    scan_plan plan{limit, summary_segment_records, threads};
     const call_source source = [&](const call_visitor& visit) {
-        if (!first_pass && !reader.restart()) {
+        if (!reader.restart()) {
             return false;
         }
-        call c{};
         while (true) {
             const std::span<const char> block = reader.next_block();
             if (block.empty()) {
                 break;
             }
-            for (std::size_t at = 0; at < block.size(); at += record_layout::record_size) {
-                const record_bytes record(block.data() + at, record_layout::record_size);
-                const record_kind kind = read_call(record, c);
-                if (kind == record_kind::call) {
-                    if (every_call || selects(options.select, c)) {
-                        visit(c);
-                    }
-                } else if (kind == record_kind::bad_stamp && first_pass) {
-                    ++findings.bad_stamps;
-                }
-            }
+            visit_calls(block, options.select, visit);
             progress.update(reader.bytes_read());
         }
-        if (first_pass) {
-            findings.torn_bytes = reader.torn_bytes();
-        }
-        first_pass = false;
         return !reader.failed();
     };
+    std::vector<std::uint64_t> bad_stamps(threads, 0);
+    scan_result scanned;
 
     bool read = true;
     std::uint64_t lines = 0;
     page_result page = page_result::written;
-    switch (options.output()) {
-    case output_kind::summary:
-    case output_kind::csv:
-        if (options.output() == output_kind::summary || options.by) {
-            const std::optional<summary> s =
-                build_summary(options.grouping_or_month(), options.rounded, source);
-            read = s.has_value();
-            progress.clear();
-            if (s && options.csv) {
-                write_summary_csv(out, *s);
-            } else if (s && options.html_file) {
-                page = write_page_file(*options.html_file, summary_page(*s, name, options.select));
-            } else if (s) {
-                std::optional<bar_charset> bars;
-                if (options.bars) {
-                    bars = options.ascii ? bar_charset::ascii : bar_charset::unicode;
-                }
-                write_summary_table(out, *s, name, options.select, bars);
+    if (options.output() == output_kind::summary || options.by) {
+        // Each worker's totals of a network or node summary hold every node; fewer workers keep
+        // their memory small.
+        if (!is_time_grouping(options.grouping_or_month())) {
+            plan.threads = std::min(plan.threads, node_summary_threads);
+        }
+        // The totals go before the summary is written, and their memory with them.
+        const std::optional<summary> s = [&]() -> std::optional<summary> {
+            segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);
+            scanned = scan_archive(
+                archive.get(), reader, plan,
+                [&](unsigned worker, std::span<const char> records) {
+                    bad_stamps[worker] += totals.add_records(worker, records, options.select);
+                },
+                [&](unsigned worker, std::uintmax_t done) {
+                    totals.end_segment(worker);
+                    progress.update(done);
+                });
+            return scanned.read ? totals.finish(source) : std::nullopt;
+        }();
+        read = s.has_value();
+        progress.clear();
+        if (s && options.csv) {
+            write_summary_csv(out, *s);
+        } else if (s && options.html_file) {
+            page = write_page_file(*options.html_file, summary_page(*s, name, options.select));
+        } else if (s) {
+            std::optional<bar_charset> bars;
+            if (options.bars) {
+                bars = options.ascii ? bar_charset::ascii : bar_charset::unicode;
             }
-            break;
+            write_summary_table(out, *s, name, options.select, bars);
         }
-        write_csv_call_heading(out);
-        {
-            block_writer lines(out);
-            read = source([&](const call& c) { write_csv_call(lines, c, options.rounded); });
+    } else {
+        // Every worker gathers the lines of its segment and writes them out in its turn.
+        plan.segment_records = line_segment_records;
+        std::deque<line_worker> workers(threads);
+        const output_kind kind = options.output();
+        if (kind == output_kind::csv) {
+            write_csv_call_heading(out);
+        } else if (kind == output_kind::list) {
+            write_list_heading(out);
         }
-        break;
-    case output_kind::list:
-        write_list_heading(out);
-        {
-            block_writer lines(out);
-            read = source([&](const call& c) { write_list_line(lines, c, options.rounded); });
+        scanned = scan_archive(
+            archive.get(), reader, plan,
+            [&](unsigned worker, std::span<const char> records) {
+                line_worker& w = workers[worker];
+                w.bad_stamps += visit_calls(records, options.select, [&](const call& c) {
+                    if (kind == output_kind::csv) {
+                        write_csv_call(w.lines, c, options.rounded);
+                    } else if (kind == output_kind::list) {
+                        write_list_line(w.lines, c, options.rounded);
+                    } else {
+                        write_net_log_line(w.lines, c);
+                        ++w.count;
+                    }
+                });
+            },
+            [&](unsigned worker, std::uintmax_t done) {
+                workers[worker].lines.write_to(out);
+                progress.update(done);
+            });
+        read = scanned.read;
+        for (const line_worker& w : workers) {
+            lines += w.count;
+            bad_stamps[0] += w.bad_stamps;
         }
-        break;
-    case output_kind::net_log:
-        read = source([&](const call& c) {
-            write_net_log_line(out, c);
-            ++lines;
-        });
-        break;
+    }
+    archive_findings findings;
+    findings.torn_bytes = scanned.torn_bytes;
+    for (const std::uint64_t count : bad_stamps) {
+        findings.bad_stamps += count;
     }
     progress.clear();
 

@@ -62,6 +62,11 @@ struct parse_result {
 // Reads argv[1] onwards into `options` and checks that the options go together.
 parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options);
 
+// The value of NETHIST_THREADS: the number of threads that read the archive, 1 to 64. Nothing for
+// another text.
+std::optional<unsigned> parse_threads_setting(std::string_view text);
+inline constexpr unsigned most_threads = 64;
+
 std::string help_text();
 std::string version_text();
 

@@ -260,9 +260,23 @@ block_writer::~block_writer() {
 }
 
 void block_writer::flush() {
+    if (out_ != nullptr) {
+        write_to(out_);
+    }
+}
+
+void block_writer::write_to(std::FILE* out) {
     if (used_ > 0) {
-        std::fwrite(block_.data(), 1, used_, out_);
+        std::fwrite(block_.data(), 1, used_, out);
         used_ = 0;
+    }
+}
+
+void block_writer::full() {
+    if (out_ != nullptr) {
+        flush();
+    } else {
+        block_.resize(block_.size() * 2);
     }
 }
 

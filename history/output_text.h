@@ -90,6 +90,7 @@ class block_writer {
     // The room a line may take.
     static constexpr std::size_t line_room = 4096;
 
+    // With `out` nullptr the lines are gathered, however many, until write_to.
     explicit block_writer(std::FILE* out);
     ~block_writer();
     block_writer(const block_writer&) = delete;
@@ -104,13 +105,17 @@ class block_writer {
         *end++ = '\n';
         used_ = static_cast<std::size_t>(end - block_.data());
         if (used_ + line_room > block_.size()) {
-            flush();
+            full();
         }
     }
     // Writes what is gathered.
     void flush();
+    // Writes what is gathered to `out` and empties the block.
+    void write_to(std::FILE* out);
 
   private:
+    void full(); // flushes, or makes room when the lines are gathered
+
     std::FILE* out_;
     std::vector<char> block_;
     std::size_t used_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,27 @@ bool selects(const selection& s, const call& c);
 
 // No criterion set: every call is taken, and a run need not ask for each one.
 bool selects_every_call(const selection& s);
+
+// Reads the whole records of `records` and hands every call that `s` takes to `visit`, in order;
+// gives the number of records that are calls with no real date or time.
+template <typename Visit>
+std::uint64_t visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+    const bool every_call = selects_every_call(s);
+    std::uint64_t bad_stamps = 0;
+    call c{};
+    for (std::size_t at = 0; at + record_layout::record_size <= records.size();
+         at += record_layout::record_size) {
+        const record_kind kind =
+            read_call(record_bytes(records.data() + at, record_layout::record_size), c);
+        if (kind == record_kind::call) {
+            if (every_call || selects(s, c)) {
+                visit(c);
+            }
+        } else if (kind == record_kind::bad_stamp) {
+            ++bad_stamps;
+        }
+    }
+    return bad_stamps;
+}
 
 } // namespace nethist

@@ -1,28 +1,37 @@
 // Implementation details: every distinct node (network name and node number) gets a small number
-// from one hash table. Memory grows with the number of distinct nodes (and of groups), never with
-// the number of calls: a node costs 40 to 70 bytes for the time groupings (its key in a table
-// slot of 24 bytes, a slot in two to four kept free), about 150 for the network grouping and
-// about 350 for the node grouping (its totals and its row). So the summary stays under 8 MiB up
-// to some 60000 distinct nodes by time, 30000 by network and 15000 by node, whatever the size
-// of the archive; the 100000 node numbers of each of several networks would
-// need more.
+// from one hash table, shared by the workers. A worker looks its calls' nodes up there while it
+// reads a block, and puts a node it does not find in a small table of its own; at the end of its
+// segment the new nodes join the shared table. The shared table changes only then, under an
+// exclusive lock, and is read under a shared one: most segments add no node, so the workers read
+// it side by side. A node's calls within one segment are always totalled in one place, the
+// worker's entry for the number it found or for its own new one, so every sum comes out the same
+// whatever the other workers did meanwhile.
 //
-// Distinct nodes per time group are counted in one pass for hours and weekdays with a bit per
-// group for every node. For years, months and days each node remembers the latest group it was
-// counted in: a call in a later group is a new one for that group, and netcollect appends calls
-// in time order, so that is every call. Only when a node has a call in an earlier group than its
-// latest (an archive out of time order) is that not enough; then the calls are read again, in
-// as many passes as it takes to count them in a bit table of at most 1 MiB: a window of groups
-// per pass, a bit per group and node.
+// Memory grows with the number of distinct nodes (and of groups), never with the number of calls:
+// a node costs its key in a table slot of 24 bytes (a slot in two to four kept free), what the
+// summary keeps of it (4 to 8 bytes for the time groupings, its totals for the network and node
+// groupings) and the same again in each worker for its segment.
+//
+// Distinct nodes per time group are counted for hours and weekdays with a bit per group for
+// every node. For years, months and days each node remembers the latest group it was counted in:
+// a call in a later group is a new one for that group, and netcollect appends calls in time order,
+// so that is every call. A segment counts its own from its first call of each node, and where that
+// call is in the group that the segments before it ended with, that group counted the node
+// already. Only when a node has a call in an earlier group than its latest (an archive out of time
+// order) is that not enough; then the calls are read again, in as many passes as it takes to count
+// them in a bit table of at most 1 MiB: a window of groups per pass, a bit per group and node.
 #include "summary.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 #include "calendar.h"
 
@@ -43,6 +52,22 @@ constexpr std::array<const char*, 7> weekday_names = {"Monday", "Tuesday",  "Wed
 // call) reads one place of memory.
 class node_index {
   public:
+    static constexpr std::uint32_t absent = UINT32_MAX;
+
+    // The number of the key, or absent; the table is left as it is.
+    std::uint32_t find(const node_key& key) const {
+        const packed_key k = packed(key);
+        for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
+            const entry& e = slots_[slot];
+            if (e.id == 0) {
+                return absent;
+            }
+            if (e.a == k.a && e.b == k.b && e.c == k.c) {
+                return e.id - 1;
+            }
+        }
+    }
+    // The number of the key, which gets the next number when it is new.
     std::uint32_t id_of(const node_key& key) {
         const packed_key k = packed(key);
         for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
@@ -57,6 +82,13 @@ class node_index {
     }
     std::size_t size() const {
         return slot_of_id_.size();
+    }
+    bool empty() const {
+        return slot_of_id_.empty();
+    }
+    // Memory in use, in table slots.
+    std::size_t capacity() const {
+        return slots_.size();
     }
     node_key key(std::uint32_t id) const {
         const entry& k = slots_[slot_of_id_[id]];
@@ -103,6 +135,14 @@ class node_index {
         slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
         return id;
     }
+  public:
+    // Empty again, keeping the table's size.
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), entry{});
+        slot_of_id_.clear();
+    }
+
+  private:
     std::uint32_t id_of_new(const packed_key& k) {
         std::size_t slot = slot_of(k);
         while (slots_[slot].id != 0) {
@@ -138,8 +178,8 @@ struct totals {
     double k_sent = 0;
     double k_received = 0;
     double cps_sum = 0;
-    double minutes_to = 0;
-    double minutes_from = 0;
+    double tenths_to = 0; // minutes to, in tenths
+    double tenths_from = 0;
     std::uint64_t cps_calls = 0;
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
@@ -148,28 +188,29 @@ struct totals {
     int last_day = INT_MIN;
 
     // Without a branch on the call's fields (the direction and whether it had a rate are as good
-    // as random): adding 0 to a sum of minutes leaves it as it was, bit for bit, unless the sum
-    // is -0, which a sum that starts at +0 and adds minutes of 0 or more never is; and any other
-    // sum keeps its value, so each sum is the one adding only its own calls gives.
-    void add(const call& c, double minutes) {
+    // as random): adding 0 to a sum of tenths leaves it as it was, bit for bit, unless the sum is
+    // -0, which a sum that starts at +0 and adds tenths of 0 or more never is; and any other sum
+    // keeps its value, so each sum is the one adding only its own calls gives.
+    void add(const call& c, double tenths) {
         k_sent += c.k_sent;
         k_received += c.k_received;
         cps_sum += c.cps;
         cps_calls += static_cast<std::uint64_t>(c.cps != 0);
         const auto to = static_cast<std::uint64_t>(c.to_call);
-        minutes_to += c.to_call ? minutes : 0.0;
-        minutes_from += c.to_call ? 0.0 : minutes;
+        tenths_to += c.to_call ? tenths : 0.0;
+        tenths_from += c.to_call ? 0.0 : tenths;
         calls_to += to;
         calls_from += 1 - to;
         first_day = std::min(first_day, c.day);
         last_day = std::max(last_day, c.day);
     }
+    // Everything but the distinct nodes, which do not add up.
     void add(const totals& t) {
         k_sent += t.k_sent;
         k_received += t.k_received;
         cps_sum += t.cps_sum;
-        minutes_to += t.minutes_to;
-        minutes_from += t.minutes_from;
+        tenths_to += t.tenths_to;
+        tenths_from += t.tenths_from;
         cps_calls += t.cps_calls;
         calls_to += t.calls_to;
         calls_from += t.calls_from;
@@ -185,8 +226,8 @@ summary_row row_of(const totals& t, std::string label) {
     row.calls_from = t.calls_from;
     row.k_sent = t.k_sent;
     row.k_received = t.k_received;
-    row.minutes_to = t.minutes_to;
-    row.minutes_from = t.minutes_from;
+    row.minutes_to = t.tenths_to / 10;
+    row.minutes_from = t.tenths_from / 10;
     row.cps_average = t.cps_sum / static_cast<double>(t.cps_calls > 0 ? t.cps_calls : 1);
     row.nodes = t.nodes;
     if (t.first_day <= t.last_day) {
@@ -249,82 +290,222 @@ bool key_less(const node_key& a, const node_key& b) {
     return std::memcmp(a.data(), b.data(), a.size()) < 0;
 }
 
-class summary_builder {
-  public:
-    summary_builder(grouping by, bool rounded) : by_(by), rounded_(rounded) {}
+// What a node did in one worker's segment, for the time groupings.
+struct node_in_segment {
+    int first = INT_MIN;      // years, months, days: the group of its first call; INT_MIN: none
+    int latest = INT_MIN;     // and the latest group it was counted in
+    std::uint32_t groups = 0; // hours, weekdays: a bit for each group with a call of the node
+};
 
-    // The grouping and the choice of minutes are template arguments: the work for every call
-    // has no branch on them.
-    template <grouping By, bool Rounded> void add(const call& c) {
-        const double minutes = Rounded ? c.rounded_minutes : c.minutes;
-        all_.add(c, minutes);
-        const std::uint32_t id = nodes_.id_of(c.node);
-        if constexpr (!is_time_grouping(By)) {
-            if (id >= per_node_.size()) {
-                per_node_.resize(id + 1);
-            }
-            per_node_[id].add(c, minutes);
-        } else {
-            const int key = group_key(By, c);
-            if (cached_ == nullptr || key != cached_key_) {
-                cached_ = &groups_[key];
-                cached_key_ = key;
-            }
-            cached_->add(c, minutes);
-            if constexpr (By == grouping::hour || By == grouping::weekday) {
-                if (id >= seen_in_.size()) {
-                    seen_in_.resize(id + 1, 0);
-                }
-                const std::uint32_t bit = std::uint32_t{1} << key;
-                if ((seen_in_[id] & bit) == 0) {
-                    seen_in_[id] |= bit;
-                    ++cached_->nodes;
-                }
-            } else {
-                if (id >= latest_group_.size()) {
-                    latest_group_.resize(id + 1, INT_MIN);
-                }
-                if (key > latest_group_[id]) {
-                    latest_group_[id] = key;
-                    ++cached_->nodes;
-                } else if (key < latest_group_[id]) {
-                    out_of_order_ = true;
-                }
-            }
+// A worker's totals of its current segment, in cache lines of its own.
+struct alignas(64) segment_part {
+    node_index new_nodes;                // the nodes that the shared table did not have
+    std::vector<node_in_segment> known;  // by the shared table's number
+    std::vector<node_in_segment> fresh;  // by the number in new_nodes
+    std::vector<totals> known_totals;    // network and node groupings, the same way
+    std::vector<totals> fresh_totals;
+    std::map<int, totals> groups;        // time groupings
+    totals* cached = nullptr;            // the group of the call before
+    int cached_key = 0;
+    bool out_of_order = false;
+};
+
+// The calls of a worker's segment; the worker holds the shared table under a shared lock, or
+// alone (`alone`), when it adds the nodes it does not find to the shared table itself. The
+// grouping and the choice of minutes are template arguments: the work for every call has no
+// branch on them.
+template <grouping By, bool Rounded>
+void add_to_part(segment_part& part, node_index& shared, bool alone, const call& c) {
+    const double tenths = Rounded ? c.rounded_minutes * 10 : c.minutes_tenths;
+    std::uint32_t id = node_index::absent;
+    if (!part.new_nodes.empty()) {
+        id = part.new_nodes.find(c.node);
+    }
+    bool fresh = id != node_index::absent;
+    if (!fresh) {
+        id = alone ? shared.id_of(c.node) : shared.find(c.node);
+        if (id == node_index::absent) {
+            id = part.new_nodes.id_of(c.node);
+            fresh = true;
         }
     }
+    if constexpr (!is_time_grouping(By)) {
+        std::vector<totals>& per_node = fresh ? part.fresh_totals : part.known_totals;
+        if (id >= per_node.size()) {
+            per_node.resize(id + 1);
+        }
+        per_node[id].add(c, tenths);
+    } else {
+        const int key = group_key(By, c);
+        if (part.cached == nullptr || key != part.cached_key) {
+            part.cached = &part.groups[key];
+            part.cached_key = key;
+        }
+        part.cached->add(c, tenths);
+        std::vector<node_in_segment>& per_node = fresh ? part.fresh : part.known;
+        if (id >= per_node.size()) {
+            per_node.resize(id + 1);
+        }
+        node_in_segment& n = per_node[id];
+        if constexpr (By == grouping::hour || By == grouping::weekday) {
+            n.groups |= std::uint32_t{1} << key;
+        } else if (n.latest == INT_MIN) {
+            n.first = key;
+            n.latest = key;
+            ++part.cached->nodes;
+        } else if (key > n.latest) {
+            n.latest = key;
+            ++part.cached->nodes;
+        } else if (key < n.latest) {
+            part.out_of_order = true;
+        }
+    }
+}
 
-    bool needs_recount() const {
-        return out_of_order_;
+template <typename Visit> auto with_grouping(grouping by, bool rounded, Visit&& visit) {
+    const auto pick = [&]<grouping By>() {
+        return rounded ? visit.template operator()<By, true>()
+                       : visit.template operator()<By, false>();
+    };
+    switch (by) {
+    case grouping::year:
+        return pick.template operator()<grouping::year>();
+    case grouping::month:
+        return pick.template operator()<grouping::month>();
+    case grouping::day:
+        return pick.template operator()<grouping::day>();
+    case grouping::hour:
+        return pick.template operator()<grouping::hour>();
+    case grouping::weekday:
+        return pick.template operator()<grouping::weekday>();
+    case grouping::network:
+        return pick.template operator()<grouping::network>();
+    case grouping::node:
+        break;
+    }
+    return pick.template operator()<grouping::node>();
+}
+
+} // namespace
+
+struct segmented_summary::state {
+    grouping by;
+    bool rounded;
+    std::vector<segment_part> parts; // one for each worker
+
+    std::shared_mutex nodes_lock; // the workers read `nodes` while end_segment adds to it
+    node_index nodes;
+    std::map<int, totals> groups;
+    std::vector<int> latest_group;      // years, months, days: the latest group of every node
+    std::vector<std::uint32_t> seen_in; // hours, weekdays: a bit per group, for every node
+    std::deque<totals> per_node;        // network and node groupings; grows without copies
+    bool out_of_order = false;
+    bool first_ended = false; // until the first segment ends, worker 0 is the only one
+
+    // The totals of one node in a segment, which had the number `id` in the shared table.
+    void add_node(std::uint32_t id, const node_in_segment& n) {
+        if (by == grouping::hour || by == grouping::weekday) {
+            std::uint32_t added = n.groups & ~seen_in[id];
+            seen_in[id] |= n.groups;
+            for (; added != 0; added &= added - 1) {
+                ++groups[std::countr_zero(added)].nodes;
+            }
+            return;
+        }
+        int& latest = latest_group[id];
+        if (latest == n.first) {
+            --groups[n.first].nodes; // counted in the segment before
+        } else if (latest > n.first) {
+            out_of_order = true;
+        }
+        latest = std::max(latest, n.latest);
+    }
+
+    void end_segment(segment_part& part) {
+        first_ended = true;
+        std::vector<std::uint32_t> shared_id(part.new_nodes.size());
+        if (!part.new_nodes.empty()) {
+            const std::unique_lock<std::shared_mutex> lock(nodes_lock);
+            for (std::uint32_t id = 0; id < shared_id.size(); ++id) {
+                shared_id[id] = nodes.id_of(part.new_nodes.key(id));
+            }
+        }
+        for (const auto& [key, t] : part.groups) {
+            totals& group = groups[key];
+            group.add(t);
+            group.nodes += t.nodes;
+        }
+        if (is_time_grouping(by)) {
+            latest_group.resize(nodes.size(), INT_MIN);
+            seen_in.resize(nodes.size(), 0);
+            for (std::uint32_t id = 0; id < part.known.size(); ++id) {
+                if (part.known[id].latest != INT_MIN || part.known[id].groups != 0) {
+                    add_node(id, part.known[id]);
+                }
+            }
+            for (std::uint32_t id = 0; id < part.fresh.size(); ++id) {
+                add_node(shared_id[id], part.fresh[id]);
+            }
+        } else {
+            per_node.resize(nodes.size());
+            for (std::uint32_t id = 0; id < part.known_totals.size(); ++id) {
+                per_node[id].add(part.known_totals[id]);
+            }
+            for (std::uint32_t id = 0; id < part.fresh_totals.size(); ++id) {
+                per_node[shared_id[id]].add(part.fresh_totals[id]);
+            }
+        }
+        out_of_order = out_of_order || part.out_of_order;
+
+        // The part empty again for the worker's next segment; a table of new nodes grown large
+        // (in the first segments, where every node is new) is given back.
+        part.groups.clear();
+        part.cached = nullptr;
+        part.out_of_order = false;
+        std::fill(part.known.begin(), part.known.end(), node_in_segment{});
+        std::fill(part.known_totals.begin(), part.known_totals.end(), totals{});
+        part.fresh.clear();
+        part.fresh_totals.clear();
+        if (part.new_nodes.capacity() > 4096) {
+            part.new_nodes = node_index();
+            part.fresh.shrink_to_fit();
+            part.fresh_totals.shrink_to_fit();
+        } else {
+            part.new_nodes.clear();
+        }
     }
 
     // Counts the distinct nodes of every time group afresh, reading the calls again.
     bool recount(const call_source& source) {
         std::vector<int> keys;
-        std::vector<totals*> groups;
-        for (auto& [key, t] : groups_) {
+        std::vector<totals*> counted;
+        for (auto& [key, t] : groups) {
             keys.push_back(key);
-            groups.push_back(&t);
+            counted.push_back(&t);
             t.nodes = 0;
         }
-        const std::size_t node_count = std::max<std::size_t>(nodes_.size(), 1);
+        const std::size_t node_count = std::max<std::size_t>(nodes.size(), 1);
         const std::size_t window = std::max<std::size_t>(recount_budget_bits / node_count, 1);
         std::vector<std::uint64_t> bits;
         for (std::size_t first = 0; first < keys.size(); first += window) {
             const std::size_t count = std::min(window, keys.size() - first);
             bits.assign((count * node_count + 63) / 64, 0);
             const bool read = source([&](const call& c) {
-                const int key = group_key(by_, c);
+                const int key = group_key(by, c);
                 const auto at = std::lower_bound(keys.begin(), keys.end(), key);
                 const auto index = static_cast<std::size_t>(at - keys.begin());
                 if (at == keys.end() || *at != key || index < first || index >= first + count) {
                     return;
                 }
-                const std::size_t bit = (index - first) * node_count + nodes_.id_of(c.node);
+                const std::uint32_t id = nodes.find(c.node);
+                if (id == node_index::absent) {
+                    return; // not a call of the first reading
+                }
+                const std::size_t bit = (index - first) * node_count + id;
                 const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
                 if ((bits[bit / 64] & mask) == 0) {
                     bits[bit / 64] |= mask;
-                    ++groups[index]->nodes;
+                    ++counted[index]->nodes;
                 }
             });
             if (!read) {
@@ -334,66 +515,109 @@ class summary_builder {
         return true;
     }
 
-    summary finish() {
+    summary finish() const {
         summary result;
-        result.by = by_;
-        result.rounded = rounded_;
-        if (is_time_grouping(by_)) {
-            result.rows.reserve(groups_.size());
-            for (const auto& [key, t] : groups_) {
-                result.rows.push_back(row_of(t, group_label(by_, key)));
+        result.by = by;
+        result.rounded = rounded;
+        totals all;
+        if (is_time_grouping(by)) {
+            result.rows.reserve(groups.size());
+            for (const auto& [key, t] : groups) {
+                result.rows.push_back(row_of(t, group_label(by, key)));
+                all.add(t);
             }
-        } else if (by_ == grouping::network) {
+        } else if (by == grouping::network) {
             std::map<std::string, totals> networks;
-            for (std::uint32_t id = 0; id < per_node_.size(); ++id) {
-                const node_key key = nodes_.key(id);
+            for (std::uint32_t id = 0; id < per_node.size(); ++id) {
+                const node_key key = nodes.key(id);
                 totals& t = networks[std::string(key.data(), record_layout::network.width)];
-                t.add(per_node_[id]);
+                t.add(per_node[id]);
                 ++t.nodes;
+                all.add(per_node[id]);
             }
             for (const auto& [name, t] : networks) {
                 result.rows.push_back(row_of(t, trimmed(name)));
             }
         } else {
-            std::vector<std::uint32_t> order(per_node_.size());
+            std::vector<std::uint32_t> order(per_node.size());
             for (std::uint32_t id = 0; id < order.size(); ++id) {
                 order[id] = id;
+                all.add(per_node[id]);
             }
             std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-                return key_less(nodes_.key(a), nodes_.key(b));
+                return key_less(nodes.key(a), nodes.key(b));
             });
             result.rows.reserve(order.size());
             for (const std::uint32_t id : order) {
-                const node_key key = nodes_.key(id);
+                const node_key key = nodes.key(id);
                 const std::string_view name(key.data(), record_layout::network.width);
                 const std::string_view number(key.data() + record_layout::network.width,
                                               record_layout::node.width);
-                summary_row row = row_of(per_node_[id], std::string(number));
+                summary_row row = row_of(per_node[id], std::string(number));
                 row.network = trimmed(name);
                 result.rows.push_back(std::move(row));
             }
         }
-        totals all = all_;
-        all.nodes = nodes_.size();
+        all.nodes = nodes.size();
         result.totals = row_of(all, "Grand Totals");
         return result;
     }
-
-  private:
-    grouping by_;
-    bool rounded_;
-    totals all_;
-    node_index nodes_;
-    std::map<int, totals> groups_;
-    totals* cached_ = nullptr;
-    int cached_key_ = 0;
-    std::vector<std::uint32_t> seen_in_; // hours or weekdays: a bit per group, for every node
-    std::vector<int> latest_group_;      // years, months, days: the latest group of every node
-    bool out_of_order_ = false;
-    std::deque<totals> per_node_; // network and node groupings; grows without copies
 };
 
-} // namespace
+segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers)
+    : state_(std::make_unique<state>()) {
+    state_->by = by;
+    state_->rounded = rounded;
+    state_->parts.resize(std::max(workers, 1u));
+}
+
+segmented_summary::~segmented_summary() = default;
+
+std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const char> records,
+                                             const selection& select) {
+    segment_part& part = state_->parts[worker];
+    const bool alone = !state_->first_ended;
+    std::shared_lock<std::shared_mutex> shared_lock(state_->nodes_lock, std::defer_lock);
+    std::unique_lock<std::shared_mutex> own_lock(state_->nodes_lock, std::defer_lock);
+    if (alone) {
+        own_lock.lock();
+    } else {
+        shared_lock.lock();
+    }
+    node_index& shared = state_->nodes;
+    const std::uint64_t bad_stamps =
+        with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
+            // The numbers of the shared table's nodes all have their place before the calls.
+            if constexpr (is_time_grouping(By)) {
+                part.known.resize(shared.size());
+            } else {
+                part.known_totals.resize(shared.size());
+            }
+            return visit_calls(records, select, [&](const call& c) {
+                add_to_part<By, Rounded>(part, shared, alone, c);
+            });
+        });
+    return bad_stamps;
+}
+
+void segmented_summary::add_call(unsigned worker, const call& c) {
+    segment_part& part = state_->parts[worker];
+    const std::unique_lock<std::shared_mutex> lock(state_->nodes_lock);
+    with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
+        add_to_part<By, Rounded>(part, state_->nodes, !state_->first_ended, c);
+    });
+}
+
+void segmented_summary::end_segment(unsigned worker) {
+    state_->end_segment(state_->parts[worker]);
+}
+
+std::optional<summary> segmented_summary::finish(const call_source& source) {
+    if (state_->out_of_order && !state_->recount(source)) {
+        return std::nullopt;
+    }
+    return state_->finish();
+}
 
 std::optional<grouping> grouping_named(std::string_view name) {
     for (std::size_t i = 0; i < grouping_names.size(); ++i) {
@@ -408,47 +632,13 @@ std::string_view grouping_name(grouping by) {
     return grouping_names[static_cast<std::size_t>(by)];
 }
 
-namespace {
-
-template <grouping By>
-bool total_calls(summary_builder& builder, bool rounded, const call_source& source) {
-    if (rounded) {
-        return source([&builder](const call& c) { builder.add<By, true>(c); });
-    }
-    return source([&builder](const call& c) { builder.add<By, false>(c); });
-}
-
-bool total_calls(summary_builder& builder, grouping by, bool rounded, const call_source& source) {
-    switch (by) {
-    case grouping::year:
-        return total_calls<grouping::year>(builder, rounded, source);
-    case grouping::month:
-        return total_calls<grouping::month>(builder, rounded, source);
-    case grouping::day:
-        return total_calls<grouping::day>(builder, rounded, source);
-    case grouping::hour:
-        return total_calls<grouping::hour>(builder, rounded, source);
-    case grouping::weekday:
-        return total_calls<grouping::weekday>(builder, rounded, source);
-    case grouping::network:
-        return total_calls<grouping::network>(builder, rounded, source);
-    case grouping::node:
-        break;
-    }
-    return total_calls<grouping::node>(builder, rounded, source);
-}
-
-} // namespace
-
 std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source) {
-    summary_builder builder(by, rounded);
-    if (!total_calls(builder, by, rounded, source)) {
+    segmented_summary totals(by, rounded, 1);
+    if (!source([&totals](const call& c) { totals.add_call(0, c); })) {
         return std::nullopt;
     }
-    if (builder.needs_recount() && !builder.recount(source)) {
-        return std::nullopt;
-    }
-    return builder.finish();
+    totals.end_segment(0);
+    return totals.finish(source);
 }
 
 } // namespace nethist

@@ -223,3 +223,41 @@ TEST_F(platform_test, a_file_is_not_a_terminal) {
 }
 
 } // namespace
+
+TEST_F(platform_test, reads_at_a_place_from_several_threads_and_leaves_the_stream_alone) {
+    // 64 KiB of numbered bytes; eight threads each read every 7th stretch of 1000 bytes at once.
+    std::string bytes(std::size_t{1} << 16, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>('a' + i * 7 % 26);
+    }
+    {
+        std::ofstream out(data(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    const file_ptr file = open(data(), "rb");
+    ASSERT_EQ(std::fgetc(file.get()), 'a');
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+        readers.emplace_back([&, t] {
+            std::vector<char> buffer(1000);
+            for (std::size_t at = static_cast<std::size_t>(t) * 1000; at < bytes.size();
+                 at += 8000) {
+                const std::optional<std::size_t> got =
+                    platform::read_at(file.get(), at, buffer.data(), buffer.size());
+                const std::size_t want = std::min<std::size_t>(1000, bytes.size() - at);
+                if (!got || *got != want || std::string(buffer.data(), want) != bytes.substr(at, want)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    // Past the end nothing is read; the stream goes on where it was.
+    char byte = 0;
+    EXPECT_EQ(platform::read_at(file.get(), bytes.size() + 10, &byte, 1), std::size_t{0});
+    EXPECT_EQ(std::fgetc(file.get()), bytes[1]);
+}
