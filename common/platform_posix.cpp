@@ -99,8 +99,8 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     const int descriptor = fileno(file);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = pread(descriptor, buffer + got, size - got,
-                                static_cast<off_t>(offset + got));
+        const ssize_t n =
+            pread(descriptor, buffer + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -1,7 +1,7 @@
 // Implementation details: the workers take segments in turn from one counter, so the segments
 // being read at any time are next to one another, and a worker waits at the end of its segment
 // only for the few taken just before it. A worker reads its segment in blocks of
-// archive_reader::block_records records into a buffer of its own, through platform::read_at, so
+// block_records records (60 KiB) into a buffer of its own, through platform::read_at, so
 // that the threads share the one open (and locked) stream without moving it.
 #include "archive_scan.h"
 
@@ -21,10 +21,11 @@ namespace nethist {
 namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
+constexpr std::size_t block_records = 1024;
 
 // One thread reads the stream to its end; the blocks are cut where segments end.
-scan_result scan_stream(archive_reader& reader, std::size_t segment_records,
-                        const block_work& work, const segment_end& segment_done) {
+scan_result scan_stream(archive_reader& reader, std::size_t segment_records, const block_work& work,
+                        const segment_end& segment_done) {
     std::size_t left_in_segment = segment_records;
     std::uintmax_t done = 0;
     bool begun = false;
@@ -74,13 +75,13 @@ struct shared_scan {
     std::atomic<bool> failed{false};
     std::mutex turn_lock;
     std::condition_variable turn_changed;
-    std::uint64_t turn = 0;         // the segment whose segment_done comes next
-    std::uintmax_t end = UINTMAX_MAX; // where a read found the file ending before its size
+    std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
+    std::uintmax_t end = UINTMAX_MAX;   // where a read found the file ending before its size
 };
 
 // Reads segments for as long as there are any left, or only one.
 void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
-    std::vector<char> buffer(archive_reader::block_records * record_size);
+    std::vector<char> buffer(block_records * record_size);
     for (bool more = true; more; more = !only_one) {
         const std::uint64_t segment = scan.next_segment.fetch_add(1);
         if (segment >= scan.segments) {
@@ -90,8 +91,8 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
         std::uintmax_t ended = UINTMAX_MAX;
         for (std::uint64_t at = first; at < last && !scan.failed;) {
-            const std::size_t want = static_cast<std::size_t>(
-                std::min<std::uint64_t>(last - at, archive_reader::block_records));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
             const std::uint64_t offset = at * record_size;
             const std::optional<std::size_t> got =
                 platform::read_at(scan.file, offset, buffer.data(), want * record_size);
@@ -108,6 +109,11 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
                 break;
             }
             at += whole;
+        }
+        // The turn mostly comes within microseconds, sooner than a sleeping thread wakes up: the
+        // worker first gives its processor away a few times, then sleeps.
+        for (int tries = 0; tries < 1000 && scan.turn != segment; ++tries) {
+            std::this_thread::yield();
         }
         std::unique_lock<std::mutex> lock(scan.turn_lock);
         scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
@@ -159,9 +165,8 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
     return {true, static_cast<std::size_t>(*plan.size % record_size)};
 }
 
-unsigned default_threads() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::clamp(processors, 1u, 8u);
+unsigned processor_count() {
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 } // namespace nethist

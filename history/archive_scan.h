@@ -50,7 +50,7 @@ using segment_end = std::function<void(unsigned worker, std::uintmax_t bytes_don
 scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_plan& plan,
                          const block_work& work, const segment_end& segment_done);
 
-// The most threads a run reads with: the processors there are, at most 8.
-unsigned default_threads();
+// The number of processors there are; 1 where it cannot be told.
+unsigned processor_count();
 
 } // namespace nethist

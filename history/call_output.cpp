@@ -112,7 +112,7 @@ namespace {
 char* put_net_log_line(char* at, const call& c) {
     const char* r = c.record;
     const auto bytes = [r](layout::field f) { return std::string_view(r + f.offset, f.width); };
-    const std::size_t date = layout::date.offset; // yy/mm/dd
+    const std::size_t date = layout::date.offset;         // yy/mm/dd
     at = put_text(at, std::string_view(r + date + 3, 5)); // mm/dd
     *at++ = r[date + 2];                                  // the separator before the year
     at = put_text(at, std::string_view(r + date, 2));     // yy

@@ -81,7 +81,8 @@ char* put_csv_call(char* at, const call& c, bool rounded) {
     *at++ = ',';
     at = put_number(at, c.cps);
     *at++ = ',';
-    return put_number(at, rounded ? c.rounded_minutes : c.minutes);
+    return rounded ? put_number(at, c.rounded_minutes)
+                   : put_minutes_number(at, c.minutes, c.minutes_tenths);
 }
 
 static_assert(block_writer::line_room > 4 * number_room + 100, "a whole line fits");

@@ -58,11 +58,22 @@ void say(std::FILE* err, const std::string& text) {
 }
 
 // Records per segment: a summary's workers total 65536 records (3.75 MiB) apart before their
-// totals join the summary's; lines are written out every 2048 records (120 KiB).
+// totals join the summary's; lines are written out every 1024 records (60 KiB).
 constexpr std::size_t summary_segment_records = std::size_t{1} << 16;
-constexpr std::size_t line_segment_records = 2048;
-// The most workers of a network or node summary.
+constexpr std::size_t line_segment_records = 1024;
+// Without NETHIST_THREADS a run reads with as many threads as there are processors, up to 12;
+// the workers of a network or node summary each keep the totals of every node, so those read
+// with 2 at most.
+constexpr unsigned most_default_threads = 12;
 constexpr unsigned node_summary_threads = 2;
+
+unsigned threads_for(const run_options& options, unsigned processors) {
+    const bool summary = options.output() == output_kind::summary || options.by;
+    if (summary && !is_time_grouping(options.grouping_or_month())) {
+        return std::min(processors, node_summary_threads);
+    }
+    return std::min(processors, most_default_threads);
+}
 
 // A worker of a run that writes the selected calls; each in cache lines of its own, since it
 // changes for every call.
@@ -108,7 +119,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                      "Try 'nethist --help' for more information.\n");
         return exit_failure;
     }
-    unsigned threads = default_threads();
+    unsigned threads = threads_for(options, processor_count());
     if (const char* setting = std::getenv("NETHIST_THREADS"); setting != nullptr) {
         const std::optional<unsigned> chosen = parse_threads_setting(setting);
         if (!chosen) {
@@ -165,11 +176,6 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     std::uint64_t lines = 0;
     page_result page = page_result::written;
     if (options.output() == output_kind::summary || options.by) {
-        // Each worker's totals of a network or node summary hold every node; fewer workers keep
-        // their memory small.
-        if (!is_time_grouping(options.grouping_or_month())) {
-            plan.threads = std::min(plan.threads, node_summary_threads);
-        }
         // The totals go before the summary is written, and their memory with them.
         const std::optional<summary> s = [&]() -> std::optional<summary> {
             segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);

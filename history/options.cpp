@@ -310,8 +310,9 @@ std::string help_text() {
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
             "The selection options combine; an output option chooses one output.\n\n"
-            "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to 64\n"
-            "(by default as many as there are processors, at most 8).\n\n"
+            "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to 64;\n"
+            "by default as many as there are processors, up to 12 (2 for a summary by\n"
+            "network or node).\n\n"
             "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
             "that could not be read or a page that could not be written.\n";
     return text;

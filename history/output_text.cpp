@@ -132,101 +132,26 @@ char* put_number(char* first, double value) {
     return result.ptr;
 }
 
+char* put_minutes_number(char* first, double minutes, double tenths) {
+    if (tenths >= 0 && tenths < 4e9) {
+        const auto count = static_cast<std::uint32_t>(tenths);
+        if (static_cast<double>(count) == tenths && static_cast<double>(count) / 10 == minutes) {
+            // The shortest decimal of n / 10 is n's digits with a point before the last, or
+            // without the point and the 0 after it.
+            first = put_whole(first, count / 10);
+            if (count % 10 != 0) {
+                *first++ = '.';
+                *first++ = static_cast<char>('0' + count % 10);
+            }
+            return first;
+        }
+    }
+    return put_number(first, minutes);
+}
+
 std::string plain_number(double value) {
     char text[number_room];
     return std::string(text, put_number(text, value));
-}
-
-void line_builder::add(std::string_view text) {
-    const std::size_t n = std::min(text.size(), text_.size() - size_);
-    std::memcpy(text_.data() + size_, text.data(), n);
-    size_ += n;
-}
-
-void line_builder::add(char c) {
-    if (size_ < text_.size()) {
-        text_[size_++] = c;
-    }
-}
-
-void line_builder::add_digits(unsigned value, int width) {
-    if (width == 2 && value < 100 && size_ + 2 <= text_.size()) {
-        text_[size_++] = static_cast<char>('0' + value / 10);
-        text_[size_++] = static_cast<char>('0' + value % 10);
-        return;
-    }
-    char digits[16];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < 16);
-    for (int i = n; i < width; ++i) {
-        add('0');
-    }
-    while (n > 0) {
-        add(digits[--n]);
-    }
-}
-
-void line_builder::add_number(double value) {
-    char text[number_room];
-    add(std::string_view(text, static_cast<std::size_t>(put_number(text, value) - text)));
-}
-
-void line_builder::add_padded(std::string_view text, std::size_t width) {
-    add(text);
-    for (std::size_t i = text.size(); i < width; ++i) {
-        add(' ');
-    }
-}
-
-void line_builder::add_padded_left(std::string_view text, std::size_t width) {
-    for (std::size_t i = text.size(); i < width; ++i) {
-        add(' ');
-    }
-    add(text);
-}
-
-void line_builder::add_csv_field(std::string_view text) {
-    bool plain = true;
-    for (const char c : text) {
-        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-    }
-    if (plain) {
-        add(text);
-        return;
-    }
-    add('"');
-    for (const char c : text) {
-        if (c == '"') {
-            add('"');
-        }
-        add(c);
-    }
-    add('"');
-}
-
-void line_builder::add_date(int year, int month, int day) {
-    add_digits(static_cast<unsigned>(year), 4);
-    add('-');
-    add_digits(static_cast<unsigned>(month), 2);
-    add('-');
-    add_digits(static_cast<unsigned>(day), 2);
-}
-
-void line_builder::add_time(int seconds) {
-    add_digits(static_cast<unsigned>(seconds / 3600), 2);
-    add(':');
-    add_digits(static_cast<unsigned>(seconds / 60 % 60), 2);
-    add(':');
-    add_digits(static_cast<unsigned>(seconds % 60), 2);
-}
-
-void line_builder::write(std::FILE* out) {
-    add('\n');
-    std::fwrite(text_.data(), 1, size_, out);
-    size_ = 0;
 }
 
 std::string csv_field(std::string_view text) {

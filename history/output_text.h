@@ -37,33 +37,6 @@ std::string csv_field(std::string_view text);
 // Days from the first ISO date to the second.
 std::optional<int> days_between_iso(std::string_view first, std::string_view last);
 
-// One line of output built in place, without allocating: the writers of the calls use it once
-// per call. It holds any line they build (their longest, of numbers of 300 digits, is shorter).
-class line_builder {
-  public:
-    void add(std::string_view text);
-    void add(char c);
-    // `value` with at least `width` digits, leading zeros before it.
-    void add_digits(unsigned value, int width);
-    // plain_number of `value`.
-    void add_number(double value);
-    void add_padded(std::string_view text, std::size_t width);      // filled on the right
-    void add_padded_left(std::string_view text, std::size_t width); // filled on the left
-    void add_csv_field(std::string_view text);
-    // "1994-03-14", "02:17:18"
-    void add_date(int year, int month, int day);
-    void add_time(int seconds);
-    std::string_view text() const {
-        return {text_.data(), size_};
-    }
-    // Writes the line and a newline.
-    void write(std::FILE* out);
-
-  private:
-    std::array<char, 4096> text_;
-    std::size_t size_ = 0;
-};
-
 // Writes `line` and a newline (which text mode makes the host's line end).
 void write_line(std::FILE* out, std::string_view line);
 
@@ -71,6 +44,9 @@ void write_line(std::FILE* out, std::string_view line);
 // the end of what was written.
 inline constexpr std::size_t number_room = 400;
 char* put_number(char* first, double value);
+// put_number of `minutes`, sooner from `tenths`, ten times the minutes, where that is the whole
+// number of tenths that the minutes were read from (the same characters either way).
+char* put_minutes_number(char* first, double minutes, double tenths);
 
 // Two digits of `value` (under 100) written at `at`; gives the end.
 char* put_two_digits(char* at, unsigned value);

@@ -135,6 +135,7 @@ class node_index {
         slot_of_id_.push_back(static_cast<std::uint32_t>(slot));
         return id;
     }
+
   public:
     // Empty again, keeping the table's size.
     void clear() {
@@ -290,45 +291,56 @@ bool key_less(const node_key& a, const node_key& b) {
     return std::memcmp(a.data(), b.data(), a.size()) < 0;
 }
 
-// What a node did in one worker's segment, for the time groupings.
+// What a node did in one worker's segment, by years, months or days.
 struct node_in_segment {
-    int first = INT_MIN;      // years, months, days: the group of its first call; INT_MIN: none
-    int latest = INT_MIN;     // and the latest group it was counted in
-    std::uint32_t groups = 0; // hours, weekdays: a bit for each group with a call of the node
+    int first = INT_MIN;  // the group of its first call; INT_MIN: no call
+    int latest = INT_MIN; // the latest group it was counted in
 };
 
 // A worker's totals of its current segment, in cache lines of its own.
 struct alignas(64) segment_part {
-    node_index new_nodes;                // the nodes that the shared table did not have
-    std::vector<node_in_segment> known;  // by the shared table's number
-    std::vector<node_in_segment> fresh;  // by the number in new_nodes
-    std::vector<totals> known_totals;    // network and node groupings, the same way
+    node_index new_nodes;                    // the nodes that the shared table did not have
+    std::vector<node_in_segment> known;      // by the shared table's number
+    std::vector<node_in_segment> fresh;      // by the number in new_nodes
+    std::vector<std::uint32_t> known_groups; // hours, weekdays: a bit for each group with a call
+    std::vector<std::uint32_t> fresh_groups;
+    std::vector<totals> known_totals; // network and node groupings
     std::vector<totals> fresh_totals;
-    std::map<int, totals> groups;        // time groupings
-    totals* cached = nullptr;            // the group of the call before
+    std::map<int, totals> groups; // time groupings
+    totals* cached = nullptr;     // the group of the call before
     int cached_key = 0;
     bool out_of_order = false;
 };
 
-// The calls of a worker's segment; the worker holds the shared table under a shared lock, or
-// alone (`alone`), when it adds the nodes it does not find to the shared table itself. The
-// grouping and the choice of minutes are template arguments: the work for every call has no
-// branch on them.
-template <grouping By, bool Rounded>
-void add_to_part(segment_part& part, node_index& shared, bool alone, const call& c) {
-    const double tenths = Rounded ? c.rounded_minutes * 10 : c.minutes_tenths;
-    std::uint32_t id = node_index::absent;
+// A node's number for a call of a worker's segment: in the worker's own table of new nodes
+// (`fresh`) or in the shared one. The worker holds the shared table under a shared lock, or alone
+// (`alone`), when it adds the nodes it does not find to the shared table itself.
+struct node_number {
+    std::uint32_t id;
+    bool fresh;
+};
+
+node_number number_of(segment_part& part, node_index& shared, bool alone, const node_key& key) {
     if (!part.new_nodes.empty()) {
-        id = part.new_nodes.find(c.node);
-    }
-    bool fresh = id != node_index::absent;
-    if (!fresh) {
-        id = alone ? shared.id_of(c.node) : shared.find(c.node);
-        if (id == node_index::absent) {
-            id = part.new_nodes.id_of(c.node);
-            fresh = true;
+        const std::uint32_t id = part.new_nodes.find(key);
+        if (id != node_index::absent) {
+            return {id, true};
         }
     }
+    const std::uint32_t id = alone ? shared.id_of(key) : shared.find(key);
+    if (id == node_index::absent) {
+        return {part.new_nodes.id_of(key), true};
+    }
+    return {id, false};
+}
+
+// A call of a worker's segment, its node's number found. The grouping and the choice of minutes
+// are template arguments: the work for every call has no branch on them.
+template <grouping By, bool Rounded>
+void add_to_part(segment_part& part, const call& c, node_number node) {
+    const double tenths = Rounded ? c.rounded_minutes * 10 : c.minutes_tenths;
+    const std::uint32_t id = node.id;
+    const bool fresh = node.fresh;
     if constexpr (!is_time_grouping(By)) {
         std::vector<totals>& per_node = fresh ? part.fresh_totals : part.known_totals;
         if (id >= per_node.size()) {
@@ -342,14 +354,20 @@ void add_to_part(segment_part& part, node_index& shared, bool alone, const call&
             part.cached_key = key;
         }
         part.cached->add(c, tenths);
+        if constexpr (By == grouping::hour || By == grouping::weekday) {
+            std::vector<std::uint32_t>& per_node = fresh ? part.fresh_groups : part.known_groups;
+            if (id >= per_node.size()) {
+                per_node.resize(id + 1);
+            }
+            per_node[id] |= std::uint32_t{1} << key;
+            return;
+        }
         std::vector<node_in_segment>& per_node = fresh ? part.fresh : part.known;
         if (id >= per_node.size()) {
             per_node.resize(id + 1);
         }
         node_in_segment& n = per_node[id];
-        if constexpr (By == grouping::hour || By == grouping::weekday) {
-            n.groups |= std::uint32_t{1} << key;
-        } else if (n.latest == INT_MIN) {
+        if (n.latest == INT_MIN) {
             n.first = key;
             n.latest = key;
             ++part.cached->nodes;
@@ -402,16 +420,17 @@ struct segmented_summary::state {
     bool out_of_order = false;
     bool first_ended = false; // until the first segment ends, worker 0 is the only one
 
-    // The totals of one node in a segment, which had the number `id` in the shared table.
-    void add_node(std::uint32_t id, const node_in_segment& n) {
-        if (by == grouping::hour || by == grouping::weekday) {
-            std::uint32_t added = n.groups & ~seen_in[id];
-            seen_in[id] |= n.groups;
-            for (; added != 0; added &= added - 1) {
-                ++groups[std::countr_zero(added)].nodes;
-            }
-            return;
+    // The hours or weekdays of one node in a segment, which had the number `id` in the shared
+    // table.
+    void add_node(std::uint32_t id, std::uint32_t groups_of_node) {
+        std::uint32_t added = groups_of_node & ~seen_in[id];
+        seen_in[id] |= groups_of_node;
+        for (; added != 0; added &= added - 1) {
+            ++groups[std::countr_zero(added)].nodes;
         }
+    }
+    // The years, months or days of one node in a segment.
+    void add_node(std::uint32_t id, const node_in_segment& n) {
         int& latest = latest_group[id];
         if (latest == n.first) {
             --groups[n.first].nodes; // counted in the segment before
@@ -439,12 +458,20 @@ struct segmented_summary::state {
             latest_group.resize(nodes.size(), INT_MIN);
             seen_in.resize(nodes.size(), 0);
             for (std::uint32_t id = 0; id < part.known.size(); ++id) {
-                if (part.known[id].latest != INT_MIN || part.known[id].groups != 0) {
+                if (part.known[id].latest != INT_MIN) {
                     add_node(id, part.known[id]);
                 }
             }
             for (std::uint32_t id = 0; id < part.fresh.size(); ++id) {
                 add_node(shared_id[id], part.fresh[id]);
+            }
+            for (std::uint32_t id = 0; id < part.known_groups.size(); ++id) {
+                if (part.known_groups[id] != 0) {
+                    add_node(id, part.known_groups[id]);
+                }
+            }
+            for (std::uint32_t id = 0; id < part.fresh_groups.size(); ++id) {
+                add_node(shared_id[id], part.fresh_groups[id]);
             }
         } else {
             per_node.resize(nodes.size());
@@ -463,12 +490,15 @@ struct segmented_summary::state {
         part.cached = nullptr;
         part.out_of_order = false;
         std::fill(part.known.begin(), part.known.end(), node_in_segment{});
+        std::fill(part.known_groups.begin(), part.known_groups.end(), 0);
         std::fill(part.known_totals.begin(), part.known_totals.end(), totals{});
         part.fresh.clear();
+        part.fresh_groups.clear();
         part.fresh_totals.clear();
         if (part.new_nodes.capacity() > 4096) {
             part.new_nodes = node_index();
             part.fresh.shrink_to_fit();
+            part.fresh_groups.shrink_to_fit();
             part.fresh_totals.shrink_to_fit();
         } else {
             part.new_nodes.clear();
@@ -588,14 +618,48 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
     const std::uint64_t bad_stamps =
         with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
             // The numbers of the shared table's nodes all have their place before the calls.
-            if constexpr (is_time_grouping(By)) {
+            if constexpr (By == grouping::hour || By == grouping::weekday) {
+                part.known_groups.resize(shared.size());
+            } else if constexpr (is_time_grouping(By)) {
                 part.known.resize(shared.size());
             } else {
                 part.known_totals.resize(shared.size());
             }
-            return visit_calls(records, select, [&](const call& c) {
-                add_to_part<By, Rounded>(part, shared, alone, c);
-            });
+            // The nodes of a batch of calls are looked up one after the other before their
+            // calls are added: the lookups do not wait for one another, so that the memory
+            // reads of the table (mostly misses of the cache) overlap.
+            constexpr std::size_t batch_size = 32;
+            std::array<call, batch_size> batch{};
+            std::array<node_number, batch_size> numbers{};
+            std::size_t held = 0;
+            const auto add_batch = [&] {
+                for (std::size_t i = 0; i < held; ++i) {
+                    numbers[i] = number_of(part, shared, alone, batch[i].node);
+                }
+                for (std::size_t i = 0; i < held; ++i) {
+                    add_to_part<By, Rounded>(part, batch[i], numbers[i]);
+                }
+                held = 0;
+            };
+            const bool every_call = selects_every_call(select);
+            std::uint64_t bad = 0;
+            for (std::size_t at = 0; at + record_layout::record_size <= records.size();
+                 at += record_layout::record_size) {
+                call& c = batch[held];
+                const record_kind kind =
+                    read_call(record_bytes(records.data() + at, record_layout::record_size), c);
+                if (kind == record_kind::call) {
+                    if (every_call || selects(select, c)) {
+                        if (++held == batch_size) {
+                            add_batch();
+                        }
+                    }
+                } else if (kind == record_kind::bad_stamp) {
+                    ++bad;
+                }
+            }
+            add_batch();
+            return bad;
         });
     return bad_stamps;
 }
@@ -604,7 +668,8 @@ void segmented_summary::add_call(unsigned worker, const call& c) {
     segment_part& part = state_->parts[worker];
     const std::unique_lock<std::shared_mutex> lock(state_->nodes_lock);
     with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
-        add_to_part<By, Rounded>(part, state_->nodes, !state_->first_ended, c);
+        add_to_part<By, Rounded>(part, c,
+                                 number_of(part, state_->nodes, !state_->first_ended, c.node));
     });
 }
 

@@ -246,7 +246,8 @@ TEST_F(platform_test, reads_at_a_place_from_several_threads_and_leaves_the_strea
                 const std::optional<std::size_t> got =
                     platform::read_at(file.get(), at, buffer.data(), buffer.size());
                 const std::size_t want = std::min<std::size_t>(1000, bytes.size() - at);
-                if (!got || *got != want || std::string(buffer.data(), want) != bytes.substr(at, want)) {
+                if (!got || *got != want ||
+                    std::string(buffer.data(), want) != bytes.substr(at, want)) {
                     ++wrong;
                 }
             }
