@@ -7,10 +7,12 @@ fifth of them calls from the remote node, some without a rate) in a temporary di
 is removed at the end. Each repetition runs cat of the archive to /dev/null and every nethist
 output to /dev/null one after the other, with the archive in the page cache; the tables show
 medians and the ratio to cat. Peak resident memory is measured in one more run of each with
-/usr/bin/time (Debian's package time), where it is installed.
+/usr/bin/time (Debian's package time), where it is installed. Each thread setting (--threads: a
+value of NETHIST_THREADS, or "default" for none) gets a table of its own.
 
   bench/nethist_bench.py --nethist build-bench/history/nethist                 # 16M, 1G
   bench/nethist_bench.py --nethist build-bench/history/nethist --sizes 16M --repeat 3
+  bench/nethist_bench.py --nethist build-bench/history/nethist --threads default,1,2,4
 """
 
 import argparse
@@ -35,6 +37,7 @@ RUNS = [
     ("--by month --network corv --direction to", ["--network", "corv", "--direction", "to"]),
     ("--csv", ["--csv"]),
     ("--list", ["--list"]),
+    ("--net-log", ["--net-log"]),
 ]
 
 
@@ -84,25 +87,35 @@ def make_archive(path, size):
     return written
 
 
-def timed(command, path):
+def environment(threads):
+    """The environment of a nethist run with NETHIST_THREADS as `threads` says."""
+    env = dict(os.environ)
+    env.pop("NETHIST_THREADS", None)
+    if threads != "default":
+        env["NETHIST_THREADS"] = threads
+    return env
+
+
+def timed(command, path, env=None):
     """Seconds of one run with stdout to /dev/null."""
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        status = subprocess.run(command + [path], stdout=null, stderr=subprocess.DEVNULL).returncode
+        status = subprocess.run(command + [path], stdout=null, stderr=subprocess.DEVNULL,
+                                env=env).returncode
         elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit("%s failed with status %d" % (" ".join(command), status))
     return elapsed
 
 
-def peak_memory(command, path, work):
+def peak_memory(command, path, work, env=None):
     """Peak resident memory (KiB) of one run, or None without /usr/bin/time."""
     if not os.path.exists("/usr/bin/time"):
         return None
     report = os.path.join(work, "time.out")
     with open(os.devnull, "wb") as null:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command + [path],
-                       stdout=null, stderr=subprocess.DEVNULL, check=True)
+                       stdout=null, stderr=subprocess.DEVNULL, check=True, env=env)
     with open(report) as f:
         return int(f.read().split()[-1])
 
@@ -113,6 +126,8 @@ def main():
     parser.add_argument("--sizes", default="16M,1G")
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--tmpdir", default=None)
+    parser.add_argument("--threads", default="default,1",
+                        help="values of NETHIST_THREADS, comma-separated; default: none set")
     args = parser.parse_args()
     nethist = os.path.abspath(args.nethist)
 
@@ -123,20 +138,28 @@ def main():
             size = make_archive(path, parse_size(size_text))
             print("\n%s archive: %d bytes, %d records" % (size_text, size, size // RECORD))
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)  # page cache
+            settings = args.threads.split(",")
             times = {"cat": []}
             for _ in range(args.repeat):
                 times["cat"].append(timed(["cat"], path))
-                for name, options in RUNS:
-                    times.setdefault(name, []).append(timed([nethist] + options, path))
-            memory = {name: peak_memory([nethist] + options, path, work) for name, options in RUNS}
+                for threads in settings:
+                    env = environment(threads)
+                    for name, options in RUNS:
+                        times.setdefault((threads, name), []).append(
+                            timed([nethist] + options, path, env))
             cat = statistics.median(times["cat"])
-            print("| run | median (s) | ratio to cat | peak memory (KiB) |")
-            print("|---|---|---|---|")
-            print("| `cat FILE >/dev/null` | %.3f | 1 | - |" % cat)
-            for name, _ in RUNS:
-                median = statistics.median(times[name])
-                kib = "-" if memory[name] is None else str(memory[name])
-                print("| `nethist %s` | %.3f | %.2f | %s |" % (name, median, median / cat, kib))
+            for threads in settings:
+                env = environment(threads)
+                memory = {name: peak_memory([nethist] + options, path, work, env)
+                          for name, options in RUNS}
+                print("\nNETHIST_THREADS: %s" % ("not set" if threads == "default" else threads))
+                print("| run | median (s) | ratio to cat | peak memory (KiB) |")
+                print("|---|---|---|---|")
+                print("| `cat FILE >/dev/null` | %.3f | 1 | - |" % cat)
+                for name, _ in RUNS:
+                    median = statistics.median(times[(threads, name)])
+                    kib = "-" if memory[name] is None else str(memory[name])
+                    print("| `nethist %s` | %.3f | %.2f | %s |" % (name, median, median / cat, kib))
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)
