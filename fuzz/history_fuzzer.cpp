@@ -2,7 +2,9 @@
 // record as a call, and summarised by every grouping, the summary written as a table and as CSV
 // and the calls as net.log lines. Invariants: the bytes after the last whole record are the
 // torn ones, the groups' calls add up to the totals, no group has more distinct nodes than the
-// totals, and every net.log line keeps the columns vantor reads.
+// totals, every net.log line keeps the columns vantor reads, and the summary of the archive in
+// short segments, totalled by three workers taking turns as threads do, has the groups, calls,
+// nodes and dates of the summary in one piece (and its sums, wherever their order cannot matter).
 #include "archive_reader.h"
 #include "call_output.h"
 #include "call_record.h"
@@ -11,9 +13,74 @@
 #include "summary.h"
 #include "summary_table.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+
+namespace {
+
+// The summary of `records` in segments of three records, shared out among three workers: the
+// first segment read alone, then three segments at a time, their records added in turn one by
+// one, each segment ended in the file's order.
+std::optional<nethist::summary> summary_in_segments(nethist::grouping by, bool rounded,
+                                                    std::span<const char> records,
+                                                    const nethist::call_source& source) {
+    constexpr std::size_t segment = 3 * 60;
+    constexpr unsigned workers = 3;
+    nethist::segmented_summary totals(by, rounded, workers);
+    const nethist::selection every{};
+    const std::size_t count = (records.size() + segment - 1) / segment;
+    const auto part = [&](std::size_t index) {
+        return records.subspan(index * segment,
+                               std::min(segment, records.size() - index * segment));
+    };
+    if (count > 0) {
+        totals.add_records(0, part(0), every);
+        totals.end_segment(0);
+    }
+    for (std::size_t first = 1; first < count; first += workers) {
+        const std::size_t wave = std::min<std::size_t>(workers, count - first);
+        for (std::size_t at = 0; at < segment; at += 60) {
+            for (std::size_t w = 0; w < wave; ++w) {
+                const std::span<const char> bytes = part(first + w);
+                if (at < bytes.size()) {
+                    totals.add_records(static_cast<unsigned>(w), bytes.subspan(at, 60), every);
+                }
+            }
+        }
+        for (std::size_t w = 0; w < wave; ++w) {
+            totals.end_segment(static_cast<unsigned>(w));
+        }
+    }
+    return totals.finish(source);
+}
+
+// Sums in another order are equal where every value is a whole number (or tenths) of a plain
+// size; elsewhere they only come close.
+bool close(double a, double b) {
+    if (a == b) {
+        return true;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) > 1e15 || std::fabs(b) > 1e15) {
+        return true; // sums of huge or unbounded values depend on their order
+    }
+    return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+void check_same(const nethist::summary_row& a, const nethist::summary_row& b) {
+    fuzzing::check(a.label == b.label && a.network == b.network, "the same groups");
+    fuzzing::check(a.calls_to == b.calls_to && a.calls_from == b.calls_from, "the same calls");
+    fuzzing::check(a.nodes == b.nodes, "the same distinct nodes");
+    fuzzing::check(a.first_date == b.first_date && a.last_date == b.last_date, "the same dates");
+    fuzzing::check(close(a.k_sent, b.k_sent) && close(a.k_received, b.k_received) &&
+                       close(a.minutes_to, b.minutes_to) && close(a.minutes_from, b.minutes_from) &&
+                       close(a.cps_average, b.cps_average),
+                   "the same sums");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::input_file input(fuzzing::as_text(data, size));
@@ -55,6 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         fuzzing::check(sum == s->totals.calls(), "the groups add up to the totals");
         calls = sum;
+        const std::span<const char> records(reinterpret_cast<const char*>(data), size / 60 * 60);
+        const std::optional<nethist::summary> split =
+            summary_in_segments(by, rounded, records, source);
+        fuzzing::check(split.has_value() && split->rows.size() == s->rows.size(),
+                       "the same groups in segments");
+        for (std::size_t i = 0; i < s->rows.size(); ++i) {
+            check_same(s->rows[i], split->rows[i]);
+        }
+        check_same(s->totals, split->totals);
         const fuzzing::output_file table;
         nethist::write_summary_table(table.get(), *s, "netlog.vtb", {});
         nethist::write_summary_csv(table.get(), *s);

@@ -83,8 +83,10 @@ struct shared_scan {
 void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
     std::vector<char> buffer(block_records * record_size);
     for (bool more = true; more; more = !only_one) {
+        // After a read error no segment is taken any more; the ones taken before still come to
+        // their turn, without being done.
         const std::uint64_t segment = scan.next_segment.fetch_add(1);
-        if (segment >= scan.segments) {
+        if (segment >= scan.segments || scan.failed) {
             return;
         }
         const std::uint64_t first = segment * scan.segment_records;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -418,7 +419,7 @@ struct segmented_summary::state {
     std::vector<std::uint32_t> seen_in; // hours, weekdays: a bit per group, for every node
     std::deque<totals> per_node;        // network and node groupings; grows without copies
     bool out_of_order = false;
-    bool first_ended = false; // until the first segment ends, worker 0 is the only one
+    std::atomic<bool> first_ended{false}; // until the first segment ends, worker 0 is alone
 
     // The hours or weekdays of one node in a segment, which had the number `id` in the shared
     // table.

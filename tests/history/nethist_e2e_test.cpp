@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -270,6 +272,113 @@ TEST(NethistWarnings, MoreNetLogLinesThanVantorReads) {
                                  : "nethist: warning: 201 net.log lines written; vantor analyses "
                                    "the first 200\n"});
     }
+}
+
+TEST(NethistErrors, ThreadsSettingThatIsNoNumberOfThreads) {
+    const e2e::file_map files = {{"netlog.vtb", history_test::archive(small)}};
+    for (const char* setting : {"0", "65", "x", "08a", "-1", "100"}) {
+        SCOPED_TRACE(setting);
+        e2e::scratch_dir dir;
+        dir.write_all(files);
+        const e2e::run_result result =
+            e2e::run(nethist, {}, dir.path(), {{"NETHIST_THREADS", setting}});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string("nethist: NETHIST_THREADS is \"") + setting +
+                                  "\", not a number of threads from 1 to 64\n");
+        EXPECT_EQ(result.status, 2);
+    }
+    for (const char* setting : {"1", "08", "64"}) {
+        SCOPED_TRACE(setting);
+        e2e::scratch_dir dir;
+        dir.write_all(files);
+        const e2e::run_result result =
+            e2e::run(nethist, {}, dir.path(), {{"NETHIST_THREADS", setting}});
+        EXPECT_EQ(result.out, month_table);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+// An archive of 140,000 records, more than two of the segments a summary's workers total apart,
+// of 3,000 nodes over twenty years: some kilobytes and minutes not whole numbers, some records
+// with no real date, and a torn record at the end.
+std::string large_archive() {
+    static const char* const networks[] = {"Corvanet", "Meshlink", "Tide", "Tidewire"};
+    std::uint32_t state = 20261222;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::string bytes;
+    char text[16];
+    int day = 0; // days since 1990-01-01, a while for each call
+    int seconds = 0;
+    for (int i = 0; i < 140000; ++i) {
+        seconds += static_cast<int>(next(9000));
+        day += seconds / 86400;
+        seconds %= 86400;
+        const int year = 1990 + day / 360;
+        record r;
+        r.network = networks[next(4)];
+        std::snprintf(text, sizeof text, next(2) == 0 ? "%05u" : "%5u", next(3000));
+        r.node = text;
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", year % 100, day % 360 / 30 + 1,
+                      day % 30 + 1);
+        r.date = next(500) == 0 ? "94/02/30" : text;
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+        r.time = text;
+        r.direction = next(3) == 0 ? "Fr" : "To";
+        std::snprintf(text, sizeof text, "%6uK", next(200000));
+        r.sent = next(100) == 0 ? "   1.5K" : text;
+        std::snprintf(text, sizeof text, "%6uK", next(5000));
+        r.received = text;
+        std::snprintf(text, sizeof text, "%4u", next(4) * 1200);
+        r.cps = text;
+        const std::uint32_t tenths = next(999) + 1;
+        std::snprintf(text, sizeof text, "%2u.%u", tenths / 10, tenths % 10);
+        r.minutes = next(200) == 0 ? "-1.5" : text;
+        bytes += r.bytes();
+    }
+    return bytes + "Corvanet       00417";
+}
+
+TEST(NethistThreads, EveryOutputTheSameWhateverTheNumberOfThreads) {
+    e2e::scratch_dir dir;
+    const e2e::file_map files = {{"netlog.vtb", large_archive()}};
+    dir.write_all(files);
+    const std::vector<std::vector<std::string>> outputs = {
+        {"--by", "month"},
+        {"--by", "day", "--rounded"},
+        {"--by", "hour"},
+        {"--by", "weekday"},
+        {"--by", "network"},
+        {"--by", "node", "--network", "tide"},
+        {"--csv"},
+        {"--csv", "--by", "year"},
+        {"--list", "--from", "95", "--to", "99/06"},
+        {"--net-log", "--direction", "from"}};
+    for (const std::vector<std::string>& args : outputs) {
+        std::string command = "nethist";
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        SCOPED_TRACE(command);
+        const e2e::run_result one = e2e::run(nethist, args, dir.path(), {{"NETHIST_THREADS", "1"}});
+        EXPECT_EQ(one.status, 0);
+        EXPECT_NE(one.err.find("ends in 20 bytes that are not a whole record"), std::string::npos)
+            << one.err;
+        EXPECT_GT(one.out.size(), 1000u);
+        for (const char* threads : {"3", "8"}) {
+            SCOPED_TRACE(std::string(threads) + " threads");
+            const e2e::run_result more =
+                e2e::run(nethist, args, dir.path(), {{"NETHIST_THREADS", threads}});
+            EXPECT_TRUE(more.out == one.out) << "the outputs differ";
+            EXPECT_EQ(more.err, one.err);
+            EXPECT_EQ(more.status, one.status);
+        }
+    }
+    EXPECT_EQ(dir.files(), files);
 }
 
 // --- nethist and its peers -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,30 @@ TEST(Options, HelpListsEveryOption) {
     run_options o;
     ASSERT_TRUE(parse({"--list", "--csv", "--help"}, o).ok); // help comes before any check
     EXPECT_TRUE(o.help);
+}
+
+TEST(Options, ThreadsSetting) {
+    const struct {
+        const char* text;
+        std::optional<unsigned> threads;
+    } cases[] = {
+        {"1", 1},
+        {"08", 8},
+        {"64", 64},
+        {"0", std::nullopt},
+        {"00", std::nullopt},
+        {"65", std::nullopt},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+        {"08a", std::nullopt},
+        {" 8", std::nullopt},
+        {"-1", std::nullopt},
+        {"+4", std::nullopt},
+        {"004", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_threads_setting(c.text), c.threads) << '"' << c.text << '"';
+    }
 }
 
 } // namespace

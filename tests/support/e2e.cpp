@@ -104,7 +104,8 @@ std::string written_text(std::string text) {
     return result;
 }
 
-run_result run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir) {
+run_result run(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+               const environment& settings) {
     // Capture files live beside the scratch directory, never inside it.
     const fs::path out_file = dir.string() + ".stdout";
     const fs::path err_file = dir.string() + ".stderr";
@@ -125,14 +126,31 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
         command.push_back(program.string());
     }
     command.insert(command.end(), args.begin(), args.end());
+    // The environment is put together before the fork: the child of a process with threads may
+    // only make async-signal-safe calls.
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string_view variable(*v);
+        if (!settings.contains(std::string(variable.substr(0, variable.find('='))))) {
+            variables.emplace_back(variable);
+        }
+    }
+    for (const auto& [name, value] : settings) {
+        variables.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : command) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
     run_result result;
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : command) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -142,7 +160,7 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int wstatus = 0;

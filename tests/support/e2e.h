@@ -44,11 +44,14 @@ struct run_result {
     std::string err; // standard error
 };
 
-// Runs program with args (argv[1] onwards) with the directory as its current directory and
-// standard input from /dev/null. Standard output and error of a Windows program come back as
-// written_text().
+// Variables set in a program's environment, over those of the tests' own.
+using environment = std::map<std::string, std::string>;
+
+// Runs program with args (argv[1] onwards) with the directory as its current directory,
+// standard input from /dev/null and the tests' environment with `settings` added. Standard
+// output and error of a Windows program come back as written_text().
 run_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& dir);
+               const std::filesystem::path& dir, const environment& settings = {});
 
 // Reads a whole file in binary mode; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
