@@ -59,15 +59,18 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
 
 struct shared_scan {
     shared_scan(std::FILE* file_, std::uint64_t records_, std::size_t segment_records_,
-                const block_work& work_, const segment_end& segment_done_)
+                const std::atomic<unsigned>* worker_limit_, const block_work& work_,
+                const segment_end& segment_done_)
         : file(file_), records(records_),
           segments((records_ + segment_records_ - 1) / segment_records_),
-          segment_records(segment_records_), work(work_), segment_done(segment_done_) {}
+          segment_records(segment_records_), worker_limit(worker_limit_), work(work_),
+          segment_done(segment_done_) {}
 
     std::FILE* file;
     std::uint64_t records;
     std::uint64_t segments;
     std::size_t segment_records;
+    const std::atomic<unsigned>* worker_limit;
     const block_work& work;
     const segment_end& segment_done;
 
@@ -83,6 +86,9 @@ struct shared_scan {
 void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
     std::vector<char> buffer(block_records * record_size);
     for (bool more = true; more; more = !only_one) {
+        if (worker != 0 && scan.worker_limit != nullptr && worker >= scan.worker_limit->load()) {
+            return; // the others read the rest
+        }
         // After a read error no segment is taken any more; the ones taken before still come to
         // their turn, without being done.
         const std::uint64_t segment = scan.next_segment.fetch_add(1);
@@ -140,12 +146,15 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
         return scan_stream(stream, segment_records, work, segment_done);
     }
     const std::uint64_t records = *plan.size / record_size;
-    shared_scan scan(file, records, segment_records, work, segment_done);
-    const auto threads = static_cast<unsigned>(
-        std::clamp<std::uint64_t>(plan.threads, 1, std::max<std::uint64_t>(scan.segments, 1)));
+    shared_scan scan(file, records, segment_records, plan.worker_limit, work, segment_done);
     // The first segment is read before the others are begun: what a worker learns from it (the
     // nodes of a summary, which are nearly all there) the others then find and need not keep.
     read_segments(scan, 0, true);
+    std::uint64_t most = std::max<std::uint64_t>(scan.segments, 1);
+    if (plan.worker_limit != nullptr) {
+        most = std::min<std::uint64_t>(most, std::max(plan.worker_limit->load(), 1u));
+    }
+    const auto threads = static_cast<unsigned>(std::clamp<std::uint64_t>(plan.threads, 1, most));
     std::vector<std::thread> helpers;
     for (unsigned worker = 1; worker < threads; ++worker) {
         try {

@@ -14,6 +14,7 @@
 // end, segment after segment, the same way.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,6 +31,10 @@ struct scan_plan {
     std::optional<std::uintmax_t> size;
     std::size_t segment_records = 1;
     unsigned threads = 1; // at most; never more than there are segments
+    // When given, the workers numbered at or above it take no further segment: a run that finds
+    // in its first segments that so many workers would cost too much memory lowers it. Worker 0
+    // always goes on.
+    const std::atomic<unsigned>* worker_limit = nullptr;
 };
 
 struct scan_result {

@@ -179,6 +179,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         // The totals go before the summary is written, and their memory with them.
         const std::optional<summary> s = [&]() -> std::optional<summary> {
             segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);
+            plan.worker_limit = &totals.worker_limit();
             scanned = scan_archive(
                 archive.get(), reader, plan,
                 [&](unsigned worker, std::span<const char> records) {

@@ -41,6 +41,10 @@ namespace nethist {
 namespace {
 
 constexpr std::size_t recount_budget_bits = std::size_t{8} << 20;
+// The workers of a summary together keep at most about this much for their numbers of the
+// distinct nodes: 12 workers of a month summary up to some 20000 nodes, 2 of a node summary up
+// to some 13000.
+constexpr std::size_t worker_budget_bytes = std::size_t{2} << 20;
 
 constexpr std::array<std::string_view, 7> grouping_names = {"year",    "month",   "day", "hour",
                                                             "weekday", "network", "node"};
@@ -420,6 +424,15 @@ struct segmented_summary::state {
     std::deque<totals> per_node;        // network and node groupings; grows without copies
     bool out_of_order = false;
     std::atomic<bool> first_ended{false}; // until the first segment ends, worker 0 is alone
+    std::atomic<unsigned> worker_limit{1};
+
+    // The bytes a worker keeps for each node of the shared table.
+    std::size_t worker_bytes_per_node() const {
+        if (by == grouping::hour || by == grouping::weekday) {
+            return sizeof(std::uint32_t);
+        }
+        return is_time_grouping(by) ? sizeof(node_in_segment) : sizeof(totals);
+    }
 
     // The hours or weekdays of one node in a segment, which had the number `id` in the shared
     // table.
@@ -484,6 +497,20 @@ struct segmented_summary::state {
             }
         }
         out_of_order = out_of_order || part.out_of_order;
+
+        // As many workers go on as keep their numbers of the nodes within a budget; the part of
+        // one that stops gives its memory back.
+        const std::size_t worker_bytes =
+            std::max<std::size_t>(nodes.size(), 1) * worker_bytes_per_node();
+        const auto fit = static_cast<unsigned>(
+            std::clamp<std::size_t>(worker_budget_bytes / worker_bytes, 1, parts.size()));
+        if (fit < worker_limit) {
+            worker_limit = fit;
+        }
+        if (static_cast<std::size_t>(&part - parts.data()) >= worker_limit) {
+            part = segment_part();
+            return;
+        }
 
         // The part empty again for the worker's next segment; a table of new nodes grown large
         // (in the first segments, where every node is new) is given back.
@@ -600,6 +627,7 @@ segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers
     state_->by = by;
     state_->rounded = rounded;
     state_->parts.resize(std::max(workers, 1u));
+    state_->worker_limit = static_cast<unsigned>(state_->parts.size());
 }
 
 segmented_summary::~segmented_summary() = default;
@@ -676,6 +704,10 @@ void segmented_summary::add_call(unsigned worker, const call& c) {
 
 void segmented_summary::end_segment(unsigned worker) {
     state_->end_segment(state_->parts[worker]);
+}
+
+const std::atomic<unsigned>& segmented_summary::worker_limit() const {
+    return state_->worker_limit;
 }
 
 std::optional<summary> segmented_summary::finish(const call_source& source) {

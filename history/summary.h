@@ -7,6 +7,7 @@
 // node rows the dates of the first and the last call. The totals row has all of them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +94,10 @@ class segmented_summary {
     // Adds the worker's totals to the summary's; one worker at a time, in the order of the
     // segments.
     void end_segment(unsigned worker);
+    // How many workers should go on reading: every worker keeps a number for each node of the
+    // shared table, so the more distinct nodes the archive has, the fewer of them (down to one)
+    // take further segments. Lowered as segments end.
+    const std::atomic<unsigned>& worker_limit() const;
 
     // The summary, once every segment has ended. Where the archive turns out not to be in time
     // order, the distinct nodes of each time group are counted again from the calls of `source`;

@@ -45,7 +45,9 @@ struct scan_log {
 };
 
 // Scans the file as `plan` says, gathering what each worker was handed until its segment was done.
-scan_log scan(const std::filesystem::path& file, const scan_plan& plan) {
+// With `lower`, the run's worker limit goes down to 1 when the third segment is done.
+scan_log scan(const std::filesystem::path& file, scan_plan plan,
+              std::atomic<unsigned>* lower = nullptr) {
     scan_log log;
     std::FILE* stream = std::fopen(file.string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -53,6 +55,7 @@ scan_log scan(const std::filesystem::path& file, const scan_plan& plan) {
         return log;
     }
     archive_reader reader(stream, plan.size);
+    plan.worker_limit = lower;
     std::vector<std::vector<std::size_t>> pending(plan.threads);
     std::atomic<bool> first_done{false};
     std::atomic<int> odd_blocks{0};
@@ -77,6 +80,9 @@ scan_log scan(const std::filesystem::path& file, const scan_plan& plan) {
         [&](unsigned worker, std::uintmax_t bytes_done) {
             // One worker at a time: the log needs no lock.
             log.segments.push_back({worker, bytes_done, std::move(pending[worker])});
+            if (lower != nullptr && log.segments.size() == 3) {
+                *lower = 1;
+            }
             pending[worker].clear();
             first_done = true;
         });
@@ -171,6 +177,30 @@ TEST(ArchiveScan, AFileShorterThanPlannedEndsWhereItEnds) {
             expect_segments(log, 3000, records, segment_records, end);
         }
     }
+}
+
+TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {
+    const std::size_t records = 3000;
+    const history_test::temp_file file(numbered_records(records));
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::atomic<unsigned> limit{threads};
+        const scan_log log = scan(file.path(), {records * record_size, 7, threads}, &limit);
+        EXPECT_TRUE(log.result.read);
+        expect_segments(log, records, records, 7, records * record_size);
+        // Only the segments the others had taken before the limit fell are not worker 0's.
+        std::size_t others = 0;
+        for (std::size_t s = 3; s < log.segments.size(); ++s) {
+            others += log.segments[s].worker != 0 ? 1 : 0;
+        }
+        EXPECT_LE(others, threads - 1);
+    }
+    std::atomic<unsigned> one{1}; // from the start: no other worker begins
+    const scan_log log = scan(file.path(), {records * record_size, 7, 8}, &one);
+    for (const finished_segment& segment : log.segments) {
+        EXPECT_EQ(segment.worker, 0u);
+    }
+    expect_segments(log, records, records, 7, records * record_size);
 }
 
 } // namespace

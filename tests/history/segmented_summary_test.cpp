@@ -146,6 +146,7 @@ struct segmented_run {
     std::optional<summary> result;
     std::string text; // described
     std::uint64_t bad_stamps = 0;
+    unsigned worker_limit = 0; // at the end
 };
 
 segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size, grouping by,
@@ -162,13 +163,14 @@ segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size
     const selection every_call;
     std::vector<std::uint64_t> bad_stamps(threads, 0);
     const scan_result scanned = scan_archive(
-        stream, reader, {size, segment_records, threads},
+        stream, reader, {size, segment_records, threads, &totals.worker_limit()},
         [&](unsigned worker, std::span<const char> records) {
             bad_stamps[worker] += totals.add_records(worker, records, every_call);
         },
         [&](unsigned worker, std::uintmax_t) { totals.end_segment(worker); });
     std::fclose(stream);
     EXPECT_TRUE(scanned.read);
+    result.worker_limit = totals.worker_limit();
     result.result = totals.finish(recount.source());
     EXPECT_TRUE(result.result);
     if (result.result) {
@@ -299,6 +301,34 @@ INSTANTIATE_TEST_SUITE_P(Archives, SegmentedSummary,
                              return std::string(info.param.odd_fields ? "OddFields" : "Whole") +
                                     (info.param.out_of_order ? "OutOfOrder" : "InOrder");
                          });
+
+TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
+    // 40000 calls of 18100 nodes, most of them new after the first 4000 calls: the workers'
+    // totals of every node of a network or node summary outgrow their budget, and all but one
+    // stop; the few bytes a time summary keeps for each node still leave room for all. The
+    // summaries are as they would be.
+    std::vector<record> records;
+    char node[8];
+    for (int i = 0; i < 40000; ++i) {
+        record r;
+        r.network = i % 2 == 0 ? "Corvanet" : "Meshlink";
+        std::snprintf(node, sizeof node, "%05d", i < 4000 ? i % 100 : i / 2);
+        r.node = node;
+        r.date = i < 20000 ? "94/03/14" : "94/04/02";
+        records.push_back(r);
+    }
+    const std::string bytes = history_test::archive(records);
+    const history_test::temp_file file(bytes);
+    for (const grouping by : {grouping::month, grouping::hour, grouping::network, grouping::node}) {
+        SCOPED_TRACE(grouping_name(by));
+        bytes_source recount{bytes};
+        const segmented_run one = summarise(file, bytes.size(), by, false, 1, 1000, recount);
+        const segmented_run more = summarise(file, bytes.size(), by, false, 6, 1000, recount);
+        expect_same(more.text, one.text);
+        EXPECT_EQ(more.worker_limit, is_time_grouping(by) ? 6u : 1u);
+        EXPECT_EQ(counted_nodes(*more.result), distinct_nodes(bytes, by));
+    }
+}
 
 TEST(SegmentedSummary, TenthsOfMinutesAddUpExactly) {
     // 0.1 added ten times in doubles gives 0.9999999999999999; tenths added and then divided give
