@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sanitizer build: the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (VANTOREL_SANITIZE) in its own build directory, then every test run, the replayed fuzz corpora
-# included. Any sanitizer report stops the process it hits and fails its test.
+# included; then the same with ThreadSanitizer (VANTOREL_TSAN, clang), for the threads that read
+# the archive. Any sanitizer report stops the process it hits and fails its test.
 #
 #   SANITIZE_BUILD_DIR   build directory (build-asan)
+#   TSAN_BUILD_DIR       build directory of the ThreadSanitizer build (build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +24,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 echo "== ctest"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)"
+
+tsan_build=${TSAN_BUILD_DIR:-build-tsan}
+echo "== configure $tsan_build (clang, VANTOREL_TSAN=ON)"
+cmake -S . -B "$tsan_build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TSAN=ON -DVANTOREL_TESTS=ON
+cmake --build "$tsan_build" --parallel
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+echo "== ctest (ThreadSanitizer)"
+ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)"
