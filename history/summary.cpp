@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <type_traits>
 
 #include "calendar.h"
 
@@ -385,28 +386,33 @@ void add_to_part(segment_part& part, const call& c, node_number node) {
     }
 }
 
+// The grouping and the choice of minutes as types, whose `value` a generic lambda reads as a
+// constant.
+template <grouping By> using grouping_tag = std::integral_constant<grouping, By>;
+
+// Calls visit(grouping_tag<by>{}, std::bool_constant<rounded>{}): the work for every call is
+// compiled once for each grouping and choice of minutes.
 template <typename Visit> auto with_grouping(grouping by, bool rounded, Visit&& visit) {
-    const auto pick = [&]<grouping By>() {
-        return rounded ? visit.template operator()<By, true>()
-                       : visit.template operator()<By, false>();
+    const auto pick = [&](auto by_tag) {
+        return rounded ? visit(by_tag, std::true_type{}) : visit(by_tag, std::false_type{});
     };
     switch (by) {
     case grouping::year:
-        return pick.template operator()<grouping::year>();
+        return pick(grouping_tag<grouping::year>{});
     case grouping::month:
-        return pick.template operator()<grouping::month>();
+        return pick(grouping_tag<grouping::month>{});
     case grouping::day:
-        return pick.template operator()<grouping::day>();
+        return pick(grouping_tag<grouping::day>{});
     case grouping::hour:
-        return pick.template operator()<grouping::hour>();
+        return pick(grouping_tag<grouping::hour>{});
     case grouping::weekday:
-        return pick.template operator()<grouping::weekday>();
+        return pick(grouping_tag<grouping::weekday>{});
     case grouping::network:
-        return pick.template operator()<grouping::network>();
+        return pick(grouping_tag<grouping::network>{});
     case grouping::node:
         break;
     }
-    return pick.template operator()<grouping::node>();
+    return pick(grouping_tag<grouping::node>{});
 }
 
 } // namespace
@@ -645,7 +651,9 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
     }
     node_index& shared = state_->nodes;
     const std::uint64_t bad_stamps =
-        with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
+        with_grouping(state_->by, state_->rounded, [&](auto by_tag, auto rounded_tag) {
+            constexpr grouping By = decltype(by_tag)::value;
+            constexpr bool Rounded = decltype(rounded_tag)::value;
             // The numbers of the shared table's nodes all have their place before the calls.
             if constexpr (By == grouping::hour || By == grouping::weekday) {
                 part.known_groups.resize(shared.size());
@@ -696,7 +704,9 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
 void segmented_summary::add_call(unsigned worker, const call& c) {
     segment_part& part = state_->parts[worker];
     const std::unique_lock<std::shared_mutex> lock(state_->nodes_lock);
-    with_grouping(state_->by, state_->rounded, [&]<grouping By, bool Rounded>() {
+    with_grouping(state_->by, state_->rounded, [&](auto by_tag, auto rounded_tag) {
+        constexpr grouping By = decltype(by_tag)::value;
+        constexpr bool Rounded = decltype(rounded_tag)::value;
         add_to_part<By, Rounded>(part, c,
                                  number_of(part, state_->nodes, !state_->first_ended, c.node));
     });
