@@ -5,13 +5,13 @@
 // totals, every net.log line keeps the columns vantor reads, and the summary of the archive in
 // short segments, totalled by three workers taking turns as threads do, has the groups, calls,
 // nodes and dates of the summary in one piece (and its sums, wherever their order cannot matter).
-#include "archive_reader.h"
-#include "call_output.h"
-#include "call_record.h"
-#include "csv_output.h"
+#include "archive/archive_reader.h"
+#include "output/call_output.h"
+#include "archive/call_record.h"
+#include "output/csv_output.h"
 #include "fuzz_support.h"
-#include "summary.h"
-#include "summary_table.h"
+#include "summary/summary.h"
+#include "output/summary_table.h"
 
 #include <cmath>
 #include <cstdint>

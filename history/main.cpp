@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "history.h"
+#include "nethist.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> arguments;

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "output_text.h"
+#include "output/output_text.h"
 
 namespace nethist {
 

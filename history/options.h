@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "selection.h"
-#include "summary.h"
+#include "archive/selection.h"
+#include "summary/summary.h"
 
 namespace nethist {
 

@@ -1,0 +1,377 @@
+// Implementation details: field_number reads the common forms (blanks, sign, up to seven digits
+// and a decimal point) itself, as a whole number of the digits divided by a power of ten: both
+// are exact in a double, so the quotient is the correctly rounded value that strtod gives, at a
+// fraction of its cost. Exponents, hexadecimal numbers, infinities and NaNs go to strtod.
+//
+// read_call has faster paths still for the shapes netcollect's records nearly always have, each
+// giving exactly what field_number gives and leaving every other shape to it: kilobytes as
+// blanks, digits and anything but a decimal point or an exponent ("   304K"), the rate as blanks
+// and digits ("2400", " 960"), the minutes as two places of blanks or digits, the decimal point,
+// and a digit (" 5.8"). The digits of a kilobyte field are converted eight at a time in one
+// 64-bit word.
+#include "archive/call_record.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace nethist {
+
+namespace layout = record_layout;
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view field_of(record_bytes record, layout::field f) {
+    return {record.data() + f.offset, f.width};
+}
+
+// Two digits at `at`, or -1.
+int two_digits(std::string_view text, std::size_t at) {
+    if (!is_digit(text[at]) || !is_digit(text[at + 1])) {
+        return -1;
+    }
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+double strtod_of(std::string_view field) {
+    char text[16] = {};
+    std::memcpy(text, field.data(), field.size() < 15 ? field.size() : 15);
+    const double value = std::strtod(text, nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The node number of a field of blanks around digits, or -1.
+std::int32_t node_number_of(std::string_view field) {
+    std::size_t first = 0;
+    while (first < field.size() && field[first] == ' ') {
+        ++first;
+    }
+    std::size_t last = first;
+    std::int32_t value = 0;
+    while (last < field.size() && is_digit(field[last])) {
+        value = value * 10 + (field[last] - '0');
+        ++last;
+    }
+    if (last == first) {
+        return -1;
+    }
+    for (std::size_t i = last; i < field.size(); ++i) {
+        if (field[i] != ' ') {
+            return -1;
+        }
+    }
+    return value;
+}
+
+// Byte i of the word is field[i] (little-endian order, whatever the host's). The eight bytes
+// from `field` are loaded, and those from `width` on cleared.
+std::uint64_t load_word(const char* field, std::size_t width) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, field, 8);
+    } else {
+        for (std::size_t i = 0; i < 8; ++i) {
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(field[i])) << (8 * i);
+        }
+    }
+    return width >= 8 ? word : word & ((std::uint64_t{1} << (8 * width)) - 1);
+}
+
+constexpr std::uint64_t ones = 0x0101010101010101u;
+
+// Each byte of the word that is not an ASCII digit made other than 0, each digit 0; no carries
+// between the bytes.
+constexpr std::uint64_t not_digits(std::uint64_t word) {
+    return ((word & (ones * 0xF0)) ^ (ones * 0x30)) |
+           (((word & (ones * 0x0F)) + ones * 6) & (ones * 0xF0));
+}
+
+// The value of eight ASCII digits, the first in byte 0.
+std::uint64_t eight_digits(std::uint64_t word) {
+    word -= 0x3030303030303030u;
+    word = (word * 10) + (word >> 8);
+    return (((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+               32 &
+           0xFFFFFFFFu;
+}
+
+// The characters after digits that make strtod read on: a decimal point, an exponent, the x of
+// a hexadecimal number.
+constexpr std::array<bool, 256> continues_number = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'.', 'e', 'E', 'x', 'X'}) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
+// A kilobyte field of seven characters: blanks, digits, then anything that cannot continue a
+// number; -1 for another shape (a plain field is never negative; a sentinel rather than an
+// optional keeps the value in a register). The field is taken as one word, its eighth byte
+// cleared (neither blank nor digit), and the blanks and the digits are found per byte without
+// carries between the bytes.
+inline double plain_kilobytes(const char* field) {
+    const std::uint64_t word = load_word(field, 7);
+    const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
+    if (lead == 7) {
+        return 0.0; // all blanks
+    }
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digits(word) >> (8 * lead))) / 8;
+    if (count == 0 || count > 7) { // the cleared eighth byte ends the digits
+        return -1;
+    }
+    const unsigned end = lead + count;
+    if (end < 7 && continues_number[static_cast<unsigned char>(field[end])]) {
+        return -1;
+    }
+    // The digits moved to the top of the word; the places before them become leading zeros.
+    const std::uint64_t digits = word << (8 * (8 - end));
+    const std::uint64_t zeros = (ones * '0') >> (8 * count);
+    return static_cast<double>(eight_digits(digits | zeros));
+}
+
+// A rate of four characters: blanks, then digits to the end; -1 for another shape. Read as the
+// kilobytes are, without a branch that depends on the digits.
+inline double plain_rate(const char* field) {
+    constexpr unsigned width = 4;
+    const std::uint64_t word = load_word(field, width);
+    const auto lead = static_cast<unsigned>(std::countr_zero(word ^ (ones * ' '))) / 8;
+    if (lead >= width) {
+        return 0.0; // all blanks
+    }
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digits(word) >> (8 * lead))) / 8;
+    if (count == 0 || lead + count != width) {
+        return -1;
+    }
+    const std::uint64_t digits = word << (8 * (8 - width));
+    const std::uint64_t zeros = (ones * '0') >> (8 * count);
+    return static_cast<double>(eight_digits(digits | zeros));
+}
+
+// n / 10 for the 1000 numbers of tenths of a minutes field "dd.d", as that division gives it.
+constexpr std::size_t tenths_count = 1000;
+constexpr std::array<double, tenths_count> tenths_values = [] {
+    std::array<double, tenths_count> values{};
+    for (std::size_t n = 0; n < tenths_count; ++n) {
+        values[n] = static_cast<double>(n) / 10;
+    }
+    return values;
+}();
+
+// Minutes of four characters with the decimal point in the third: two places of blanks or
+// digits (no blank after a digit), the point, then a digit or anything else, with a digit in at
+// least one of the three places. Sets the value and vantor's rounded value; false for another
+// shape.
+bool plain_minutes(const char* field, double& value, double& tenths_value, double& rounded) {
+    const char a = field[0];
+    const char b = field[1];
+    const char tenth = field[3];
+    const bool a_digit = is_digit(a);
+    const bool b_digit = is_digit(b);
+    const bool t_digit = is_digit(tenth);
+    // Bitwise operators, not logical ones: the shape is no chain of branches.
+    const bool shape = static_cast<bool>(
+        static_cast<int>(a_digit || a == ' ') & static_cast<int>(b_digit || b == ' ') &
+        static_cast<int>(!a_digit || b_digit) &
+        (static_cast<int>(a_digit) | static_cast<int>(b_digit) | static_cast<int>(t_digit)));
+    if (!shape) {
+        return false;
+    }
+    const int whole =
+        (a - '0') * static_cast<int>(a_digit) * 10 + (b - '0') * static_cast<int>(b_digit);
+    const int tenths = (tenth - '0') * static_cast<int>(t_digit);
+    const int all_tenths = whole * 10 + tenths;
+    value = tenths_values[static_cast<std::size_t>(all_tenths)];
+    tenths_value = all_tenths;
+    rounded = whole + static_cast<int>(tenths > 0);
+    return true;
+}
+
+// Ten times `minutes`: the whole number n when `minutes` is n / 10 as a decimal reading gives it
+// (every field of the form "dd.d"), so that sums of tenths are exact in any order; otherwise the
+// product as it comes (a hexadecimal field such as "0x.1").
+double tenths_of(double minutes) {
+    const double tenths = std::nearbyint(minutes * 10);
+    return tenths / 10 == minutes ? tenths : minutes * 10;
+}
+
+} // namespace
+
+double field_number(std::string_view field) {
+    std::size_t at = 0;
+    while (at < field.size() && is_blank(field[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
+        negative = field[at] == '-';
+        ++at;
+    }
+    const std::size_t start = at;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction_digits = 0;
+    while (at < field.size() && is_digit(field[at])) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(field[at] - '0');
+        ++digits;
+        ++at;
+    }
+    if (at < field.size() && field[at] == '.') {
+        ++at;
+        while (at < field.size() && is_digit(field[at])) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(field[at] - '0');
+            ++digits;
+            ++fraction_digits;
+            ++at;
+        }
+    }
+    const char next = at < field.size() ? field[at] : '\0';
+    const bool plain = digits > 0 && digits <= 15 && next != 'e' && next != 'E' &&
+                       !(digits == 1 && at == start + 1 && (next == 'x' || next == 'X'));
+    if (plain) {
+        const double value = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+        return negative ? -value : value;
+    }
+    if (digits == 0 && next != 'i' && next != 'I' && next != 'n' && next != 'N') {
+        return 0.0; // no number at all
+    }
+    return strtod_of(field);
+}
+
+double round_minutes_up(std::string_view field) {
+    std::size_t at = 0;
+    while (at < field.size() && is_blank(field[at])) {
+        ++at;
+    }
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
+        ++at;
+    }
+    double whole = 0;
+    while (at < field.size() && is_digit(field[at])) {
+        whole = whole * 10 + (field[at] - '0');
+        ++at;
+    }
+    const double value = field_number(field);
+    return whole >= value ? whole : whole + 1;
+}
+
+std::string_view call::network() const {
+    // The spaces after the name found in two words: the last byte that is not one ends it.
+    static_assert(layout::network.width == 15);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, record + layout::network.offset, 8);
+    std::memcpy(&last, record + layout::network.offset + 7, 8);
+    constexpr std::uint64_t spaces = ones * ' ';
+    if constexpr (std::endian::native == std::endian::little) {
+        unsigned kept = 0;
+        if ((last ^ spaces) != 0) {
+            kept = 15 - static_cast<unsigned>(std::countl_zero(last ^ spaces)) / 8;
+        } else if ((first ^ spaces) != 0) {
+            kept = 8 - static_cast<unsigned>(std::countl_zero(first ^ spaces)) / 8;
+        }
+        return {record + layout::network.offset, kept};
+    }
+    std::string_view name(record + layout::network.offset, layout::network.width);
+    while (!name.empty() && name.back() == ' ') {
+        name.remove_suffix(1);
+    }
+    return name;
+}
+
+record_kind read_call(record_bytes record, call& out) {
+    if (record[layout::decimal_point] != '.') {
+        return record_kind::not_call;
+    }
+    // yy/mm/dd and hh:mm:ss; the separators are not looked at. The time is read as one word:
+    // its six digits checked at once, each pair's value formed in its first byte.
+    const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
+    constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7
+    if ((not_digits(time) & time_digits) != 0) {
+        return record_kind::bad_stamp;
+    }
+    const std::uint64_t digits = ((time & time_digits) | (ones * '0' & ~time_digits)) - ones * '0';
+    const std::uint64_t values = digits * 10 + (digits >> 8);
+    const auto hours = static_cast<int>(values & 0xFF);
+    const auto minutes = static_cast<int>((values >> 24) & 0xFF);
+    const auto seconds = static_cast<int>((values >> 48) & 0xFF);
+    if (hours > 23 || minutes > 59 || seconds > 59) {
+        return record_kind::bad_stamp;
+    }
+    const std::uint64_t date_bytes = load_word(record.data() + layout::date.offset, 8);
+    if (!out.date_known || date_bytes != out.date_bytes) {
+        const std::string_view date = field_of(record, layout::date);
+        const int yy = two_digits(date, 0);
+        const int month = two_digits(date, 3);
+        const int day = two_digits(date, 6);
+        if (yy < 0 || month < 1 || month > 12 || day < 1 ||
+            day > days_in_month(century_year(yy), month)) {
+            return record_kind::bad_stamp;
+        }
+        out.date = {century_year(yy), month, day};
+        out.day = day_number(out.date);
+        out.date_bytes = date_bytes;
+        out.date_known = true;
+    }
+
+    out.record = record.data();
+    out.seconds = (hours * 60 + minutes) * 60 + seconds;
+    // Both bytes compared at once: the direction is no branch to predict.
+    out.to_call =
+        (static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset])) |
+         static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset + 1]))
+             << 8) == ('T' | 'o' << 8);
+
+    std::memcpy(out.node.data(), record.data() + layout::network.offset, layout::network.width);
+    const std::string_view node = field_of(record, layout::node);
+    char* node_text = out.node.data() + layout::network.width;
+    const std::uint64_t node_word = load_word(node.data(), 5);
+    if ((not_digits(node_word) & 0xFFFFFFFFFFu) == 0) {
+        std::memcpy(node_text, node.data(), node.size());
+        out.node_number =
+            static_cast<std::int32_t>(eight_digits((node_word << 24) | ((ones * '0') >> 40)));
+    } else {
+        out.node_number = node_number_of(node);
+        if (out.node_number >= 0) {
+            std::int32_t rest = out.node_number;
+            for (std::size_t i = layout::node.width; i-- > 0;) {
+                node_text[i] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+        } else {
+            std::memcpy(node_text, node.data(), node.size());
+        }
+    }
+
+    const char* bytes = record.data();
+    const double sent = plain_kilobytes(bytes + layout::k_sent.offset);
+    out.k_sent = sent >= 0 ? sent : field_number(field_of(record, layout::k_sent));
+    const double received = plain_kilobytes(bytes + layout::k_received.offset);
+    out.k_received = received >= 0 ? received : field_number(field_of(record, layout::k_received));
+    const double cps = plain_rate(bytes + layout::cps.offset);
+    out.cps = cps >= 0 ? cps : field_number(field_of(record, layout::cps));
+    if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.minutes_tenths,
+                       out.rounded_minutes)) {
+        const std::string_view minutes_field = field_of(record, layout::minutes);
+        out.minutes = field_number(minutes_field);
+        out.minutes_tenths = tenths_of(out.minutes);
+        out.rounded_minutes = round_minutes_up(minutes_field);
+    }
+    return record_kind::call;
+}
+
+} // namespace nethist

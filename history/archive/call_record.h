@@ -1,0 +1,75 @@
+// One record of netlog.vtb read as a call: its date and time checked, its amounts read as numbers.
+//
+// A record is a call when the minutes field holds its decimal point in the third character, as
+// vantor counts a call; its direction is "To" (a call made to the remote node) or anything else
+// (a call from it). The minutes and the characters per second are read from their four
+// characters as vantor reads them; the kilobyte fields are read whole, all seven characters, so
+// that 10,000 K and more are read right.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "archive/calendar.h"
+#include "record_layout.h"
+
+namespace nethist {
+
+using record_bytes = std::span<const char, record_layout::record_size>;
+
+// The network name (15 bytes, spaces after its text) and the node as five characters: the node
+// number with leading zeros when the field holds a number, so that "  417" and "00417" are one
+// node, else the field's own characters. Byte order of keys is the report's order: by network
+// name, then node number.
+using node_key = std::array<char, record_layout::network.width + record_layout::node.width>;
+
+struct call {
+    const char* record = nullptr;  // the 60 bytes as stored
+    civil_date date;               // from yy/mm/dd under the century window
+    int day = 0;                   // day_number(date)
+    int seconds = 0;               // of the day, from hh:mm:ss
+    bool to_call = false;          // direction "To"
+    node_key node{};               // network and node
+    std::int32_t node_number = -1; // -1 when the node field holds no number
+    double k_sent = 0;
+    double k_received = 0;
+    double cps = 0;
+    double minutes = 0;         // as read
+    double minutes_tenths = 0;  // ten times the minutes: a whole number where the field is "dd.d"
+    double rounded_minutes = 0; // rounded up to whole minutes, as vantor -R does
+
+    // The date bytes that `date` and `day` were read from, when a call has been read into this
+    // one: a next record of the same day (the common case, as calls are appended in time order)
+    // takes them over without reading them again.
+    std::uint64_t date_bytes = 0;
+    bool date_known = false;
+
+    // The network name without the spaces after it.
+    std::string_view network() const;
+    // The five characters of the node.
+    std::string_view node_text() const {
+        return {node.data() + record_layout::network.width, record_layout::node.width};
+    }
+};
+
+enum class record_kind {
+    call,      // filled in
+    not_call,  // no decimal point in the minutes: not a call, as vantor skips it
+    bad_stamp, // a call whose date or time is no real date or time
+};
+
+// Reads `record` into `out`, which may hold the call read before it.
+record_kind read_call(record_bytes record, call& out);
+
+// The number a field begins with, read as the C library's strtod reads it (leading blanks, a sign,
+// digits with a decimal point and an exponent; 0 when there is none). A value that is not finite
+// counts as 0.
+double field_number(std::string_view field);
+
+// vantor's rounding of a minutes field: its whole part without the sign, one more when the
+// field's value is greater than that.
+double round_minutes_up(std::string_view field);
+
+} // namespace nethist

@@ -1,0 +1,66 @@
+// Which calls a run takes: a period of days, networks by the beginning of their name, one node, one
+// direction. Every criterion left unset takes every call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "archive/call_record.h"
+
+namespace nethist {
+
+// The days a date argument stands for, first and last inclusive, as day numbers.
+struct day_range {
+    int first = 0;
+    int last = 0;
+};
+
+// A date as given to --from or --to: yy/mm/dd, yy/mm or yy (two-digit years under the century
+// window), or yyyy-mm-dd, yyyy-mm or yyyy. A partial date is the whole month or year. Nothing when
+// the text is no such date.
+std::optional<day_range> parse_date_argument(std::string_view text);
+
+// A node number as given to --node: digits only, at most 99999 ("417" and "00417" are one node).
+std::optional<std::int32_t> parse_node_argument(std::string_view text);
+
+enum class direction_choice { any, to, from };
+
+struct selection {
+    std::optional<int> first_day;
+    std::optional<int> last_day;
+    std::string network_prefix; // compared ignoring the case of ASCII letters; empty takes all
+    std::optional<std::int32_t> node_number;
+    direction_choice direction = direction_choice::any;
+};
+
+bool selects(const selection& s, const call& c);
+
+// No criterion set: every call is taken, and a run need not ask for each one.
+bool selects_every_call(const selection& s);
+
+// Reads the whole records of `records` and hands every call that `s` takes to `visit`, in order;
+// gives the number of records that are calls with no real date or time.
+template <typename Visit>
+std::uint64_t visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+    const bool every_call = selects_every_call(s);
+    std::uint64_t bad_stamps = 0;
+    call c{};
+    for (std::size_t at = 0; at + record_layout::record_size <= records.size();
+         at += record_layout::record_size) {
+        const record_kind kind =
+            read_call(record_bytes(records.data() + at, record_layout::record_size), c);
+        if (kind == record_kind::call) {
+            if (every_call || selects(s, c)) {
+                visit(c);
+            }
+        } else if (kind == record_kind::bad_stamp) {
+            ++bad_stamps;
+        }
+    }
+    return bad_stamps;
+}
+
+} // namespace nethist

@@ -1,0 +1,32 @@
+// The selected calls one per line: as a readable list, or as net.log lines for vantor.
+//
+// List columns: ISO date 0-9, time 11-18, direction 20-23 ("To" or "From"), node number 25-29,
+// network name 31-44, then right-aligned K-Sent (ending in column 53), K-Recd (62), Av.cps (69)
+// and minutes (77): the kilobytes and the rate as the plain numbers the record holds, the minutes
+// to a tenth (whole with --rounded).
+//
+// A net.log line is the daily-log call record line without its "=": date mm/dd/yy 0-7, time
+// 9-16, direction 18-19, node number 21-25, kilobytes sent 28-34, kilobytes received 37-43,
+// characters per second 46-49 (then " cps"), minutes 55-58 (then " min"), network name from 65.
+// Every field is the record's own characters, so vantor reads exactly what netcollect stored.
+#pragma once
+
+#include <cstdio>
+
+#include "archive/call_record.h"
+#include "output/output_text.h"
+
+namespace nethist {
+
+void write_list_heading(std::FILE* out);
+void write_list_line(std::FILE* out, const call& c, bool rounded);
+// The same into a block of lines: what a run writes for every call.
+void write_list_line(block_writer& out, const call& c, bool rounded);
+
+void write_net_log_line(std::FILE* out, const call& c);
+void write_net_log_line(block_writer& out, const call& c);
+
+// "hh:mm:ss"
+std::string time_text(int seconds);
+
+} // namespace nethist

@@ -1,0 +1,30 @@
+// CSV (RFC 4180) for spreadsheets and SQL: a header row, then one row per call or per summary
+// group, with plain numbers.
+//
+// Calls: date,time,direction,node,network,k_sent,k_received,cps,minutes; the date in ISO form,
+// the direction "To" or "From", the node number as its five digits, the amounts as the record
+// holds them (minutes rounded up with --rounded).
+//
+// Summary rows: the group (named by the grouping: year, month, day, hour, weekday, network; for
+// nodes node,network), calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,
+// cps_average, then nodes for time and network groups or first_date,last_date for nodes. The
+// numbers are those of the table (kilobytes whole, minutes to a tenth or whole with --rounded,
+// cps to a tenth); there is no totals row.
+#pragma once
+
+#include <cstdio>
+
+#include "archive/call_record.h"
+#include "output/output_text.h"
+#include "summary/summary.h"
+
+namespace nethist {
+
+void write_csv_call_heading(std::FILE* out);
+void write_csv_call(std::FILE* out, const call& c, bool rounded);
+// The same into a block of lines: what a run writes for every call.
+void write_csv_call(block_writer& out, const call& c, bool rounded);
+
+void write_summary_csv(std::FILE* out, const summary& s);
+
+} // namespace nethist

@@ -1,0 +1,281 @@
+#include "output/summary_table.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "output/output_text.h"
+
+namespace nethist {
+
+namespace {
+
+constexpr std::size_t group_width = 14;      // time and network tables
+constexpr std::size_t node_label_width = 20; // node number, a space, the network name
+constexpr std::size_t time_table_width = 79; // and the width of every table with bars
+
+std::string_view heading_of(grouping by) {
+    switch (by) {
+    case grouping::year:
+        return "Year";
+    case grouping::month:
+        return "Month";
+    case grouping::day:
+        return "Day";
+    case grouping::hour:
+        return "Hour";
+    case grouping::weekday:
+        return "Weekday";
+    case grouping::network:
+        return "Network";
+    case grouping::node:
+        break;
+    }
+    return "Node  Network";
+}
+
+// Places `text` in the middle of columns [first, first + width) of `line`.
+void centre(std::string& line, std::size_t first, std::size_t width, std::string_view text) {
+    const std::size_t at = first + (width - text.size()) / 2;
+    if (line.size() < at + text.size()) {
+        line.resize(at + text.size(), ' ');
+    }
+    line.replace(at, text.size(), text);
+}
+
+// The figures after the group, one column each: the same cells make the text table's lines and
+// the HTML page's table, so that both show the same figures.
+struct figure_column {
+    const char* heading;
+    std::size_t width; // right-aligned, after one space; a wider cell pushes the rest right
+    std::string (*cell)(const summary_row& row, bool rounded);
+};
+
+std::string calls_text(std::uint64_t calls) {
+    return format("%llu", static_cast<unsigned long long>(calls));
+}
+
+std::string minutes_text(double minutes, bool rounded) {
+    return format(rounded ? "%.0f" : "%.1f", minutes);
+}
+
+constexpr figure_column k_sent_column = {
+    "K-Sent", 8, [](const summary_row& r, bool) { return format("%.0f", r.k_sent); }};
+constexpr figure_column k_received_column = {
+    "K-Recd", 8, [](const summary_row& r, bool) { return format("%.0f", r.k_received); }};
+constexpr figure_column calls_to_column = {
+    "To", 4, [](const summary_row& r, bool) { return calls_text(r.calls_to); }};
+constexpr figure_column calls_from_column = {
+    "From", 4, [](const summary_row& r, bool) { return calls_text(r.calls_from); }};
+constexpr figure_column calls_column = {
+    "Total", 6, [](const summary_row& r, bool) { return calls_text(r.calls()); }};
+
+constexpr figure_column figure_columns[] = {
+    k_sent_column,
+    k_received_column,
+    {"Av.cps", 6, [](const summary_row& r, bool) { return format("%.1f", r.cps_average); }},
+    {"To", 7,
+     [](const summary_row& r, bool rounded) { return minutes_text(r.minutes_to, rounded); }},
+    {"From", 7,
+     [](const summary_row& r, bool rounded) { return minutes_text(r.minutes_from, rounded); }},
+    calls_to_column,
+    calls_from_column,
+    calls_column,
+};
+constexpr figure_column nodes_column = {
+    "Nodes", 6, [](const summary_row& r, bool) { return calls_text(r.nodes); }};
+constexpr figure_column date_columns[] = {
+    {"First", 10, [](const summary_row& r, bool) { return r.first_date; }},
+    {"Last", 10, [](const summary_row& r, bool) { return r.last_date; }},
+};
+
+// With bars the table keeps the kilobytes and the calls, and the bar takes the room of the
+// rest, so that it stays within the 79 columns of the time table.
+constexpr figure_column bar_table_columns[] = {k_sent_column, k_received_column, calls_to_column,
+                                               calls_from_column, calls_column};
+
+std::vector<figure_column> columns_of(grouping by) {
+    std::vector<figure_column> columns(std::begin(figure_columns), std::end(figure_columns));
+    if (by == grouping::node) {
+        columns.insert(columns.end(), std::begin(date_columns), std::end(date_columns));
+    } else {
+        columns.push_back(nodes_column);
+    }
+    return columns;
+}
+
+std::string numbers(std::span<const figure_column> columns, const summary_row& row, bool rounded) {
+    std::string text;
+    for (const figure_column& column : columns) {
+        text += " " + padded_left(column.cell(row, rounded), column.width);
+    }
+    return text;
+}
+
+std::string label_of(const summary& s, const summary_row& row) {
+    if (s.by == grouping::node) {
+        return padded(padded(row.label, 5) + " " + row.network, node_label_width);
+    }
+    return padded(row.label, group_width);
+}
+
+} // namespace
+
+std::string selection_text(const selection& s) {
+    std::string text = "Network: ";
+    if (s.network_prefix.empty()) {
+        text += "ALL";
+    } else {
+        text += s.network_prefix.substr(0, 14);
+        text += '*';
+    }
+    text += " Node: ";
+    text += s.node_number ? format("%05d", static_cast<int>(*s.node_number)) : "ALL";
+    text += " Calls: ";
+    text += s.direction == direction_choice::any  ? "ALL"
+            : s.direction == direction_choice::to ? "To"
+                                                  : "From";
+    return text;
+}
+
+std::string period_text(const summary_row& totals) {
+    if (totals.first_date.empty()) {
+        return "From: none To: none For: 0 days";
+    }
+    const int days = *days_between_iso(totals.first_date, totals.last_date) + 1;
+    return "From: " + totals.first_date + " To: " + totals.last_date +
+           format(" For: %d day%s", days, days == 1 ? "" : "s");
+}
+
+void write_summary_table(std::FILE* out, const summary& s, std::string_view file_name,
+                         const selection& selected, std::optional<bar_charset> bars) {
+    const bool nodes = s.by == grouping::node;
+    const std::size_t label_width = nodes ? node_label_width : group_width;
+    const std::vector<figure_column> columns =
+        bars
+            ? std::vector<figure_column>(std::begin(bar_table_columns), std::end(bar_table_columns))
+            : columns_of(s.by);
+    std::size_t width = label_width;
+    for (const figure_column& column : columns) {
+        width += 1 + column.width;
+    }
+    // The rows' lines without their bars: a figure too wide for its column pushes the bars
+    // of every row to the right, and they get narrower, so that the table keeps its width.
+    std::vector<std::string> lines;
+    lines.reserve(s.rows.size());
+    std::size_t bar_first = width + 1;
+    for (const summary_row& row : s.rows) {
+        lines.push_back(label_of(s, row) + numbers(columns, row, s.rounded));
+        bar_first = std::max(bar_first, lines.back().size() + 1);
+    }
+    // The bar fills the table to the width of the time table.
+    const int bar_width =
+        bar_first < time_table_width ? static_cast<int>(time_table_width - bar_first) : 0;
+    if (bars) {
+        width = time_table_width;
+    }
+    const std::string rule(width, '=');
+    const std::string_view mode =
+        s.rounded ? "Times rounded to next minute" : "Times are actual connect time";
+
+    std::string title = "    ** NETWORK TRAFFIC HISTORY ** Vantorel v" VANTOREL_VERSION " ** ";
+    title += file_name;
+    write_line(out, title);
+    write_line(out, period_text(s.totals) + " " + selection_text(selected));
+    write_line(out, std::string(width - mode.size() - 2, '=') + std::string(mode) + "==");
+
+    std::string groups;
+    if (bars) {
+        centre(groups, label_width + 1, 17, "*Data Transfer*");
+        centre(groups, label_width + 19, 17, "*Calls*");
+    } else {
+        centre(groups, label_width + 1, 23, "*Data Transfer*");
+        centre(groups, label_width + 25, 15, "*Minutes*");
+        centre(groups, label_width + 41, 17, "*Calls*");
+    }
+    write_line(out, groups);
+    std::string headings = padded(heading_of(s.by), label_width);
+    for (const figure_column& column : columns) {
+        headings += " " + padded_left(column.heading, column.width);
+    }
+    if (bars) {
+        headings = padded(headings, bar_first);
+        headings += "K sent and received";
+    }
+    write_line(out, headings);
+    write_line(out, rule);
+
+    double largest = 0;
+    for (const summary_row& row : s.rows) {
+        largest = std::max(largest, std::max(row.k_sent, 0.0) + std::max(row.k_received, 0.0));
+    }
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        const summary_row& row = s.rows[i];
+        std::string& line = lines[i];
+        if (bars) {
+            const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
+            if (!bar.empty()) {
+                line = padded(line, bar_first);
+                line += bar;
+            }
+        }
+        write_line(out, line);
+    }
+    write_line(out, rule);
+    summary_row totals = s.totals;
+    if (nodes) {
+        totals.network.clear();
+    }
+    write_line(out, label_of(s, totals) + numbers(columns, totals, s.rounded));
+    write_line(out, rule);
+    if (bars) {
+        std::string legend = bar_legend(*bars);
+        legend.pop_back();
+        write_line(out, legend);
+    }
+}
+
+summary_cells summary_table_cells(const summary& s) {
+    summary_cells cells;
+    const std::vector<figure_column> columns = columns_of(s.by);
+    cells.headings.emplace_back(heading_of(s.by).substr(0, s.by == grouping::node ? 4 : 14));
+    if (s.by == grouping::node) {
+        cells.headings.emplace_back("Network");
+    }
+    for (const figure_column& column : columns) {
+        cells.headings.emplace_back(column.heading);
+    }
+    const auto row_cells = [&](const summary_row& row, std::string label) {
+        std::vector<std::string> line{std::move(label)};
+        if (s.by == grouping::node) {
+            line.push_back(row.network);
+        }
+        for (const figure_column& column : columns) {
+            line.push_back(column.cell(row, s.rounded));
+        }
+        return line;
+    };
+    for (const summary_row& row : s.rows) {
+        cells.rows.push_back(row_cells(row, row.label));
+    }
+    cells.totals = row_cells(s.totals, s.totals.label);
+    if (s.by == grouping::node) {
+        cells.totals[1].clear();
+    }
+    cells.first_figure = s.by == grouping::node ? 2 : 1;
+    cells.heading_groups = {{"", cells.first_figure},
+                            {"Data Transfer", 3},
+                            {"Minutes", 2},
+                            {"Calls", 3},
+                            {"", columns.size() - std::size(figure_columns)}};
+    // The columns are the figure_columns: K-Sent, K-Recd, Av.cps, minutes, then the calls.
+    cells.k_sent = cells.first_figure;
+    cells.k_received = cells.first_figure + 1;
+    cells.calls_to = cells.first_figure + 5;
+    cells.calls_from = cells.first_figure + 6;
+    return cells;
+}
+
+} // namespace nethist

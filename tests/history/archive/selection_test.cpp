@@ -1,0 +1,154 @@
+#include "archive/selection.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/calendar.h"
+#include "records.h"
+
+namespace nethist {
+namespace {
+
+TEST(DateArgument, FormsAndCenturyWindow) {
+    const struct {
+        const char* text;
+        const char* first; // nullptr: not a date
+        const char* last;
+    } cases[] = {
+        {"94/03/14", "1994-03-14", "1994-03-14"},
+        {"94/03", "1994-03-01", "1994-03-31"},
+        {"94", "1994-01-01", "1994-12-31"},
+        {"80/01/01", "1980-01-01", "1980-01-01"},
+        {"79/12", "2079-12-01", "2079-12-31"},
+        {"00/02", "2000-02-01", "2000-02-29"},
+        {"1994-03-14", "1994-03-14", "1994-03-14"},
+        {"1994-03", "1994-03-01", "1994-03-31"},
+        {"1994", "1994-01-01", "1994-12-31"},
+        {"1900-02", "1900-02-01", "1900-02-28"},
+        {"2000-02-29", "2000-02-29", "2000-02-29"},
+        {"94/02/29", nullptr, nullptr},
+        {"1900-02-29", nullptr, nullptr},
+        {"94/13", nullptr, nullptr},
+        {"94/00/01", nullptr, nullptr},
+        {"94/3/14", nullptr, nullptr},
+        {"94/03/", nullptr, nullptr},
+        {"/03/14", nullptr, nullptr},
+        {"94/03/14/01", nullptr, nullptr},
+        {"94-03", nullptr, nullptr},
+        {"1994/03", nullptr, nullptr},
+        {"94/03-14", nullptr, nullptr},
+        {"199-03", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"yesterday", nullptr, nullptr},
+        {"1994-03-14 ", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<day_range> range = parse_date_argument(c.text);
+        if (c.first == nullptr) {
+            EXPECT_FALSE(range) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(range) << c.text;
+        EXPECT_EQ(iso_date_of_day(range->first), c.first) << c.text;
+        EXPECT_EQ(iso_date_of_day(range->last), c.last) << c.text;
+    }
+}
+
+TEST(NodeArgument, ByNumber) {
+    EXPECT_EQ(parse_node_argument("417"), 417);
+    EXPECT_EQ(parse_node_argument("00417"), 417);
+    EXPECT_EQ(parse_node_argument("000000417"), 417);
+    EXPECT_EQ(parse_node_argument("0"), 0);
+    EXPECT_EQ(parse_node_argument("99999"), 99999);
+    for (const char* bad : {"100000", "", "-1", "+417", "4a", " 417", "4 17"}) {
+        EXPECT_FALSE(parse_node_argument(bad)) << bad;
+    }
+}
+
+TEST(Selection, CriteriaCombine) {
+    history_test::record r;
+    r.network = "Tidewire";
+    r.node = "00961";
+    r.date = "94/03/15";
+    r.direction = "Fr";
+    const std::string bytes = r.bytes();
+    call c;
+    ASSERT_EQ(read_call(record_bytes(bytes.data(), 60), c), record_kind::call);
+
+    const auto day = [](const char* iso) { return parse_date_argument(iso)->first; };
+    const auto from = [](int first) {
+        selection s;
+        s.first_day = first;
+        return s;
+    };
+    const auto to = [](int last) {
+        selection s;
+        s.last_day = last;
+        return s;
+    };
+    const auto network = [](const char* prefix) {
+        selection s;
+        s.network_prefix = prefix;
+        return s;
+    };
+    const auto node = [](int number) {
+        selection s;
+        s.node_number = number;
+        return s;
+    };
+    const auto direction = [](direction_choice d) {
+        selection s;
+        s.direction = d;
+        return s;
+    };
+    const struct {
+        const char* what;
+        selection s;
+        bool selected;
+    } cases[] = {
+        {"nothing set", {}, true},
+        {"from the day", from(day("1994-03-15")), true},
+        {"from the next day", from(day("1994-03-16")), false},
+        {"to the day", to(day("1994-03-15")), true},
+        {"to the day before", to(day("1994-03-14")), false},
+        {"network prefix", network("tide"), true},
+        {"whole network name", network("TIDEWIRE"), true},
+        {"longer than the name", network("Tidewires"), false},
+        {"other network", network("Corv"), false},
+        {"node", node(961), true},
+        {"other node", node(96), false},
+        {"direction from", direction(direction_choice::from), true},
+        {"direction to", direction(direction_choice::to), false},
+        {"all of them",
+         {day("1994-03-01"), day("1994-03-31"), "T", 961, direction_choice::from},
+         true},
+        {"all but one",
+         {day("1994-03-01"), day("1994-03-31"), "T", 961, direction_choice::to},
+         false},
+    };
+    for (const auto& t : cases) {
+        EXPECT_EQ(selects(t.s, c), t.selected) << t.what;
+    }
+}
+
+// A run asks for no call when nothing is set, and for every call as soon as anything is.
+TEST(Selection, EveryCallOnlyWithoutCriteria) {
+    EXPECT_TRUE(selects_every_call(selection{}));
+    selection s;
+    s.first_day = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.last_day = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.network_prefix = "c";
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.node_number = 0;
+    EXPECT_FALSE(selects_every_call(s));
+    s = {};
+    s.direction = direction_choice::from;
+    EXPECT_FALSE(selects_every_call(s));
+}
+
+} // namespace
+} // namespace nethist

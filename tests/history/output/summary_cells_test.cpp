@@ -1,0 +1,130 @@
+// The HTML page's table takes its cells from the text table's columns: the same figures, cell for
+// cell, whatever the grouping, the rounding or the width of a figure.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/summary_table.h"
+
+namespace nethist {
+namespace {
+
+std::string table_text(const summary& s, std::optional<bar_charset> bars = std::nullopt) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    write_summary_table(file, s, "netlog.vtb", {}, bars);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(file);
+    return text;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> result;
+    for (std::string word; in >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+std::vector<std::string> non_empty(const std::vector<std::string>& cells) {
+    std::vector<std::string> result;
+    for (const std::string& cell : cells) {
+        for (const std::string& word : words(cell)) {
+            result.push_back(word);
+        }
+    }
+    return result;
+}
+
+TEST(SummaryCells, SameFiguresAsTheTextTable) {
+    summary_row small;
+    small.label = "00417";
+    small.network = "Corvanet";
+    small.calls_to = 1;
+    small.k_sent = 304;
+    small.k_received = 0;
+    small.minutes_to = 5.8;
+    small.cps_average = 2400;
+    small.nodes = 1;
+    small.first_date = small.last_date = "1994-03-14";
+    summary_row wide = small; // figures wider than their columns push the line to the right
+    wide.label = "00961";
+    wide.network = "Tidewire";
+    wide.calls_from = 123456789;
+    wide.k_sent = 1234567890123.0;
+    wide.k_received = 99999.5;
+    wide.minutes_from = 12345678.25;
+    wide.nodes = 1234567;
+    for (const grouping by : {grouping::month, grouping::network, grouping::node}) {
+        for (const bool rounded : {false, true}) {
+            summary s;
+            s.by = by;
+            s.rounded = rounded;
+            s.rows = {small, wide};
+            if (by != grouping::node) {
+                s.rows[0].label = "1994-03";
+                s.rows[1].label = "1994-04";
+            }
+            s.totals = wide;
+            s.totals.label = "Grand Totals";
+            const summary_cells cells = summary_table_cells(s);
+            std::istringstream lines(table_text(s));
+            std::vector<std::vector<std::string>> table_rows;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("1994", 0) == 0 || line.rfind("0", 0) == 0 ||
+                    line.rfind("Grand", 0) == 0) {
+                    table_rows.push_back(words(line));
+                }
+            }
+            ASSERT_EQ(table_rows.size(), 3U);
+            EXPECT_EQ(table_rows[0], non_empty(cells.rows[0]));
+            EXPECT_EQ(table_rows[1], non_empty(cells.rows[1]));
+            EXPECT_EQ(table_rows[2], non_empty(cells.totals));
+            EXPECT_EQ(cells.headings.size(), cells.rows[0].size());
+            EXPECT_EQ(cells.rows[1][cells.k_sent], "1234567890123");
+            EXPECT_EQ(cells.rows[1][cells.calls_from], "123456789");
+        }
+    }
+}
+
+// A figure wider than its column pushes the bars of all rows to the right, and they get narrower:
+// the table keeps its 79 columns and the bars begin in one column.
+TEST(SummaryBars, WideFiguresNarrowTheBars) {
+    summary s;
+    s.by = grouping::month;
+    summary_row row;
+    row.label = "1994-03";
+    row.k_sent = 123456789012.0; // 12 digits in a column of 8
+    row.k_received = 0;
+    summary_row other = row;
+    other.label = "1994-04";
+    other.k_sent = 61728394506.0;
+    s.rows = {row, other};
+    s.totals = row;
+    s.totals.label = "Grand Totals";
+    std::istringstream lines(table_text(s, bar_charset::ascii));
+    std::vector<std::string> bar_lines;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79U) << line;
+        if (line.rfind("1994", 0) == 0 || line.rfind("Month", 0) == 0) {
+            bar_lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(bar_lines.size(), 3U);
+    EXPECT_EQ(bar_lines[0].substr(54), "K sent and received");
+    EXPECT_EQ(bar_lines[1].substr(54), std::string(25, '#'));
+    EXPECT_EQ(bar_lines[2].substr(54), std::string(13, '#'));
+    EXPECT_EQ(bar_lines[1][53], ' ');
+}
+
+} // namespace
+} // namespace nethist
