@@ -41,10 +41,13 @@ struct summary_row {
     double k_received = 0;
     double minutes_to = 0; // as read, or rounded up per call with --rounded
     double minutes_from = 0;
-    double cps_average = 0;  // over the calls with a rate other than 0; 0 when none had one
-    std::uint64_t nodes = 0; // distinct nodes: time and network rows, and the totals
-    std::string first_date;  // ISO date of the first call: node rows and the totals
-    std::string last_date;   // ISO date of the last call: node rows and the totals
+    double cps_average = 0;        // over the calls with a rate other than 0; 0 when none had one
+    double cps_sum = 0;            // the rates of those calls added up
+    std::uint64_t rated_calls = 0; // the calls with a rate other than 0
+    std::uint64_t nodes = 0;       // distinct nodes: time and network rows, and the totals
+    std::string first_date;        // ISO date of the first call: node rows and the totals
+    std::string last_date;         // ISO date of the last call: node rows and the totals
+    bool others = false;           // the row of the groups after the top ones (--top)
 
     std::uint64_t calls() const {
         return calls_to + calls_from;
