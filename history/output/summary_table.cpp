@@ -22,6 +22,8 @@ std::string_view heading_of(grouping by) {
         return "Year";
     case grouping::month:
         return "Month";
+    case grouping::week:
+        return "Week";
     case grouping::day:
         return "Day";
     case grouping::hour:

@@ -22,7 +22,7 @@
 
 namespace nethist {
 
-enum class grouping { year, month, day, hour, weekday, network, node };
+enum class grouping { year, month, week, day, hour, weekday, network, node };
 
 // "year", "month", ...; nothing for another text.
 std::optional<grouping> grouping_named(std::string_view name);
@@ -32,8 +32,8 @@ constexpr bool is_time_grouping(grouping by) {
 }
 
 struct summary_row {
-    std::string label;   // "1994", "1994-03", "1994-03-14", "14:00-14:59", "Monday", the network
-                         // name, or for node rows the node number "00417"
+    std::string label; // "1994", "1994-03", "1994-W11", "1994-03-14", "14:00-14:59", "Monday", the
+                       // network name, or for node rows the node number "00417"
     std::string network; // node rows: the node's network; empty otherwise
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
