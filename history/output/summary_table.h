@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "output/bars.h"
 #include "archive/selection.h"
+#include "output/bars.h"
 #include "summary/summary.h"
 
 namespace nethist {
