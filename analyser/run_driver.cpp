@@ -11,6 +11,7 @@
 
 #include "accumulation.h"
 #include "file_failure.h"
+#include "lock_wait.h"
 #include "net_log.h"
 #include "normaliser.h"
 #include "platform.h"
@@ -74,12 +75,15 @@ void remove_sortnet_log() {
 
 // One analysis at a time in a directory: a run holds an exclusive lock on net.log from before
 // sortnet.log is written until it has been removed, and a second run waits for it. The lock is
-// taken on a stream of its own and stops no one from reading or writing net.log. Without a
+// taken on a stream of its own and stops no one from reading or writing net.log; after about a
+// second of waiting one line on standard error says that the run waits. Without a
 // net.log there is nothing to lock, and where the file system cannot lock the run goes on
 // without it; the normaliser then works and reports as always.
-files::unique_file lock_analysis() {
+files::unique_file lock_analysis(std::FILE* notices) {
     files::unique_file lock = files::open("net.log", "rb");
-    if (lock && platform::lock_file(lock.get(), platform::lock_mode::exclusive) !=
+    if (lock && vantorel::lock_or_say_waiting(
+                    lock.get(), platform::lock_mode::exclusive, notices,
+                    "vantor: waiting for another run to finish with \"net.log\"\n") !=
                     platform::lock_status::held) {
         lock.reset();
     }
@@ -213,7 +217,7 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     std::fwrite(line.data(), 1, line.size(), state.console);
     std::fflush(state.console);
 
-    files::unique_file lock = lock_analysis();
+    files::unique_file lock = lock_analysis(state.errors);
     const int status = analyse(state);
     lock.reset();
     if (status != 0) {
