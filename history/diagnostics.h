@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "archive/lost_places.h"
+
 namespace nethist {
 
 // A bad option or argument: "nethist: MESSAGE" and the line that points to --help.
@@ -26,6 +28,7 @@ void report_output_not_written(std::FILE* err);
 
 // What a run that read the archive found beside the calls, and wrote, that its user should know.
 struct run_findings {
+    lost_places lost;                // records whose stamp has no record's shape, left out
     std::size_t torn_bytes = 0;      // bytes after the last whole record, left out
     std::uint64_t bad_stamps = 0;    // records with no real date or time, left out
     std::uint64_t net_log_lines = 0; // net.log lines written, of which vantor analyses the first

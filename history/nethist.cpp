@@ -90,7 +90,8 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         report_file_failure(err, result.failed->what, result.failed->file);
         return exit_failure;
     }
-    warn_about(err, archive.name(), {scanned.torn_bytes, result.bad_stamps, result.net_log_lines});
+    warn_about(err, archive.name(),
+               {scanned.lost, scanned.torn_bytes, result.bad_stamps, result.net_log_lines});
     if (!written) {
         report_output_not_written(err);
         return exit_failure;

@@ -70,7 +70,7 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
         break;
     case output_kind::summary_page: {
         const page_result page =
-            write_page_file(options_.output_file, summary_page(s, options_.file, options_.select));
+            write_page_file(options_.output_file, s, options_.file, options_.select);
         if (page != page_result::written) {
             return output_failure{page == page_result::not_created ? file_failure::not_created
                                                                    : file_failure::not_written,
