@@ -148,6 +148,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--nethist", required=True)
     args = parser.parse_args()
+    args.nethist = os.path.abspath(args.nethist)
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "netlog.vtb"), "wb") as f:
             f.write(archive())
