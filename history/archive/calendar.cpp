@@ -1,25 +1,21 @@
+// Civil dates as day numbers and back, weekdays and ISO dates.
+//
 // Implementation details: the day-number conversions count in eras of 400 years (146097 days),
 // so that they are exact for every year without tables.
 #include "archive/calendar.h"
 
 #include <cstdio>
 
+#include "century_window.h"
+
 namespace nethist {
-
-int century_year(int two_digit_year) {
-    return two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year;
-}
-
-bool is_leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
 
 int days_in_month(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
     }
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+    return month == 2 && century_window::is_leap_year(year) ? 29 : days[month - 1];
 }
 
 int day_number(civil_date date) {
@@ -51,6 +47,28 @@ int weekday_of_day(int day_number) {
     // 1970-01-01 was a Thursday.
     const int from_monday = (day_number + 3) % 7;
     return from_monday < 0 ? from_monday + 7 : from_monday;
+}
+
+int months_before(int day, int months) {
+    const civil_date date = date_of_day(day);
+    const int from_year_zero = date.year * 12 + (date.month - 1) - months;
+    const int year = from_year_zero >= 0 ? from_year_zero / 12 : (from_year_zero - 11) / 12;
+    const int month = from_year_zero - year * 12 + 1;
+    const int last = days_in_month(year, month);
+    return day_number({year, month, date.day < last ? date.day : last});
+}
+
+iso_week iso_week_of_day(int day) {
+    // The week is the week-year's that holds its Thursday.
+    const int thursday = day - weekday_of_day(day) + 3;
+    const int year = date_of_day(thursday).year;
+    return {year, (thursday - day_number({year, 1, 1})) / 7 + 1};
+}
+
+std::string iso_week_text(iso_week week) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-W%02d", week.year, week.week);
+    return text;
 }
 
 std::string iso_date(civil_date date) {
