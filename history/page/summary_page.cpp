@@ -69,8 +69,9 @@ double kilobytes_of(const summary_row& row) {
     return std::isnan(k) ? -std::numeric_limits<double>::infinity() : k;
 }
 
-// The `count` rows of most kilobytes, of equal ones the first, in the table's order. Only those
-// few are held, whatever the number of rows.
+// The `count` rows of most kilobytes, of equal ones the first, in the table's order; never the
+// row of others that the summary may end in. Only those few are held, whatever the number of
+// rows.
 std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     const auto before = [&s](std::size_t a, std::size_t b) {
         const double ka = kilobytes_of(s.rows[a]);
@@ -79,6 +80,9 @@ std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     };
     std::vector<std::size_t> kept; // largest first
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        if (s.rows[i].others) {
+            continue;
+        }
         if (kept.size() == count) {
             if (!before(i, kept.back())) {
                 continue;
@@ -91,12 +95,24 @@ std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     return kept;
 }
 
-// The largest rows, and the rest as one group "others".
+// "Charted: the 24 nodes of most kilobytes sent and received, and the other 276 together as
+// "others"; the table lists every one." The summary's own row of others holds many groups: with
+// it the rest is not counted.
+std::string folded_note(const summary& s, std::size_t kept) {
+    const bool summary_others = !s.rows.empty() && s.rows.back().others;
+    const std::string rest =
+        summary_others ? "the rest" : "the other " + std::to_string(s.rows.size() - kept);
+    return "Charted: the " + std::to_string(kept) + " " + std::string(grouping_name(s.by)) +
+           "s of most kilobytes sent and received, and " + rest + " together as \"" +
+           std::string(others_label) + "\"; the table lists every one.";
+}
+
+// The largest rows, and the rest as one group of others.
 std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cells) {
     std::vector<chart_spec> charts = empty_charts(std::string(grouping_name(s.by)));
     const std::vector<std::size_t> kept = largest_rows(s, chart_group_limit - 1);
     summary_row others;
-    others.label = "others";
+    others.others = true;
     std::size_t next = 0;
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
         const summary_row& row = s.rows[i];
@@ -111,11 +127,7 @@ std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cel
         others.k_received += row.k_received;
     }
     add_group(charts, cells, s, others);
-    const std::string plural = std::string(grouping_name(s.by)) + "s";
-    const std::string note = "Charted: the " + std::to_string(kept.size()) + " " + plural +
-                             " of most kilobytes sent and received, and the other " +
-                             std::to_string(s.rows.size() - kept.size()) +
-                             " together as \"others\"; the table lists every one.";
+    const std::string note = folded_note(s, kept.size());
     for (chart_spec& chart : charts) {
         chart.note = note;
     }
