@@ -54,7 +54,8 @@ void check_order(const nethist::check_report& r, int gap_days) {
     fuzzing::check(r.largest_step_back.has_value() == (r.out_of_order.count > 0),
                    "a largest step back when there are steps back");
     for (const nethist::step_back& step : r.out_of_order.first) {
-        fuzzing::check(step.seconds_back > 0 && step.seconds_back <= r.largest_step_back->seconds_back,
+        fuzzing::check(step.seconds_back > 0 &&
+                           step.seconds_back <= r.largest_step_back->seconds_back,
                        "no step back larger than the largest");
     }
     for (const nethist::day_gap& gap : r.gaps.first) {
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     nethist::lost_place_tally tally;
     tally.add(bytes.substr(0, size / 60 * 60), 0);
-    fuzzing::check(tally.found().records == r.lost_records && tally.found().runs == r.lost_runs.count,
+    fuzzing::check(tally.found().records == r.lost_records &&
+                       tally.found().runs == r.lost_runs.count,
                    "the records that lost their place are the tally's");
     check_list(r, r.lost_runs, [](const nethist::record_run& run) { return run.at; });
     fuzzing::check(r.calls + r.lost_records + r.bad_stamps.count <= r.records, "calls are records");
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_order(r, gap_days);
 
     const std::string text = nethist::check_report_text(r, "netlog.vtb");
-    const bool says_clean = text.size() >= 16 && text.substr(text.size() - 16) == "no damage found\n";
+    const bool says_clean =
+        text.size() >= 16 && text.substr(text.size() - 16) == "no damage found\n";
     fuzzing::check(says_clean == r.clean(), "no damage found exactly when nothing was");
     const std::string json = nethist::check_report_json(r, "netlog.vtb");
     fuzzing::check(json.size() > 2 && json.substr(json.size() - 2) == "}\n", "one JSON document");

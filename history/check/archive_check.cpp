@@ -225,7 +225,8 @@ void checker::check(const char* record, std::uint64_t index) {
         check_call(record, at);
         break;
     case record_kind::bad_stamp:
-        report.bad_stamps.add({at, record_field::stamp, std::string(field_of(record, layout::key))});
+        report.bad_stamps.add(
+            {at, record_field::stamp, std::string(field_of(record, layout::key))});
         break;
     case record_kind::not_call:
     case record_kind::lost_place:
@@ -260,7 +261,8 @@ void checker::check_call(const char* record, record_place at) {
     if (previous_time && time < *previous_time) {
         const step_back step{at, *previous_time - time};
         report.out_of_order.add(step);
-        if (!report.largest_step_back || step.seconds_back > report.largest_step_back->seconds_back) {
+        if (!report.largest_step_back ||
+            step.seconds_back > report.largest_step_back->seconds_back) {
             report.largest_step_back = step;
         }
     }

@@ -82,8 +82,8 @@ struct check_settings {
 
 struct check_report {
     std::uint64_t bytes = 0;
-    std::uint64_t records = 0;  // whole records
-    std::uint64_t calls = 0;    // records that are calls with a real date and time
+    std::uint64_t records = 0;    // whole records
+    std::uint64_t calls = 0;      // records that are calls with a real date and time
     std::optional<int> first_day; // of the calls with a real date
     std::optional<int> last_day;
     int gap_days = 3;

@@ -78,7 +78,8 @@ std::string duration_text(std::int64_t seconds) {
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02" PRId64 ":%02" PRId64 ":%02" PRId64,
                   seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60);
-    return days == 0 ? std::string(clock) : count_of(static_cast<std::uint64_t>(days), "day", "days") + " " + clock;
+    return days == 0 ? std::string(clock)
+                     : count_of(static_cast<std::uint64_t>(days), "day", "days") + " " + clock;
 }
 
 template <typename Finding, typename Line>
@@ -96,15 +97,16 @@ std::string field_line(const field_finding& f) {
 }
 
 std::string heading(const check_report& r, std::string_view name) {
-    std::string out = quoted(name) + ": " + count_of(r.records, "record", "records") + " of 60 bytes";
+    std::string out =
+        quoted(name) + ": " + count_of(r.records, "record", "records") + " of 60 bytes";
     if (r.torn_bytes > 0) {
         out += " and " + count_of(r.torn_bytes, "byte", "bytes") + " more";
     }
     if (r.calls == 0) {
         return out + ", no calls\n";
     }
-    return out + ", " + count_of(r.calls, "call", "calls") + " from " + iso_date_of_day(*r.first_day) +
-           " to " + iso_date_of_day(*r.last_day) + "\n";
+    return out + ", " + count_of(r.calls, "call", "calls") + " from " +
+           iso_date_of_day(*r.first_day) + " to " + iso_date_of_day(*r.last_day) + "\n";
 }
 
 // The kinds of the records themselves: torn, lost, stamps, fields, amounts.
@@ -119,7 +121,8 @@ int record_kinds_text(std::string& out, const check_report& r) {
     if (r.lost_records > 0) {
         ++kinds;
         out += "lost their place: " + count_of(r.lost_records, "record", "records") + " in " +
-               count_of(r.lost_runs.count, "run", "runs") + " (a byte lost or added before each run)\n";
+               count_of(r.lost_runs.count, "run", "runs") +
+               " (a byte lost or added before each run)\n";
         list_lines(out, r.lost_runs, [](const record_run& run) {
             return place_text(run.at) + count_of(run.records, "record", "records");
         });
@@ -133,7 +136,8 @@ int record_kinds_text(std::string& out, const check_report& r) {
     for (const auto& kind : field_kinds) {
         if (kind.list.count > 0) {
             ++kinds;
-            out += std::string(kind.what) + ": " + count_of(kind.list.count, "call", "calls") + "\n";
+            out +=
+                std::string(kind.what) + ": " + count_of(kind.list.count, "call", "calls") + "\n";
             list_lines(out, kind.list, field_line);
         }
     }
@@ -164,11 +168,14 @@ int order_kinds_text(std::string& out, const check_report& r) {
     }
     if (r.gaps.count > 0) {
         ++kinds;
-        out += "gaps of more than " + count_of(static_cast<std::uint64_t>(r.gap_days), "day", "days") +
-               ": " + std::to_string(r.gaps.count) + "\n";
+        out += "gaps of more than " +
+               count_of(static_cast<std::uint64_t>(r.gap_days), "day", "days") + ": " +
+               std::to_string(r.gaps.count) + "\n";
         list_lines(out, r.gaps, [](const day_gap& gap) {
-            return "  " + iso_date_of_day(gap.first_day) + " to " + iso_date_of_day(gap.last_day) + " (" +
-                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day + 1), "day", "days") +
+            return "  " + iso_date_of_day(gap.first_day) + " to " + iso_date_of_day(gap.last_day) +
+                   " (" +
+                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day + 1), "day",
+                            "days") +
                    " without a call)";
         });
     }
@@ -182,7 +189,13 @@ void place_json(json_writer& w, const record_place& at) {
 template <typename Finding, typename Members>
 void list_json(json_writer& w, std::string_view key, const finding_list<Finding>& list,
                Members members) {
-    w.line_break().key(key).begin_object().key("count").number(list.count).key("listed").begin_array();
+    w.line_break()
+        .key(key)
+        .begin_object()
+        .key("count")
+        .number(list.count)
+        .key("listed")
+        .begin_array();
     for (const Finding& finding : list.first) {
         w.begin_object();
         members(w, finding);
@@ -243,8 +256,10 @@ void order_kinds_json(json_writer& w, const check_report& r) {
 std::string check_report_text(const check_report& report, std::string_view name) {
     std::string out = heading(report, name);
     const int kinds = record_kinds_text(out, report) + order_kinds_text(out, report);
-    out += kinds == 0 ? "no damage found\n"
-                      : "damage of " + count_of(static_cast<std::uint64_t>(kinds), "kind", "kinds") + " found\n";
+    out += kinds == 0
+               ? "no damage found\n"
+               : "damage of " + count_of(static_cast<std::uint64_t>(kinds), "kind", "kinds") +
+                     " found\n";
     return out;
 }
 

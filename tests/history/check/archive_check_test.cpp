@@ -73,8 +73,8 @@ TEST(ArchiveCheck, DoubledRunsWhereverTheCopyBegins) {
     } cases[] = {
         {"no copy", calls(0, 50), {}},
         {"a copy right after", calls(0, 50) + calls(40, 10), {{51, 10, 41}}},
-        {"two appends' batches interleaved", calls(0, 20) + calls(20, 5) + calls(20, 5) +
-                                                 calls(25, 5) + calls(25, 5),
+        {"two appends' batches interleaved",
+         calls(0, 20) + calls(20, 5) + calls(20, 5) + calls(25, 5) + calls(25, 5),
          {{26, 5, 21}, {36, 5, 31}}},
         {"one record twice over", calls(0, 3) + calls(2, 1) + calls(2, 1), {{4, 2, 3}}},
         {"a copy at the far end of the window", calls(0, 65535) + calls(0, 2), {{65536, 2, 1}}},
