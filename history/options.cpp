@@ -22,13 +22,13 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
 
 const option_spec options[] = {
     {"by", 'b', "GROUP",
-     "summary by year, month (default), day, hour, weekday,\n"
-     "network or node",
+     "summary by year, month (default), week, day, hour,\n"
+     "weekday, network or node",
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
              return "invalid group '" + std::string(a) +
-                    "' (year, month, day, hour, weekday, network or node)";
+                    "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
      }},

@@ -49,6 +49,28 @@ int weekday_of_day(int day_number) {
     return from_monday < 0 ? from_monday + 7 : from_monday;
 }
 
+int months_before(int day, int months) {
+    const civil_date date = date_of_day(day);
+    const int from_year_zero = date.year * 12 + (date.month - 1) - months;
+    const int year = from_year_zero >= 0 ? from_year_zero / 12 : (from_year_zero - 11) / 12;
+    const int month = from_year_zero - year * 12 + 1;
+    const int last = days_in_month(year, month);
+    return day_number({year, month, date.day < last ? date.day : last});
+}
+
+iso_week iso_week_of_day(int day) {
+    // The week is the week-year's that holds its Thursday.
+    const int thursday = day - weekday_of_day(day) + 3;
+    const int year = date_of_day(thursday).year;
+    return {year, (thursday - day_number({year, 1, 1})) / 7 + 1};
+}
+
+std::string iso_week_text(iso_week week) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-W%02d", week.year, week.week);
+    return text;
+}
+
 std::string iso_date(civil_date date) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);

@@ -22,6 +22,22 @@ civil_date date_of_day(int day_number);
 // 0 for Monday to 6 for Sunday.
 int weekday_of_day(int day_number);
 
+// The day `months` calendar months before `day` (after it for a negative count): the same day of
+// the month, or the last day of the month where that has fewer days (a month before 31 March is
+// the last day of February, a year before 29 February 2024 is 28 February 2023).
+int months_before(int day, int months);
+
+// The ISO 8601 week of a day: weeks begin on Monday, and week 1 of a year is the week of its first
+// Thursday, so that the first and last days of a calendar year may lie in a week of the year
+// before or after (2021-01-03 is in week 53 of 2020).
+struct iso_week {
+    int year = 0; // the week-year
+    int week = 0; // 1-53
+};
+iso_week iso_week_of_day(int day_number);
+// "2026-W52"
+std::string iso_week_text(iso_week week);
+
 // "1994-03-14"
 std::string iso_date(civil_date date);
 std::string iso_date_of_day(int day_number);

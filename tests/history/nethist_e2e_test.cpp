@@ -219,7 +219,7 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--list", "--net-log"},
          "nethist: --list, --csv and --net-log each choose the output: give one of them\n"},
         {{"--by", "minute"},
-         "nethist: invalid group 'minute' (year, month, day, hour, weekday, network or node)\n"},
+         "nethist: invalid group 'minute' (year, month, week, day, hour, weekday, network or node)\n"},
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
     };
     for (const auto& c : cases) {
