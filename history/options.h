@@ -33,7 +33,14 @@ enum class output_kind {
     net_log,       // --net-log: the selected calls as net.log lines, for vantor
     summary_json,  // --json: the summary as one JSON document
     call_json,     // --json with --list: the selected calls as JSON Lines
+    check_text,    // --verify: the check of the whole archive, for people
+    check_json,    // --verify --json: the check as one JSON document, for scripts
 };
+
+// The outputs of --verify, which checks the whole archive rather than read its calls.
+constexpr bool is_check(output_kind kind) {
+    return kind == output_kind::check_text || kind == output_kind::check_json;
+}
 
 // The outputs that total the calls per group rather than write each call.
 constexpr bool is_summary(output_kind kind) {
@@ -51,6 +58,8 @@ struct output_request {
     bool ascii = false;
     bool json = false;
     std::optional<std::string> html_file;
+    bool verify = false;
+    bool gap = false; // --gap was given
 };
 
 struct run_options {
@@ -63,6 +72,7 @@ struct run_options {
     std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
     std::optional<std::size_t> top;  // --top: the rows kept, the rest in one row of others
     std::optional<row_order> sort;   // --sort: the order of network and node rows
+    int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;
