@@ -11,6 +11,14 @@ namespace {
 
 using apply_result = std::optional<std::string>;
 
+// An argument as a message shows it: whole up to 40 characters, else its first 40 and "...", so
+// that a run given a huge argument by mistake answers with one short line.
+std::string echoed(std::string_view argument) {
+    constexpr std::size_t most = 40;
+    return argument.size() <= most ? std::string(argument)
+                                   : std::string(argument.substr(0, most)) + "...";
+}
+
 // A number of digits only, below a billion.
 std::optional<std::size_t> parse_count(std::string_view text) {
     if (text.empty() || text.size() > 9) {
@@ -40,7 +48,7 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
         relative = true;
         return std::nullopt;
     }
-    return "invalid date '" + std::string(argument) +
+    return "invalid date '" + echoed(argument) +
            "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
            "or -Ny)";
 }
@@ -61,7 +69,7 @@ void resolve_relative_dates(run_options& o) {
 
 // A date argument for a message: as given, with the day it stood for when it was relative.
 std::string date_for_message(const std::string& text, bool relative, std::optional<int> day) {
-    return relative && day ? text + " (" + iso_date_of_day(*day) + ")" : text;
+    return relative && day ? echoed(text) + " (" + iso_date_of_day(*day) + ")" : echoed(text);
 }
 
 // A number of days for --gap: digits only, 0 to the days of the century window's years.
@@ -86,7 +94,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
-             return "invalid group '" + std::string(a) +
+             return "invalid group '" + echoed(a) +
                     "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
@@ -137,7 +145,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.top = parse_count(a);
          if (!o.top || *o.top < 1) {
-             return "invalid number of groups '" + std::string(a) + "' (1 or more)";
+             return "invalid number of groups '" + echoed(a) + "' (1 or more)";
          }
          return std::nullopt;
      }},
@@ -147,7 +155,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.sort = row_order_named(a);
          if (!o.sort) {
-             return "invalid order '" + std::string(a) + "' (kilobytes, calls, minutes or name)";
+             return "invalid order '" + echoed(a) + "' (kilobytes, calls, minutes or name)";
          }
          return std::nullopt;
      }},
@@ -164,7 +172,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          const std::optional<int> days = parse_gap_days(a);
          if (!days) {
-             return "invalid number of days '" + std::string(a) + "' (0 to 36524)";
+             return "invalid number of days '" + echoed(a) + "' (0 to 36524)";
          }
          o.gap_days = *days;
          o.requested.gap = true;
@@ -183,7 +191,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.node_number = parse_node_argument(a);
          if (!o.select.node_number) {
-             return "invalid node number '" + std::string(a) + "' (0 to 99999)";
+             return "invalid node number '" + echoed(a) + "' (0 to 99999)";
          }
          return std::nullopt;
      }},
@@ -194,7 +202,7 @@ const option_spec options[] = {
          } else if (a == "from") {
              o.select.direction = direction_choice::from;
          } else {
-             return "invalid direction '" + std::string(a) + "' (to or from)";
+             return "invalid direction '" + echoed(a) + "' (to or from)";
          }
          return std::nullopt;
      }},
@@ -209,7 +217,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.now = parse_date_time(a);
          if (!o.now) {
-             return "invalid date and time '" + std::string(a) +
+             return "invalid date and time '" + echoed(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
          return std::nullopt;
@@ -244,8 +252,8 @@ const option_spec* find_long(std::string_view name, std::string& message) {
         }
     }
     if (found == nullptr || ambiguous) {
-        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
-                  std::string(name) + "'";
+        message =
+            (ambiguous ? "ambiguous option '--" : "unrecognized option '--") + echoed(name) + "'";
         return nullptr;
     }
     return found;
@@ -447,8 +455,8 @@ parse_result parse_one(argument_cursor& cursor, run_options& options) {
     const std::string_view argument = cursor.arguments[cursor.at];
     if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
         if (cursor.file_given) {
-            return {false, "only one FILE can be given ('" + options.file + "', '" +
-                               std::string(argument) + "')"};
+            return {false, "only one FILE can be given ('" + echoed(options.file) + "', '" +
+                               echoed(argument) + "')"};
         }
         options.file = argument;
         cursor.file_given = true;
