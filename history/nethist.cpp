@@ -12,16 +12,17 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
-#include "output/call_output.h"
 #include "archive/call_record.h"
-#include "output/csv_output.h"
-#include "options.h"
-#include "platform.h"
-#include "output/progress.h"
 #include "archive/selection.h"
-#include "summary/summary.h"
-#include "page/summary_page.h"
+#include "options.h"
+#include "output/call_output.h"
+#include "output/csv_output.h"
+#include "output/progress.h"
+#include "output/shown_text.h"
 #include "output/summary_table.h"
+#include "page/summary_page.h"
+#include "platform.h"
+#include "summary/summary.h"
 
 namespace nethist {
 
@@ -78,7 +79,9 @@ unsigned threads_for(const run_options& options, unsigned processors) {
 // A worker of a run that writes the selected calls; each in cache lines of its own, since it
 // changes for every call.
 struct alignas(64) line_worker {
+    explicit line_worker(text_encoding encoding) : names(encoding) {}
     block_writer lines{nullptr};
+    shown_names names;
     std::uint64_t count = 0; // lines written
     std::uint64_t bad_stamps = 0;
 };
@@ -189,7 +192,11 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                     totals.end_segment(worker);
                     progress.update(done);
                 });
-            return scanned.read ? totals.finish(source) : std::nullopt;
+            std::optional<summary> result = scanned.read ? totals.finish(source) : std::nullopt;
+            if (result) {
+                show_names(*result, options.select.encoding);
+            }
+            return result;
         }();
         read = s.has_value();
         progress.clear();
@@ -207,7 +214,10 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     } else {
         // Every worker gathers the lines of its segment and writes them out in its turn.
         plan.segment_records = line_segment_records;
-        std::deque<line_worker> workers(threads);
+        std::deque<line_worker> workers;
+        for (unsigned i = 0; i < threads; ++i) {
+            workers.emplace_back(options.select.encoding);
+        }
         const output_kind kind = options.output();
         if (kind == output_kind::csv) {
             write_csv_call_heading(out);
@@ -220,9 +230,9 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                 line_worker& w = workers[worker];
                 w.bad_stamps += visit_calls(records, options.select, [&](const call& c) {
                     if (kind == output_kind::csv) {
-                        write_csv_call(w.lines, c, options.rounded);
+                        write_csv_call(w.lines, c, options.rounded, w.names);
                     } else if (kind == output_kind::list) {
-                        write_list_line(w.lines, c, options.rounded);
+                        write_list_line(w.lines, c, options.rounded, w.names);
                     } else {
                         write_net_log_line(w.lines, c);
                         ++w.count;
