@@ -115,4 +115,14 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     return got;
 }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+void show_utf8_on_console(std::FILE*) {}
+
 } // namespace platform
