@@ -203,7 +203,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         if (s && options.csv) {
             write_summary_csv(out, *s);
         } else if (s && options.html_file) {
-            page = write_page_file(*options.html_file, summary_page(*s, name, options.select));
+            page = write_page_file(*options.html_file, *s, name, options.select);
         } else if (s) {
             std::optional<bar_charset> bars;
             if (options.bars) {

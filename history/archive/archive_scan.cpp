@@ -49,12 +49,12 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         }
     }
     if (reader.failed()) {
-        return {false, 0};
+        return {false, 0, reader.cut()};
     }
     if (begun) {
         segment_done(0, done);
     }
-    return {true, reader.torn_bytes()};
+    return {true, reader.torn_bytes(), false};
 }
 
 struct shared_scan {
@@ -76,10 +76,10 @@ struct shared_scan {
 
     std::atomic<std::uint64_t> next_segment{0};
     std::atomic<bool> failed{false};
+    std::atomic<bool> cut{false}; // the file ended before the size it had when it was opened
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
-    std::uintmax_t end = UINTMAX_MAX;   // where a read found the file ending before its size
 };
 
 // Reads segments for as long as there are any left, or only one.
@@ -97,7 +97,6 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         }
         const std::uint64_t first = segment * scan.segment_records;
         const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
-        std::uintmax_t ended = UINTMAX_MAX;
         for (std::uint64_t at = first; at < last && !scan.failed;) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
@@ -113,7 +112,10 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
                 scan.work(worker, std::span<const char>(buffer.data(), whole * record_size));
             }
             if (whole < want) {
-                ended = offset + *got; // the file is shorter than it was
+                // The file is shorter than when it was opened: cut while it is read. What was
+                // read is no whole archive, and no segment is done any more, this one neither.
+                scan.cut = true;
+                scan.failed = true;
                 break;
             }
             at += whole;
@@ -125,11 +127,8 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         }
         std::unique_lock<std::mutex> lock(scan.turn_lock);
         scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
-        if (ended != UINTMAX_MAX) {
-            scan.end = std::min(scan.end, ended);
-        }
         if (!scan.failed) {
-            scan.segment_done(worker, std::min<std::uintmax_t>(last * record_size, scan.end));
+            scan.segment_done(worker, last * record_size);
         }
         ++scan.turn;
         lock.unlock();
@@ -168,12 +167,9 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
         helper.join();
     }
     if (scan.failed) {
-        return {false, 0};
+        return {false, 0, scan.cut};
     }
-    if (scan.end != UINTMAX_MAX) {
-        return {true, static_cast<std::size_t>(scan.end % record_size)};
-    }
-    return {true, static_cast<std::size_t>(*plan.size % record_size)};
+    return {true, static_cast<std::size_t>(*plan.size % record_size), false};
 }
 
 unsigned processor_count() {
