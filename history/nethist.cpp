@@ -13,6 +13,7 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/call_record.h"
+#include "archive/lost_places.h"
 #include "archive/selection.h"
 #include "options.h"
 #include "output/call_output.h"
@@ -91,6 +92,28 @@ struct archive_findings {
     std::uint64_t bad_stamps = 0;
     std::size_t torn_bytes = 0;
 };
+
+// One line for the records that lost their place: how many, and where the runs of them begin.
+std::string lost_place_warning(const std::string& name, const lost_places& lost) {
+    const bool one = lost.records == 1;
+    std::string text = "nethist: warning: " + std::to_string(lost.records) +
+                       (one ? " record of " : " records of ") + in_quotes(name) +
+                       (one ? " has lost its place" : " have lost their place");
+    const std::size_t listed = lost.run_starts.size();
+    text +=
+        lost.runs == 1 ? " from byte " : " in " + std::to_string(lost.runs) + " runs, from bytes ";
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0) {
+            text += i + 1 == listed && lost.runs == listed ? " and " : ", ";
+        }
+        text += std::to_string(lost.run_starts[i]);
+    }
+    if (lost.runs > listed) {
+        text += " and " + std::to_string(lost.runs - listed) + " more";
+    }
+    return text + " on (a byte lost or added before " + (one ? "it" : "them") + ") and " +
+           (one ? "was" : "were") + " left out\n";
+}
 
 } // namespace
 
@@ -267,11 +290,15 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                      in_quotes(*options.html_file) + "\n");
         return exit_failure;
     }
+    if (scanned.lost.records > 0) {
+        say(err, lost_place_warning(name, scanned.lost));
+    }
     if (findings.torn_bytes > 0) {
+        const bool one = findings.torn_bytes == 1;
         say(err, "nethist: warning: " + in_quotes(name) + " ends in " +
-                     std::to_string(findings.torn_bytes) + " byte" +
-                     (findings.torn_bytes == 1 ? "" : "s") +
-                     " that are not a whole record; they were left out\n");
+                     std::to_string(findings.torn_bytes) +
+                     (one ? " byte that is" : " bytes that are") + " not a whole record; " +
+                     (one ? "it was" : "they were") + " left out\n");
     }
     if (findings.bad_stamps > 0) {
         const bool one = findings.bad_stamps == 1;

@@ -29,6 +29,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
     std::size_t left_in_segment = segment_records;
     std::uintmax_t done = 0;
     bool begun = false;
+    lost_place_tally lost;
     while (true) {
         std::span<const char> block = reader.next_block();
         if (block.empty()) {
@@ -37,6 +38,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         while (!block.empty()) {
             const std::size_t records = std::min(block.size() / record_size, left_in_segment);
             work(0, block.first(records * record_size));
+            lost.add(block.first(records * record_size), done);
             begun = true;
             block = block.subspan(records * record_size);
             done += records * record_size;
@@ -49,12 +51,12 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         }
     }
     if (reader.failed()) {
-        return {false, 0, reader.cut()};
+        return {false, 0, reader.cut(), {}};
     }
     if (begun) {
         segment_done(0, done);
     }
-    return {true, reader.torn_bytes(), false};
+    return {true, reader.torn_bytes(), false, lost.found()};
 }
 
 struct shared_scan {
@@ -80,6 +82,7 @@ struct shared_scan {
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
+    lost_place_tally lost;              // of the segments done, joined in their order
 };
 
 // Reads segments for as long as there are any left, or only one.
@@ -96,6 +99,7 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
             return;
         }
         const std::uint64_t first = segment * scan.segment_records;
+        lost_place_tally lost;
         const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
         for (std::uint64_t at = first; at < last && !scan.failed;) {
             const std::size_t want =
@@ -109,7 +113,9 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
             }
             const std::size_t whole = *got / record_size;
             if (whole > 0) {
-                scan.work(worker, std::span<const char>(buffer.data(), whole * record_size));
+                const std::span<const char> records(buffer.data(), whole * record_size);
+                scan.work(worker, records);
+                lost.add(records, offset);
             }
             if (whole < want) {
                 // The file is shorter than when it was opened: cut while it is read. What was
@@ -128,6 +134,7 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         std::unique_lock<std::mutex> lock(scan.turn_lock);
         scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
         if (!scan.failed) {
+            scan.lost.join(lost);
             scan.segment_done(worker, last * record_size);
         }
         ++scan.turn;
@@ -167,9 +174,9 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
         helper.join();
     }
     if (scan.failed) {
-        return {false, 0, scan.cut};
+        return {false, 0, scan.cut, {}};
     }
-    return {true, static_cast<std::size_t>(*plan.size % record_size), false};
+    return {true, static_cast<std::size_t>(*plan.size % record_size), false, scan.lost.found()};
 }
 
 unsigned processor_count() {

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "archive/archive_reader.h"
+#include "archive/lost_places.h"
 
 namespace nethist {
 
@@ -43,6 +44,8 @@ struct scan_result {
     // The file ended before the size it had when it was opened (cut short while it was read):
     // what was read is no whole archive, and `read` is false.
     bool cut = false;
+    // The records that lost their place, and where runs of them begin.
+    lost_places lost;
 };
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order

@@ -1,25 +1,21 @@
+// Civil dates as day numbers and back, weekdays and ISO dates.
+//
 // Implementation details: the day-number conversions count in eras of 400 years (146097 days),
 // so that they are exact for every year without tables.
 #include "archive/calendar.h"
 
 #include <cstdio>
 
+#include "century_window.h"
+
 namespace nethist {
-
-int century_year(int two_digit_year) {
-    return two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year;
-}
-
-bool is_leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
 
 int days_in_month(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
     }
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+    return month == 2 && century_window::is_leap_year(year) ? 29 : days[month - 1];
 }
 
 int day_number(civil_date date) {

@@ -12,10 +12,7 @@ struct civil_date {
     int day = 0;   // 1-31
 };
 
-// The year of a two-digit year of the archive: 80-99 are 1980-1999, 00-79 are 2000-2079.
-int century_year(int two_digit_year);
-
-bool is_leap_year(int year);
+// The years of the archive's two-digit years are placed by century_window::full_year.
 int days_in_month(int year, int month);
 
 // Days since 1970-01-01 (negative before it), and back.

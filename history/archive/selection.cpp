@@ -1,6 +1,8 @@
+// The criteria of a run: date arguments read into ranges of days, and each call tested.
 #include "archive/selection.h"
 
 #include "archive/calendar.h"
+#include "century_window.h"
 
 namespace nethist {
 
@@ -50,7 +52,8 @@ std::optional<day_range> range_of(std::string_view text, char separator, std::si
             return std::nullopt;
         }
     }
-    const int year = year_digits == 2 ? century_year(number_of(pieces[0])) : number_of(pieces[0]);
+    const int year =
+        year_digits == 2 ? century_window::full_year(number_of(pieces[0])) : number_of(pieces[0]);
     if (count == 1) {
         return day_range{day_number({year, 1, 1}), day_number({year, 12, 31})};
     }

@@ -5,12 +5,10 @@
 // column 53), K-Recd (62), Av.cps (69) and minutes (77): the kilobytes and the rate as the plain
 // numbers the record holds, the minutes to a tenth (whole with --rounded).
 //
-// A net.log line is the daily-log call record line without its "=": date mm/dd/yy 0-7, time
-// 9-16, direction 18-19, node number 21-25, kilobytes sent 28-34, kilobytes received 37-43,
-// characters per second 46-49 (then " cps"), minutes 55-58 (then " min"), network name from 65.
-// Every field is the record's own characters, so vantor reads exactly what netcollect stored,
-// except the control bytes (0x00-0x1F and 0x7F), written as spaces: a carriage return or a line
-// feed in a record would end the line there, and vantor would count other calls.
+// A net.log line has the columns of net_log.h. Every field is the record's own characters, so
+// vantor reads exactly what netcollect stored, except the control bytes (0x00-0x1F and 0x7F),
+// written as spaces: a carriage return or a line feed in a record would end the line there, and
+// vantor would count other calls.
 #pragma once
 
 #include <cstdio>
@@ -33,8 +31,5 @@ char* put_shown_node(char* at, const call& c, shown_names& names);
 
 void write_net_log_line(std::FILE* out, const call& c);
 void write_net_log_line(block_writer& out, const call& c);
-
-// "hh:mm:ss"
-std::string time_text(int seconds);
 
 } // namespace nethist

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "output/csv_output.h"
 #include "output/output_text.h"
 
 namespace nethist {
