@@ -9,7 +9,8 @@
 // - whether a stream is a terminal;
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
 //   open file at once;
-// - the command line's arguments as UTF-8, and UTF-8 text shown right on a console.
+// - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
+// - the machine's local date and time.
 #pragma once
 
 #include <cstddef>
@@ -90,5 +91,19 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // own, so that a character's bytes reach the console in one write. Elsewhere, and where `file` is
 // no console, nothing changes: terminals take the bytes as they are written.
 void show_utf8_on_console(std::FILE* file);
+
+struct local_time {
+    int year = 1970;
+    int month = 1; // 1-12
+    int day = 1;   // 1-31
+    int hour = 0;  // 0-23
+    int minute = 0;
+    int second = 0; // 0-59
+};
+
+// The machine's local date and time now, to the second, under its time zone and summer time
+// settings. Where the local time cannot be worked out, the time in UTC. Not for threads: call it
+// before any are started.
+local_time local_time_now();
 
 } // namespace platform

@@ -225,4 +225,10 @@ void show_utf8_on_console(std::FILE* file) {
     }
 }
 
+local_time local_time_now() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
 } // namespace platform

@@ -82,6 +82,35 @@ std::optional<day_range> parse_date_argument(std::string_view text) {
     return range_of(text, '/', 2);
 }
 
+std::optional<int> parse_relative_date(std::string_view text, int today) {
+    if (text == "today") {
+        return today;
+    }
+    if (text == "yesterday") {
+        return today - 1;
+    }
+    if (text.size() < 3 || text.front() != '-') {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(1, text.size() - 2);
+    if (digits.size() > 5 || !all_digits(digits)) {
+        return std::nullopt;
+    }
+    const int count = number_of(digits);
+    switch (text.back()) {
+    case 'd':
+        return today - count;
+    case 'w':
+        return today - 7 * count;
+    case 'm':
+        return months_before(today, count);
+    case 'y':
+        return months_before(today, 12 * count);
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<std::int32_t> parse_node_argument(std::string_view text) {
     if (!all_digits(text)) {
         return std::nullopt;
