@@ -146,7 +146,7 @@ std::string selection_text(const selection& s) {
     if (s.network_prefix.empty()) {
         text += "ALL";
     } else {
-        text += cut_to_width(shown_argument(s.network_prefix), 14);
+        text += shown_argument(s.network_prefix);
         text += '*';
     }
     text += " Node: ";
