@@ -4,6 +4,7 @@
 
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
 #include "summary/row_order.h"
@@ -61,6 +62,8 @@ consumer_result summary_consumer::finish(const scan_result& scanned, const call_
         result.read = false;
         return result;
     }
+    // Every writer of the summary shows the names decoded, with controls made visible.
+    show_names(*s, options_.select.encoding);
     if (options_.top) {
         keep_top_rows(*s, *options_.top, options_.sort.value_or(row_order::kilobytes));
     } else if (options_.sort) {

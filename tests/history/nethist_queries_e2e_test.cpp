@@ -277,20 +277,23 @@ TEST(NethistJson, CallsAsJsonLinesWithNamesEscaped) {
         make("Bell\x07 M\xfc", "  417", "21/01/03", "23:11:20", "Fr", "     9K", "    12K", "   0",
              " 0.4"),
     };
+    // Names as every output shows them (the control as its picture, the byte in cp437), then
+    // escaped as JSON requires.
     expect_run(names, {"--list", "--json"},
                {0,
                 "{\"date\":\"2020-12-31\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
                 "\"00961\",\"network\":\"Say \\\"hi\\\"\\\\\",\"k_sent\":304,\"k_received\":177,"
                 "\"cps\":2400,\"minutes\":5.8}\n"
                 "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
-                "\"00417\",\"network\":\"Bell\\u0007 M\\u00fc\",\"k_sent\":9,\"k_received\":12,"
-                "\"cps\":0,\"minutes\":0.4}\n",
+                "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xE2\x81\xBF\",\"k_sent\":9,"
+                "\"k_received\":12,\"cps\":0,\"minutes\":0.4}\n",
                 ""});
-    expect_run(names, {"--list", "--json", "--rounded", "--direction", "from"},
+    expect_run(names,
+               {"--list", "--json", "--rounded", "--direction", "from", "--encoding", "latin1"},
                {0,
                 "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
-                "\"00417\",\"network\":\"Bell\\u0007 M\\u00fc\",\"k_sent\":9,\"k_received\":12,"
-                "\"cps\":0,\"minutes\":1}\n",
+                "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xC3\xBC\",\"k_sent\":9,"
+                "\"k_received\":12,\"cps\":0,\"minutes\":1}\n",
                 ""});
 }
 
