@@ -29,10 +29,10 @@ chart_spec empty_chart(std::string css_class, std::string label, std::string uni
 
 // The charts of the page, before their figures are added.
 std::vector<chart_spec> empty_charts(const std::string& group_noun) {
-    return {empty_chart("kilobytes", "Kilobytes sent and received per " + group_noun, "K", 300,
-                        "sent", "received"),
-            empty_chart("calls", "Calls to and from per " + group_noun, "calls", 200, "to",
-                        "from")};
+    return {
+        empty_chart("kilobytes", "Kilobytes sent and received per " + group_noun, "K", 300, "sent",
+                    "received"),
+        empty_chart("calls", "Calls to and from per " + group_noun, "calls", 200, "to", "from")};
 }
 
 void add_group(std::vector<chart_spec>& charts, const summary_cells& cells, std::string label,
@@ -162,14 +162,10 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
 
 page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
                             const selection& selected) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return page_result::not_created;
-    }
-    write_summary_page(file, s, file_name, selected);
-    const bool written = std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? page_result::written : page_result::not_written;
+    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
+        write_summary_page(out, s, file_name, selected);
+        return true;
+    });
 }
 
 } // namespace nethist
