@@ -22,6 +22,7 @@
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
+#include "verify_run.h"
 
 namespace nethist {
 
@@ -165,6 +166,9 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     archive_file archive;
     if (!open_archive(archive, options.file, err)) {
         return exit_failure;
+    }
+    if (is_check(options.output)) {
+        return verify_archive(options, archive, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
 }

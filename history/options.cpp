@@ -23,6 +23,21 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
     return std::nullopt;
 }
 
+// A number of days for --gap: digits only, 0 to the days of the century window's years.
+std::optional<int> parse_gap_days(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    int days = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        days = days * 10 + (c - '0');
+    }
+    return days <= 36524 ? std::optional<int>(days) : std::nullopt;
+}
+
 const option_spec options[] = {
     {"by", 'b', "GROUP",
      "summary by year, month (default), week, day, hour,\n"
@@ -66,6 +81,25 @@ const option_spec options[] = {
              return std::string("option '--html' requires a file name");
          }
          o.requested.html_file = a;
+         return std::nullopt;
+     }},
+    {"verify", '\0', "",
+     "check the whole archive for damage, say where it is\n"
+     "(exit status 1 when any is found)",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.requested.verify = true;
+         return std::nullopt;
+     }},
+    {"gap", '\0', "DAYS",
+     "with --verify: days without a call in runs of more\n"
+     "than DAYS are damage (default 3)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<int> days = parse_gap_days(a);
+         if (!days) {
+             return "invalid number of days '" + std::string(a) + "' (0 to 36524)";
+         }
+         o.gap_days = *days;
+         o.requested.gap = true;
          return std::nullopt;
      }},
     {"from", 'f', "DATE", "calls on or after DATE",
@@ -192,7 +226,37 @@ parse_result check_outputs(const run_options& o) {
     return {};
 }
 
+// --verify checks the whole archive: it chooses no other output and takes no selection.
+parse_result check_verify(const run_options& o) {
+    const output_request& r = o.requested;
+    if (!r.verify) {
+        return r.gap ? parse_result{false, "--gap goes with --verify"} : parse_result{};
+    }
+    const selection& s = o.select;
+    const char* other = r.list                                 ? "--list"
+                        : r.csv                                ? "--csv"
+                        : r.net_log                            ? "--net-log"
+                        : r.html_file                          ? "--html"
+                        : r.bars                               ? "--bars"
+                        : o.by                                 ? "--by"
+                        : o.rounded                            ? "--rounded"
+                        : s.first_day                          ? "--from"
+                        : s.last_day                           ? "--to"
+                        : !s.network_prefix.empty()            ? "--network"
+                        : s.node_number                        ? "--node"
+                        : s.direction != direction_choice::any ? "--direction"
+                                                               : nullptr;
+    if (other != nullptr) {
+        return {false,
+                std::string("--verify checks the whole archive: it does not go with ") + other};
+    }
+    return {};
+}
+
 parse_result check_combination(const run_options& o) {
+    if (parse_result verify = check_verify(o); !verify.ok) {
+        return verify;
+    }
     if (parse_result outputs = check_outputs(o); !outputs.ok) {
         return outputs;
     }
@@ -208,7 +272,9 @@ parse_result check_combination(const run_options& o) {
 // The one output that the output options, checked, ask for.
 void choose_output(run_options& o) {
     const output_request& r = o.requested;
-    if (r.list) {
+    if (r.verify) {
+        o.output = output_kind::check_text;
+    } else if (r.list) {
         o.output = output_kind::call_list;
     } else if (r.csv) {
         o.output = o.by ? output_kind::summary_csv : output_kind::call_csv;
@@ -388,8 +454,9 @@ std::string help_text() {
                    "by default as many as there are processors, up to %u (%u for a summary by\n"
                    "network or node).\n\n",
                    most_threads, most_default_threads, node_summary_threads);
-    text += "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
-            "that could not be read or a page that could not be written.\n";
+    text += "Exit status: 0 when the file was read, 1 when --verify found damage, 2 for\n"
+            "a bad option or date, a file that could not be read or a page that could not\n"
+            "be written.\n";
     return text;
 }
 
