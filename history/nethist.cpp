@@ -47,8 +47,9 @@ bool page_names_archive(const run_options& options, std::FILE* err) {
 // The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
 // machine. Nothing (after the message) when NETHIST_THREADS holds something else.
 std::optional<unsigned> thread_count(const run_options& options, std::FILE* err) {
+    // Set but empty, as "NETHIST_THREADS= nethist" leaves it, is the same as unset.
     const char* setting = std::getenv("NETHIST_THREADS");
-    if (setting == nullptr) {
+    if (setting == nullptr || *setting == '\0') {
         return default_threads(options, processor_count());
     }
     const std::optional<unsigned> chosen = parse_threads_setting(setting);
@@ -92,7 +93,8 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         return exit_failure;
     }
     warn_about(err, archive.name(),
-               {scanned.lost, scanned.torn_bytes, result.bad_stamps, result.net_log_lines});
+               {scanned.lost, scanned.torn_bytes, result.found.bad_stamps,
+                result.found.wrong_amounts, result.net_log_lines});
     if (!written) {
         report_output_not_written(err);
         return exit_failure;
@@ -149,7 +151,11 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
     if (options.help || options.version) {
         std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
-        return flushed(out) ? exit_ok : exit_failure;
+        if (!flushed(out)) {
+            report_output_not_written(err);
+            return exit_failure;
+        }
+        return exit_ok;
     }
     // Output that goes to a file or a pipe is written in large blocks.
     if (!platform::is_terminal(out)) {

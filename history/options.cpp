@@ -11,11 +11,19 @@ namespace {
 
 using apply_result = std::optional<std::string>;
 
+// An argument as a message shows it: whole up to 40 characters, else its first 40 and "...", so
+// that a run given a huge argument by mistake answers with one short line.
+std::string echoed(std::string_view argument) {
+    constexpr std::size_t most = 40;
+    return argument.size() <= most ? std::string(argument)
+                                   : std::string(argument.substr(0, most)) + "...";
+}
+
 apply_result set_date(std::optional<int>& day, std::string& text, std::string_view argument,
                       bool first) {
     const std::optional<day_range> range = parse_date_argument(argument);
     if (!range) {
-        return "invalid date '" + std::string(argument) +
+        return "invalid date '" + echoed(argument) +
                "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)";
     }
     day = first ? range->first : range->last;
@@ -45,7 +53,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
-             return "invalid group '" + std::string(a) +
+             return "invalid group '" + echoed(a) +
                     "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
@@ -96,7 +104,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          const std::optional<int> days = parse_gap_days(a);
          if (!days) {
-             return "invalid number of days '" + std::string(a) + "' (0 to 36524)";
+             return "invalid number of days '" + echoed(a) + "' (0 to 36524)";
          }
          o.gap_days = *days;
          o.requested.gap = true;
@@ -115,11 +123,24 @@ const option_spec options[] = {
          o.select.network_prefix = a;
          return std::nullopt;
      }},
+    {"encoding", '\0', "NAME",
+     "how the archive's names are read: auto (default: UTF-8\n"
+     "where they are, else cp437), cp437, cp850, cp866,\n"
+     "cp1252, latin1 or utf-8",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<text_encoding> encoding = encoding_named(a);
+         if (!encoding) {
+             return "invalid encoding '" + std::string(a) + "' (" + std::string(encoding_names()) +
+                    ")";
+         }
+         o.select.encoding = *encoding;
+         return std::nullopt;
+     }},
     {"node", '\0', "N", "calls of node number N (417 or 00417)",
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.node_number = parse_node_argument(a);
          if (!o.select.node_number) {
-             return "invalid node number '" + std::string(a) + "' (0 to 99999)";
+             return "invalid node number '" + echoed(a) + "' (0 to 99999)";
          }
          return std::nullopt;
      }},
@@ -130,7 +151,7 @@ const option_spec options[] = {
          } else if (a == "from") {
              o.select.direction = direction_choice::from;
          } else {
-             return "invalid direction '" + std::string(a) + "' (to or from)";
+             return "invalid direction '" + echoed(a) + "' (to or from)";
          }
          return std::nullopt;
      }},
@@ -145,7 +166,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.now = parse_date_time(a);
          if (!o.now) {
-             return "invalid date and time '" + std::string(a) +
+             return "invalid date and time '" + echoed(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
          return std::nullopt;
@@ -180,8 +201,8 @@ const option_spec* find_long(std::string_view name, std::string& message) {
         }
     }
     if (found == nullptr || ambiguous) {
-        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
-                  std::string(name) + "'";
+        message =
+            (ambiguous ? "ambiguous option '--" : "unrecognized option '--") + echoed(name) + "'";
         return nullptr;
     }
     return found;
@@ -360,8 +381,8 @@ parse_result parse_one(argument_cursor& cursor, run_options& options) {
     const std::string_view argument = cursor.arguments[cursor.at];
     if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
         if (cursor.file_given) {
-            return {false, "only one FILE can be given ('" + options.file + "', '" +
-                               std::string(argument) + "')"};
+            return {false, "only one FILE can be given ('" + echoed(options.file) + "', '" +
+                               echoed(argument) + "')"};
         }
         options.file = argument;
         cursor.file_given = true;
