@@ -19,7 +19,7 @@
 #include "platform.h"
 #include "output/progress.h"
 #include "archive/selection.h"
-#include "summary/summary.h"
+#include "summary/segmented_summary.h"
 #include "page/summary_page.h"
 #include "output/summary_table.h"
 
@@ -152,23 +152,8 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         platform::is_terminal(err) && !(streams_calls && platform::is_terminal(out));
     progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
 
-    // The archive is read in segments by several threads where its size is known; a summary of
-    // calls that are out of time order reads it again, in one thread, from `source`.
+    // The archive is read in segments by several threads where its size is known.
     scan_plan plan{limit, summary_segment_records, threads};
-    const call_source source = [&](const call_visitor& visit) {
-        if (!reader.restart()) {
-            return false;
-        }
-        while (true) {
-            const std::span<const char> block = reader.next_block();
-            if (block.empty()) {
-                break;
-            }
-            visit_calls(block, options.select, visit);
-            progress.update(reader.bytes_read());
-        }
-        return !reader.failed();
-    };
     std::vector<std::uint64_t> bad_stamps(threads, 0);
     scan_result scanned;
 
@@ -179,17 +164,17 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         // The totals go before the summary is written, and their memory with them.
         const std::optional<summary> s = [&]() -> std::optional<summary> {
             segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);
-            plan.worker_limit = &totals.worker_limit();
             scanned = scan_archive(
                 archive.get(), reader, plan,
                 [&](unsigned worker, std::span<const char> records) {
                     bad_stamps[worker] += totals.add_records(worker, records, options.select);
                 },
                 [&](unsigned worker, std::uintmax_t done) {
-                    totals.end_segment(worker);
+                    const unsigned go_on = totals.end_segment(worker);
                     progress.update(done);
+                    return go_on;
                 });
-            return scanned.read ? totals.finish(source) : std::nullopt;
+            return scanned.read ? std::optional<summary>(totals.finish()) : std::nullopt;
         }();
         read = s.has_value();
         progress.clear();
@@ -232,6 +217,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
             [&](unsigned worker, std::uintmax_t done) {
                 workers[worker].lines.write_to(out);
                 progress.update(done);
+                return every_worker;
             });
         read = scanned.read;
         for (const line_worker& w : workers) {

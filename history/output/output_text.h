@@ -34,9 +34,6 @@ std::string plain_number(double value);
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line end, quotes doubled.
 std::string csv_field(std::string_view text);
 
-// Days from the first ISO date to the second.
-std::optional<int> days_between_iso(std::string_view first, std::string_view last);
-
 // Writes `line` and a newline (which text mode makes the host's line end).
 void write_line(std::FILE* out, std::string_view line);
 

@@ -27,7 +27,7 @@ namespace nethist {
 void write_summary_table(std::FILE* out, const summary& s, std::string_view file_name,
                          const selection& selected, std::optional<bar_charset> bars = std::nullopt);
 
-// "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last dates.
+// "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last days.
 std::string period_text(const summary_row& totals);
 // "Network: ALL Node: ALL Calls: ALL", or what was selected.
 std::string selection_text(const selection& selected);
@@ -68,7 +68,7 @@ struct summary_cells {
     std::size_t at(summary_column column) const;
 };
 summary_cells summary_table_cells(const summary& s);
-// The cells of one row of `s` (or of its totals), in the order of summary_cells::columns.
+// The cells of one row of `s`, in the order of summary_cells::columns.
 std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row);
 
 } // namespace nethist

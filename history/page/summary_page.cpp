@@ -37,7 +37,7 @@ std::vector<chart_spec> summary_charts(const summary& s, const summary_cells& ce
     for (const summary_row& row : s.rows) {
         const std::vector<std::string> line = summary_row_cells(s, row);
         const std::string label =
-            s.by == grouping::node ? row.label + " " + row.network : row.label;
+            s.by == grouping::node ? row.name + " " + row.network : row_label(s.by, row);
         kilobytes.groups.push_back(label);
         kilobytes.lower.values.push_back({row.k_sent, line[cells.at(summary_column::k_sent)]});
         kilobytes.upper.values.push_back(

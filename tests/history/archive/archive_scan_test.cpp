@@ -45,9 +45,9 @@ struct scan_log {
 };
 
 // Scans the file as `plan` says, gathering what each worker was handed until its segment was done.
-// With `lower`, the run's worker limit goes down to 1 when the third segment is done.
+// With `one_after`, the segments say that one worker goes on from the one_after'th on.
 scan_log scan(const std::filesystem::path& file, scan_plan plan,
-              std::atomic<unsigned>* lower = nullptr) {
+              std::optional<std::size_t> one_after = std::nullopt) {
     scan_log log;
     std::FILE* stream = std::fopen(file.string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -55,7 +55,6 @@ scan_log scan(const std::filesystem::path& file, scan_plan plan,
         return log;
     }
     archive_reader reader(stream, plan.size);
-    plan.worker_limit = lower;
     std::vector<std::vector<std::size_t>> pending(plan.threads);
     std::atomic<bool> first_done{false};
     std::atomic<int> odd_blocks{0};
@@ -80,11 +79,9 @@ scan_log scan(const std::filesystem::path& file, scan_plan plan,
         [&](unsigned worker, std::uintmax_t bytes_done) {
             // One worker at a time: the log needs no lock.
             log.segments.push_back({worker, bytes_done, std::move(pending[worker])});
-            if (lower != nullptr && log.segments.size() == 3) {
-                *lower = 1;
-            }
             pending[worker].clear();
             first_done = true;
+            return one_after && log.segments.size() >= *one_after ? 1u : every_worker;
         });
     std::fclose(stream);
     log.odd_blocks = odd_blocks;
@@ -184,8 +181,7 @@ TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {
     const history_test::temp_file file(numbered_records(records));
     for (const unsigned threads : {2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        std::atomic<unsigned> limit{threads};
-        const scan_log log = scan(file.path(), {records * record_size, 7, threads}, &limit);
+        const scan_log log = scan(file.path(), {records * record_size, 7, threads}, 3);
         EXPECT_TRUE(log.result.read);
         expect_segments(log, records, records, 7, records * record_size);
         // Only the segments the others had taken before the limit fell are not worker 0's.
@@ -195,8 +191,8 @@ TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {
         }
         EXPECT_LE(others, threads - 1);
     }
-    std::atomic<unsigned> one{1}; // from the start: no other worker begins
-    const scan_log log = scan(file.path(), {records * record_size, 7, 8}, &one);
+    // From the first segment on: no other worker begins.
+    const scan_log log = scan(file.path(), {records * record_size, 7, 8}, 1);
     for (const finished_segment& segment : log.segments) {
         EXPECT_EQ(segment.worker, 0u);
     }
