@@ -118,8 +118,12 @@ void write_summary_csv(std::FILE* out, const summary& s) {
         line += format("%.0f,%.0f,", row.k_sent, row.k_received);
         line += format(minutes, row.minutes_to, row.minutes_from);
         line += format("%.1f", row.cps_average);
-        line += nodes ? "," + iso_date_of_day(row.first_day) + "," + iso_date_of_day(row.last_day)
-                      : format(",%llu", static_cast<unsigned long long>(row.nodes));
+        if (nodes) {
+            line += ',' + iso_date_of_day(row.first_day);
+            line += ',' + iso_date_of_day(row.last_day);
+        } else {
+            line += format(",%llu", static_cast<unsigned long long>(row.nodes));
+        }
         write_line(out, line);
     }
 }

@@ -5,27 +5,6 @@
 
 namespace nethist {
 
-node_index::packed_key node_index::packed(const node_key& key) {
-    packed_key k;
-    std::memcpy(&k.a, key.data(), 8);
-    std::memcpy(&k.b, key.data() + 8, 8);
-    std::memcpy(&k.c, key.data() + 16, 4);
-    return k;
-}
-
-std::uint32_t node_index::find(const node_key& key) const {
-    const packed_key k = packed(key);
-    for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
-        const entry& e = slots_[slot];
-        if (e.id == 0) {
-            return absent;
-        }
-        if (e.a == k.a && e.b == k.b && e.c == k.c) {
-            return e.id - 1;
-        }
-    }
-}
-
 std::uint32_t node_index::id_of(const node_key& key) {
     const packed_key k = packed(key);
     for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
@@ -83,20 +62,6 @@ void node_index::grow() {
             slot_of_id_[e.id - 1] = static_cast<std::uint32_t>(slot);
         }
     }
-}
-
-node_number number_of(node_index& own, node_index& shared, bool alone, const node_key& key) {
-    if (!own.empty()) {
-        const std::uint32_t id = own.find(key);
-        if (id != node_index::absent) {
-            return {id, true};
-        }
-    }
-    const std::uint32_t id = alone ? shared.id_of(key) : shared.find(key);
-    if (id == node_index::absent) {
-        return {own.id_of(key), true};
-    }
-    return {id, false};
 }
 
 std::vector<std::uint32_t> join_nodes(const node_index& own, node_index& shared) {

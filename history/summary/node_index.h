@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <shared_mutex>
 #include <vector>
 
@@ -19,7 +20,18 @@ class node_index {
     static constexpr std::uint32_t absent = UINT32_MAX;
 
     // The number of the key, or absent; the table is left as it is.
-    std::uint32_t find(const node_key& key) const;
+    std::uint32_t find(const node_key& key) const {
+        const packed_key k = packed(key);
+        for (std::size_t slot = slot_of(k);; slot = (slot + 1) & mask_) {
+            const entry& e = slots_[slot];
+            if (e.id == 0) {
+                return absent;
+            }
+            if (e.a == k.a && e.b == k.b && e.c == k.c) {
+                return e.id - 1;
+            }
+        }
+    }
     // The number of the key, which gets the next number when it is new.
     std::uint32_t id_of(const node_key& key);
     node_key key(std::uint32_t id) const;
@@ -51,7 +63,13 @@ class node_index {
     };
     static_assert(sizeof(node_key) == 20 && sizeof(entry) == 24);
 
-    static packed_key packed(const node_key& key);
+    static packed_key packed(const node_key& key) {
+        packed_key k;
+        std::memcpy(&k.a, key.data(), 8);
+        std::memcpy(&k.b, key.data() + 8, 8);
+        std::memcpy(&k.c, key.data() + 16, 4);
+        return k;
+    }
     template <typename Key> std::size_t slot_of(const Key& k) const {
         const std::uint64_t h =
             (k.a * 0x9E3779B97F4A7C15u) ^ ((k.b + k.c) * 0xC2B2AE3D27D4EB4Fu) ^ (k.c << 7);
@@ -81,7 +99,19 @@ struct shared_nodes {
 // The number of `key` in `own` or else in `shared`, which the caller holds under a shared lock;
 // or under an exclusive one (`alone`) when it adds the nodes it does not find there itself. A
 // node in neither gets a number in `own`.
-node_number number_of(node_index& own, node_index& shared, bool alone, const node_key& key);
+inline node_number number_of(node_index& own, node_index& shared, bool alone, const node_key& key) {
+    if (!own.empty()) {
+        const std::uint32_t id = own.find(key);
+        if (id != node_index::absent) {
+            return {id, true};
+        }
+    }
+    const std::uint32_t id = alone ? shared.id_of(key) : shared.find(key);
+    if (id == node_index::absent) {
+        return {own.id_of(key), true};
+    }
+    return {id, false};
+}
 
 // The shared numbers of the nodes of `own`, which join `shared` (held under an exclusive lock).
 std::vector<std::uint32_t> join_nodes(const node_index& own, node_index& shared);

@@ -70,8 +70,9 @@ struct alignas(64) node_part {
         }
         per_node[node.id].add(c, tenths_of_call<Rounded>(c));
     }
+    // The memory of the totals, one for each node of the shared table and of new_nodes.
     std::size_t node_bytes() const {
-        return (known.capacity() + fresh.capacity()) * sizeof(call_totals);
+        return (known.size() + fresh.size()) * sizeof(call_totals);
     }
     void clear();
 };
