@@ -8,24 +8,16 @@
 #pragma once
 
 #include "cumulative_record.h"
+#include "unique_file.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace netcollect {
-
-// A stdio file that is closed when its handle goes.
-struct file_closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-using unique_file = std::unique_ptr<std::FILE, file_closer>;
 
 // The key of the newest stored call; nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.
@@ -69,8 +61,9 @@ class record_appender {
     record_appender& operator=(const record_appender&) = delete;
 
     // Opens the file for appending, creating it when it does not exist, and locks it, waiting
-    // for as long as another run holds it.
-    append_status open();
+    // for as long as another run holds it; after about a second of waiting one line on
+    // `notices` says so.
+    append_status open(std::FILE* notices);
 
     // The place of the next record in the batch, to be filled and then committed.
     std::span<char, record_size> next_record() {

@@ -1,271 +1,160 @@
+// Implementation details: the run is a sequence of steps, each of which either lets the run go on
+// or ends it with its message and exit status: the options, the help or the version, the number
+// of threads, the archive opened and locked, and then the archive read into the consumer that the
+// output asks for, whose findings become the last messages.
 #include "nethist.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
-#include "output/call_output.h"
-#include "archive/call_record.h"
-#include "output/csv_output.h"
-#include "options.h"
-#include "platform.h"
-#include "output/progress.h"
 #include "archive/selection.h"
-#include "summary/segmented_summary.h"
-#include "page/summary_page.h"
-#include "output/summary_table.h"
+#include "call_consumer.h"
+#include "diagnostics.h"
+#include "line_consumer.h"
+#include "options.h"
+#include "output/progress.h"
+#include "platform.h"
+#include "summary_consumer.h"
 
 namespace nethist {
 
 namespace {
 
-// A stdio file that is closed when it goes.
-class open_file {
-  public:
-    explicit open_file(std::FILE* file) : file_(file) {}
-    ~open_file() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    open_file(const open_file&) = delete;
-    open_file& operator=(const open_file&) = delete;
-    std::FILE* get() const {
-        return file_;
-    }
-
-  private:
-    std::FILE* file_;
-};
-
-std::string in_quotes(std::string_view name) {
-    std::string text(1, '"');
-    text += name;
-    text += '"';
-    return text;
+bool flushed(std::FILE* out) {
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-void say(std::FILE* err, const std::string& text) {
-    std::fputs(text.c_str(), err);
-}
-
-// Records per segment: a summary's workers total 65536 records (3.75 MiB) apart before their
-// totals join the summary's; lines are written out every 1024 records (60 KiB).
-constexpr std::size_t summary_segment_records = std::size_t{1} << 16;
-constexpr std::size_t line_segment_records = 1024;
-// Without NETHIST_THREADS a run reads with as many threads as there are processors, up to 12;
-// the workers of a network or node summary each keep the totals of every node, so those read
-// with 2 at most.
-constexpr unsigned most_default_threads = 12;
-constexpr unsigned node_summary_threads = 2;
-
-unsigned threads_for(const run_options& options, unsigned processors) {
-    const bool summary = options.output() == output_kind::summary || options.by;
-    if (summary && !is_time_grouping(options.grouping_or_month())) {
-        return std::min(processors, node_summary_threads);
+// The page is never written over the archive it is made from.
+bool page_names_archive(const run_options& options, std::FILE* err) {
+    std::error_code ec;
+    if (options.output != output_kind::summary_page ||
+        !std::filesystem::equivalent(options.output_file, options.file, ec)) {
+        return false;
     }
-    return std::min(processors, most_default_threads);
+    report_usage_error(err, "--html " + options.output_file +
+                                " names the file it reads; the page is never written over it");
+    return true;
 }
 
-// A worker of a run that writes the selected calls; each in cache lines of its own, since it
-// changes for every call.
-struct alignas(64) line_worker {
-    block_writer lines{nullptr};
-    std::uint64_t count = 0; // lines written
-    std::uint64_t bad_stamps = 0;
-};
+// The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
+// machine. Nothing (after the message) when NETHIST_THREADS holds something else.
+std::optional<unsigned> thread_count(const run_options& options, std::FILE* err) {
+    const char* setting = std::getenv("NETHIST_THREADS");
+    if (setting == nullptr) {
+        return default_threads(options, processor_count());
+    }
+    const std::optional<unsigned> chosen = parse_threads_setting(setting);
+    if (!chosen) {
+        report_threads_setting(err, setting, most_threads);
+    }
+    return chosen;
+}
 
-// What the first pass over the file found besides the calls.
-struct archive_findings {
-    std::uint64_t bad_stamps = 0;
-    std::size_t torn_bytes = 0;
-};
+bool open_archive(archive_file& archive, const std::string& name, std::FILE* err) {
+    switch (archive.open(name)) {
+    case archive_open::opened:
+        return true;
+    case archive_open::not_opened:
+        report_file_failure(err, file_failure::not_opened, name);
+        return false;
+    case archive_open::not_locked:
+        report_file_failure(err, file_failure::not_locked, name);
+        return false;
+    }
+    return false;
+}
+
+std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FILE* out,
+                                             progress_line& progress, unsigned threads) {
+    if (is_summary(options.output)) {
+        return make_summary_consumer(options, out, progress, threads);
+    }
+    return make_line_consumer(options, out, threads);
+}
+
+// The messages of a run that read the archive, and its exit status.
+int report(const archive_file& archive, const scan_result& scanned, const consumer_result& result,
+           bool written, std::FILE* err) {
+    if (!result.read) {
+        report_file_failure(err, file_failure::not_read, archive.name());
+        return exit_failure;
+    }
+    if (result.failed) {
+        report_file_failure(err, result.failed->what, result.failed->file);
+        return exit_failure;
+    }
+    warn_about(err, archive.name(),
+               {scanned.lost, scanned.torn_bytes, result.bad_stamps, result.net_log_lines});
+    if (!written) {
+        report_output_not_written(err);
+        return exit_failure;
+    }
+    return exit_ok;
+}
+
+// Reads the archive in segments by `threads` threads where its size is known, into the
+// consumer of the output.
+int read_archive(const run_options& options, const archive_file& archive, unsigned threads,
+                 std::FILE* out, std::FILE* err) {
+    archive_reader reader(archive.get(), archive.size());
+    // Calls written one by one to the same terminal would mix with the progress line.
+    const bool show_progress =
+        platform::is_terminal(err) && (is_summary(options.output) || !platform::is_terminal(out));
+    progress_line progress(show_progress ? err : nullptr, archive.name(),
+                           archive.size().value_or(0));
+    const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
+    const scan_plan plan{archive.size(), consumer->segment_records(), threads};
+    consumer->begin();
+    const scan_result scanned = scan_archive(
+        archive.get(), reader, plan,
+        [&](unsigned worker, std::span<const char> records) {
+            consumer->add_records(worker, records);
+        },
+        [&](unsigned worker, std::uintmax_t done) {
+            const unsigned go_on = consumer->end_segment(worker);
+            progress.update(done);
+            return go_on;
+        });
+    const consumer_result result = consumer->finish(scanned);
+    progress.clear();
+    return report(archive, scanned, result, flushed(out), err);
+}
 
 } // namespace
 
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
     run_options options;
-    const parse_result parsed = parse_arguments(arguments, options);
-    if (!parsed.ok) {
-        say(err, "nethist: " + parsed.message + "\nTry 'nethist --help' for more information.\n");
+    if (const parse_result parsed = parse_arguments(arguments, options); !parsed.ok) {
+        report_usage_error(err, parsed.message);
         return exit_failure;
     }
-    if (options.help) {
-        std::fputs(help_text().c_str(), out);
-        return std::fflush(out) == 0 && std::ferror(out) == 0 ? exit_ok : exit_failure;
+    if (options.help || options.version) {
+        std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
+        return flushed(out) ? exit_ok : exit_failure;
     }
-    if (options.version) {
-        std::fputs(version_text().c_str(), out);
-        return std::fflush(out) == 0 && std::ferror(out) == 0 ? exit_ok : exit_failure;
-    }
-
     // Output that goes to a file or a pipe is written in large blocks.
     if (!platform::is_terminal(out)) {
         std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     }
-    const std::string& name = options.file;
-    std::error_code same_ec;
-    if (options.html_file && std::filesystem::equivalent(*options.html_file, name, same_ec)) {
-        say(err, "nethist: --html " + *options.html_file +
-                     " names the file it reads; the page is never written over it\n"
-                     "Try 'nethist --help' for more information.\n");
+    if (page_names_archive(options, err)) {
         return exit_failure;
     }
-    unsigned threads = threads_for(options, processor_count());
-    if (const char* setting = std::getenv("NETHIST_THREADS"); setting != nullptr) {
-        const std::optional<unsigned> chosen = parse_threads_setting(setting);
-        if (!chosen) {
-            say(err, "nethist: NETHIST_THREADS is " + in_quotes(setting) +
-                         ", not a number of threads from 1 to " + std::to_string(most_threads) +
-                         "\n");
-            return exit_failure;
-        }
-        threads = *chosen;
-    }
-    const open_file archive(std::fopen(name.c_str(), "rb"));
-    if (archive.get() == nullptr) {
-        say(err, "I could not open the file " + in_quotes(name) + "\n");
+    const std::optional<unsigned> threads = thread_count(options, err);
+    if (!threads) {
         return exit_failure;
     }
-    // Under the lock no netcollect run appends; where the file system has no locks, the size the
-    // file has now keeps a record being appended out of this run.
-    platform::lock_file(archive.get(), platform::lock_mode::shared);
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(name, ec);
-    std::optional<std::uintmax_t> limit;
-    if (!ec) {
-        limit = size;
-    }
-
-    archive_reader reader(archive.get(), limit);
-    // Calls written one by one to the same terminal would mix with the progress line.
-    const bool streams_calls = options.output() != output_kind::summary && !options.by;
-    const bool show_progress =
-        platform::is_terminal(err) && !(streams_calls && platform::is_terminal(out));
-    progress_line progress(show_progress ? err : nullptr, name, limit.value_or(0));
-
-    // The archive is read in segments by several threads where its size is known.
-    scan_plan plan{limit, summary_segment_records, threads};
-    std::vector<std::uint64_t> bad_stamps(threads, 0);
-    scan_result scanned;
-
-    bool read = true;
-    std::uint64_t lines = 0;
-    page_result page = page_result::written;
-    if (options.output() == output_kind::summary || options.by) {
-        // The totals go before the summary is written, and their memory with them.
-        const std::optional<summary> s = [&]() -> std::optional<summary> {
-            segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);
-            scanned = scan_archive(
-                archive.get(), reader, plan,
-                [&](unsigned worker, std::span<const char> records) {
-                    bad_stamps[worker] += totals.add_records(worker, records, options.select);
-                },
-                [&](unsigned worker, std::uintmax_t done) {
-                    const unsigned go_on = totals.end_segment(worker);
-                    progress.update(done);
-                    return go_on;
-                });
-            return scanned.read ? std::optional<summary>(totals.finish()) : std::nullopt;
-        }();
-        read = s.has_value();
-        progress.clear();
-        if (s && options.csv) {
-            write_summary_csv(out, *s);
-        } else if (s && options.html_file) {
-            page = write_page_file(*options.html_file, *s, name, options.select);
-        } else if (s) {
-            std::optional<bar_charset> bars;
-            if (options.bars) {
-                bars = options.ascii ? bar_charset::ascii : bar_charset::unicode;
-            }
-            write_summary_table(out, *s, name, options.select, bars);
-        }
-    } else {
-        // Every worker gathers the lines of its segment and writes them out in its turn.
-        plan.segment_records = line_segment_records;
-        std::deque<line_worker> workers(threads);
-        const output_kind kind = options.output();
-        if (kind == output_kind::csv) {
-            write_csv_call_heading(out);
-        } else if (kind == output_kind::list) {
-            write_list_heading(out);
-        }
-        scanned = scan_archive(
-            archive.get(), reader, plan,
-            [&](unsigned worker, std::span<const char> records) {
-                line_worker& w = workers[worker];
-                w.bad_stamps += visit_calls(records, options.select, [&](const call& c) {
-                    if (kind == output_kind::csv) {
-                        write_csv_call(w.lines, c, options.rounded);
-                    } else if (kind == output_kind::list) {
-                        write_list_line(w.lines, c, options.rounded);
-                    } else {
-                        write_net_log_line(w.lines, c);
-                        ++w.count;
-                    }
-                });
-            },
-            [&](unsigned worker, std::uintmax_t done) {
-                workers[worker].lines.write_to(out);
-                progress.update(done);
-                return every_worker;
-            });
-        read = scanned.read;
-        for (const line_worker& w : workers) {
-            lines += w.count;
-            bad_stamps[0] += w.bad_stamps;
-        }
-    }
-    archive_findings findings;
-    findings.torn_bytes = scanned.torn_bytes;
-    for (const std::uint64_t count : bad_stamps) {
-        findings.bad_stamps += count;
-    }
-    progress.clear();
-
-    const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
-    if (!read) {
-        say(err, "I could not read the file " + in_quotes(name) + "\n");
+    archive_file archive;
+    if (!open_archive(archive, options.file, err)) {
         return exit_failure;
     }
-    if (page != page_result::written) {
-        say(err, std::string(page == page_result::not_created ? "I could not create the file "
-                                                              : "I could not write the file ") +
-                     in_quotes(*options.html_file) + "\n");
-        return exit_failure;
-    }
-    if (findings.torn_bytes > 0) {
-        say(err, "nethist: warning: " + in_quotes(name) + " ends in " +
-                     std::to_string(findings.torn_bytes) + " byte" +
-                     (findings.torn_bytes == 1 ? "" : "s") +
-                     " that are not a whole record; they were left out\n");
-    }
-    if (findings.bad_stamps > 0) {
-        const bool one = findings.bad_stamps == 1;
-        say(err, "nethist: warning: " + std::to_string(findings.bad_stamps) +
-                     (one ? " record" : " records") + " of " + in_quotes(name) +
-                     (one ? " has" : " have") + " no real date or time and " +
-                     (one ? "was" : "were") + " left out\n");
-    }
-    if (lines > vantor_line_limit) {
-        say(err, "nethist: warning: " + std::to_string(lines) +
-                     " net.log lines written; vantor analyses the first " +
-                     std::to_string(vantor_line_limit) + "\n");
-    }
-    if (!written) {
-        say(err, "I could not write to standard output\n");
-        return exit_failure;
-    }
-    return exit_ok;
+    return read_archive(options, archive, *threads, out, err);
 }
 
 } // namespace nethist

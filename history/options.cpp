@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
+
 #include "output/output_text.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -22,39 +25,39 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
 
 const option_spec options[] = {
     {"by", 'b', "GROUP",
-     "summary by year, month (default), day, hour, weekday,\n"
-     "network or node",
+     "summary by year, month (default), week, day, hour,\n"
+     "weekday, network or node",
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
              return "invalid group '" + std::string(a) +
-                    "' (year, month, day, hour, weekday, network or node)";
+                    "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
      }},
     {"list", 'l', "", "list the selected calls, one per line",
      [](run_options& o, std::string_view) -> apply_result {
-         o.list = true;
+         o.requested.list = true;
          return std::nullopt;
      }},
     {"csv", 'c', "", "CSV of the calls, or with --by of the summary rows",
      [](run_options& o, std::string_view) -> apply_result {
-         o.csv = true;
+         o.requested.csv = true;
          return std::nullopt;
      }},
     {"net-log", '\0', "", "the calls as net.log lines, for vantor",
      [](run_options& o, std::string_view) -> apply_result {
-         o.net_log = true;
+         o.requested.net_log = true;
          return std::nullopt;
      }},
     {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
      [](run_options& o, std::string_view) -> apply_result {
-         o.bars = true;
+         o.requested.bars = true;
          return std::nullopt;
      }},
     {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
      [](run_options& o, std::string_view) -> apply_result {
-         o.ascii = true;
+         o.requested.ascii = true;
          return std::nullopt;
      }},
     {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
@@ -62,7 +65,7 @@ const option_spec options[] = {
          if (a.empty()) {
              return std::string("option '--html' requires a file name");
          }
-         o.html_file = a;
+         o.requested.html_file = a;
          return std::nullopt;
      }},
     {"from", 'f', "DATE", "calls on or after DATE",
@@ -100,6 +103,17 @@ const option_spec options[] = {
     {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
      [](run_options& o, std::string_view) -> apply_result {
          o.rounded = true;
+         return std::nullopt;
+     }},
+    {"now", '\0', "DATETIME",
+     "judge times against DATETIME instead of the clock\n"
+     "(yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.now = parse_date_time(a);
+         if (!o.now) {
+             return "invalid date and time '" + std::string(a) +
+                    "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
+         }
          return std::nullopt;
      }},
     {"help", 'h', "", "show this help and exit",
@@ -148,36 +162,41 @@ const option_spec* find_short(char name) {
     return nullptr;
 }
 
-std::string display_name(const option_spec& entry) {
-    return "--" + std::string(entry.name);
-}
-
-// The options that choose what is written: no more than one of them.
-parse_result check_combination(const run_options& o) {
-    const int outputs = (o.list ? 1 : 0) + (o.csv ? 1 : 0) + (o.net_log ? 1 : 0);
+// The options that choose what is written: no more than one of them, and only those that go
+// with it.
+parse_result check_outputs(const run_options& o) {
+    const output_request& r = o.requested;
+    const int outputs = (r.list ? 1 : 0) + (r.csv ? 1 : 0) + (r.net_log ? 1 : 0);
     if (outputs > 1) {
         return {false, "--list, --csv and --net-log each choose the output: give one of them"};
     }
-    if (o.by && (o.list || o.net_log)) {
-        return {false, std::string("--by does not go with ") + (o.list ? "--list" : "--net-log")};
+    if (o.by && (r.list || r.net_log)) {
+        return {false, std::string("--by does not go with ") + (r.list ? "--list" : "--net-log")};
     }
-    const char* other_output = o.list      ? "--list"
-                               : o.csv     ? "--csv"
-                               : o.net_log ? "--net-log"
+    const char* other_output = r.list      ? "--list"
+                               : r.csv     ? "--csv"
+                               : r.net_log ? "--net-log"
                                            : nullptr;
-    if (o.html_file && other_output != nullptr) {
+    if (r.html_file && other_output != nullptr) {
         return {false, std::string("--html does not go with ") + other_output};
     }
-    if (o.bars && other_output != nullptr) {
+    if (r.bars && other_output != nullptr) {
         return {false, std::string("--bars does not go with ") + other_output};
     }
-    if (o.bars && o.html_file) {
+    if (r.bars && r.html_file) {
         return {false, "--bars does not go with --html (the page has charts of its own)"};
     }
-    if (o.ascii && !o.bars) {
+    if (r.ascii && !r.bars) {
         return {false, "--ascii goes with --bars"};
     }
-    if (o.rounded && o.net_log) {
+    return {};
+}
+
+parse_result check_combination(const run_options& o) {
+    if (parse_result outputs = check_outputs(o); !outputs.ok) {
+        return outputs;
+    }
+    if (o.rounded && o.requested.net_log) {
         return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
     }
     if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
@@ -186,99 +205,171 @@ parse_result check_combination(const run_options& o) {
     return {};
 }
 
-} // namespace
-
-output_kind run_options::output() const {
-    if (list) {
-        return output_kind::list;
+// The one output that the output options, checked, ask for.
+void choose_output(run_options& o) {
+    const output_request& r = o.requested;
+    if (r.list) {
+        o.output = output_kind::call_list;
+    } else if (r.csv) {
+        o.output = o.by ? output_kind::summary_csv : output_kind::call_csv;
+    } else if (r.net_log) {
+        o.output = output_kind::net_log;
+    } else if (r.html_file) {
+        o.output = output_kind::summary_page;
+        o.output_file = *r.html_file;
+    } else {
+        o.output = output_kind::summary_table;
+        if (r.bars) {
+            o.bars = r.ascii ? bar_charset::ascii : bar_charset::unicode;
+        }
     }
-    if (csv) {
-        return output_kind::csv;
-    }
-    if (net_log) {
-        return output_kind::net_log;
-    }
-    return output_kind::summary;
 }
+
+// The arguments as parse_arguments reads them, one after the other.
+struct argument_cursor {
+    std::span<const std::string_view> arguments;
+    std::size_t at = 0;
+    bool file_given = false;
+    bool options_ended = false;
+};
+
+// Applies `entry` with its argument: `attached` to the option's own word, or the next word.
+parse_result apply_option(const option_spec& entry, std::optional<std::string_view> attached,
+                          argument_cursor& cursor, run_options& options) {
+    const std::string name = "--" + std::string(entry.name);
+    std::string_view value;
+    if (!entry.argument.empty()) {
+        if (attached) {
+            value = *attached;
+        } else if (cursor.at + 1 < cursor.arguments.size()) {
+            value = cursor.arguments[++cursor.at];
+        } else {
+            return {false, "option '" + name + "' requires an argument"};
+        }
+    } else if (attached) {
+        return {false, "option '" + name + "' doesn't allow an argument"};
+    }
+    if (const apply_result error = entry.apply(options, value)) {
+        return {false, *error};
+    }
+    return {};
+}
+
+// "--name", "--name=ARG" or "--name ARG".
+parse_result parse_long(std::string_view argument, argument_cursor& cursor, run_options& options) {
+    std::string_view name = argument.substr(2);
+    std::optional<std::string_view> attached;
+    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+    }
+    std::string message;
+    const option_spec* entry = find_long(name, message);
+    if (entry == nullptr) {
+        return {false, message};
+    }
+    return apply_option(*entry, attached, cursor, options);
+}
+
+// "-x", "-xARG", "-x ARG", or flags together ("-lR").
+parse_result parse_short(std::string_view argument, argument_cursor& cursor, run_options& options) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+        const option_spec* entry = find_short(argument[at]);
+        if (entry == nullptr) {
+            return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
+        }
+        std::optional<std::string_view> attached;
+        if (!entry->argument.empty() && at + 1 < argument.size()) {
+            attached = argument.substr(at + 1);
+            at = argument.size();
+        }
+        if (parse_result r = apply_option(*entry, attached, cursor, options); !r.ok) {
+            return r;
+        }
+    }
+    return {};
+}
+
+parse_result parse_one(argument_cursor& cursor, run_options& options) {
+    const std::string_view argument = cursor.arguments[cursor.at];
+    if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+        if (cursor.file_given) {
+            return {false, "only one FILE can be given ('" + options.file + "', '" +
+                               std::string(argument) + "')"};
+        }
+        options.file = argument;
+        cursor.file_given = true;
+        return {};
+    }
+    if (argument == "--") {
+        cursor.options_ended = true;
+        return {};
+    }
+    if (argument[1] == '-') {
+        return parse_long(argument, cursor, options);
+    }
+    return parse_short(argument, cursor, options);
+}
+
+// "  -b, --by=GROUP         summary by ...": the option's names, then its help from column 25
+// (on the next line when the names reach it), a second line of help under the first.
+std::string help_lines(const option_spec& entry) {
+    constexpr std::size_t help_column = 25;
+    std::string names = entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
+    names += "--" + std::string(entry.name);
+    if (!entry.argument.empty()) {
+        names += "=" + std::string(entry.argument);
+    }
+    std::string text = padded(names, help_column);
+    if (names.size() >= help_column) {
+        text += "\n" + std::string(help_column, ' ');
+    }
+    for (const char c : entry.help) {
+        text += c;
+        if (c == '\n') {
+            text += std::string(help_column, ' ');
+        }
+    }
+    return text + '\n';
+}
+
+} // namespace
 
 std::span<const option_spec> option_table() {
     return table();
 }
 
 parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options) {
-    bool file_given = false;
-    bool options_ended = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const auto apply = [&](const option_spec& entry,
-                               std::optional<std::string_view> attached) -> parse_result {
-            std::string_view value;
-            if (!entry.argument.empty()) {
-                if (attached) {
-                    value = *attached;
-                } else if (i + 1 < arguments.size()) {
-                    value = arguments[++i];
-                } else {
-                    return {false, "option '" + display_name(entry) + "' requires an argument"};
-                }
-            } else if (attached) {
-                return {false, "option '" + display_name(entry) + "' doesn't allow an argument"};
-            }
-            if (const apply_result error = entry.apply(options, value)) {
-                return {false, *error};
-            }
-            return {};
-        };
-
-        if (options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
-            if (file_given) {
-                return {false, "only one FILE can be given ('" + options.file + "', '" +
-                                   std::string(argument) + "')"};
-            }
-            options.file = argument;
-            file_given = true;
-            continue;
-        }
-        if (argument == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (argument[1] == '-') {
-            std::string_view name = argument.substr(2);
-            std::optional<std::string_view> attached;
-            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-                attached = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-            std::string message;
-            const option_spec* entry = find_long(name, message);
-            if (entry == nullptr) {
-                return {false, message};
-            }
-            if (parse_result r = apply(*entry, attached); !r.ok) {
-                return r;
-            }
-            continue;
-        }
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const option_spec* entry = find_short(argument[at]);
-            if (entry == nullptr) {
-                return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
-            }
-            std::optional<std::string_view> attached;
-            if (!entry->argument.empty() && at + 1 < argument.size()) {
-                attached = argument.substr(at + 1);
-                at = argument.size();
-            }
-            if (parse_result r = apply(*entry, attached); !r.ok) {
-                return r;
-            }
+    argument_cursor cursor{arguments};
+    for (; cursor.at < arguments.size(); ++cursor.at) {
+        if (parse_result r = parse_one(cursor, options); !r.ok) {
+            return r;
         }
     }
     if (options.help || options.version) {
         return {};
     }
-    return check_combination(options);
+    parse_result checked = check_combination(options);
+    if (checked.ok) {
+        choose_output(options);
+    }
+    return checked;
+}
+
+date_time resolve_now(const run_options& options) {
+    if (options.now) {
+        return *options.now;
+    }
+    const platform::local_time now = platform::local_time_now();
+    return {day_number({now.year, now.month, now.day}),
+            (now.hour * 60 + now.minute) * 60 + now.second};
+}
+
+unsigned default_threads(const run_options& options, unsigned processors) {
+    if (is_summary(options.output) && !is_time_grouping(options.grouping_or_month())) {
+        return std::min(processors, node_summary_threads);
+    }
+    return std::min(processors, most_default_threads);
 }
 
 std::string help_text() {
@@ -288,32 +379,16 @@ std::string help_text() {
                        "reads.\n"
                        "Without an output option it prints the summary by month.\n\n";
     for (const option_spec& entry : table()) {
-        std::string names =
-            entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
-        names += "--" + std::string(entry.name);
-        if (!entry.argument.empty()) {
-            names += "=" + std::string(entry.argument);
-        }
-        text += padded(names, 25);
-        if (names.size() >= 25) {
-            text += "\n" + std::string(25, ' ');
-        }
-        // A help text of two lines goes on under the first.
-        for (const char c : entry.help) {
-            text += c;
-            if (c == '\n') {
-                text += std::string(25, ' ');
-            }
-        }
-        text += '\n';
+        text += help_lines(entry);
     }
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
-            "The selection options combine; an output option chooses one output.\n\n"
-            "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to 64;\n"
-            "by default as many as there are processors, up to 12 (2 for a summary by\n"
-            "network or node).\n\n"
-            "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
+            "The selection options combine; an output option chooses one output.\n\n";
+    text += format("NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to %u;\n"
+                   "by default as many as there are processors, up to %u (%u for a summary by\n"
+                   "network or node).\n\n",
+                   most_threads, most_default_threads, node_summary_threads);
+    text += "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
             "that could not be read or a page that could not be written.\n";
     return text;
 }

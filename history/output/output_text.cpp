@@ -152,21 +152,6 @@ std::string plain_number(double value) {
     return std::string(text, put_number(text, value));
 }
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 block_writer::block_writer(std::FILE* out) : out_(out), block_(std::size_t{64} << 10) {}
 
 block_writer::~block_writer() {

@@ -31,9 +31,6 @@ std::string padded_left(std::string_view text, std::size_t width);
 // The shortest plain decimal that reads back as `value`: "304", "12.5", "0".
 std::string plain_number(double value);
 
-// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line end, quotes doubled.
-std::string csv_field(std::string_view text);
-
 // Writes `line` and a newline (which text mode makes the host's line end).
 void write_line(std::FILE* out, std::string_view line);
 

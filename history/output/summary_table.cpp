@@ -22,6 +22,8 @@ std::string_view heading_of(grouping by) {
         return "Year";
     case grouping::month:
         return "Month";
+    case grouping::week:
+        return "Week";
     case grouping::day:
         return "Day";
     case grouping::hour:
@@ -124,6 +126,11 @@ std::string numbers(std::span<const figure_column> columns, const summary_row& r
     return text;
 }
 
+// The text that names a row: its group, network or node number, or others_label.
+std::string name_of(const summary& s, const summary_row& row) {
+    return row.others ? std::string(others_label) : row_label(s.by, row);
+}
+
 // The row's label, and for node tables its network, in the table's first columns.
 std::string label_of(const summary& s, std::string_view label, std::string_view network) {
     if (s.by == grouping::node) {
@@ -191,7 +198,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     lines.reserve(s.rows.size());
     std::size_t bar_first = width + 1;
     for (const summary_row& row : s.rows) {
-        lines.push_back(label_of(s, row_label(s.by, row), row.network) +
+        lines.push_back(label_of(s, name_of(s, row), row.network) +
                         numbers(columns, row, s.rounded));
         bar_first = std::max(bar_first, lines.back().size() + 1);
     }
@@ -290,7 +297,7 @@ summary_cells summary_table_cells(const summary& s) {
 }
 
 std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row) {
-    return cells_of(s, row_label(s.by, row), row);
+    return cells_of(s, name_of(s, row), row);
 }
 
 } // namespace nethist

@@ -9,8 +9,8 @@ namespace nethist {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> grouping_names = {"year",    "month",   "day", "hour",
-                                                            "weekday", "network", "node"};
+constexpr std::array<std::string_view, 8> grouping_names = {"year", "month",   "week",    "day",
+                                                            "hour", "weekday", "network", "node"};
 
 constexpr std::array<const char*, 7> weekday_names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
@@ -39,6 +39,8 @@ std::string group_label(grouping by, int key) {
     case grouping::month:
         std::snprintf(text, sizeof text, "%04d-%02d", key / 12, key % 12 + 1);
         return text;
+    case grouping::week:
+        return iso_week_text(iso_week_of_day(key));
     case grouping::day:
         return iso_date_of_day(key);
     case grouping::hour:

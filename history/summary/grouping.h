@@ -11,7 +11,7 @@
 
 namespace nethist {
 
-enum class grouping { year, month, day, hour, weekday, network, node };
+enum class grouping { year, month, week, day, hour, weekday, network, node };
 
 // "year", "month", ...; nothing for another text.
 std::optional<grouping> grouping_named(std::string_view name);
@@ -20,14 +20,17 @@ constexpr bool is_time_grouping(grouping by) {
     return by != grouping::network && by != grouping::node;
 }
 
-// The number of a call's time group: the year; year * 12 + month - 1; the day number; the hour
-// of the day; the weekday from 0 for Monday. Later groups have larger numbers.
+// The number of a call's time group: the year; year * 12 + month - 1; the day number of the
+// week's Monday; the day number; the hour of the day; the weekday from 0 for Monday. Later groups
+// have larger numbers.
 template <grouping By> int group_key(const call& c) {
     static_assert(is_time_grouping(By));
     if constexpr (By == grouping::year) {
         return c.date.year;
     } else if constexpr (By == grouping::month) {
         return c.date.year * 12 + c.date.month - 1;
+    } else if constexpr (By == grouping::week) {
+        return c.day - weekday_of_day(c.day);
     } else if constexpr (By == grouping::day) {
         return c.day;
     } else if constexpr (By == grouping::hour) {
@@ -37,7 +40,8 @@ template <grouping By> int group_key(const call& c) {
     }
 }
 
-// The text of a time group's number: "1994", "1994-03", "1994-03-14", "14:00-14:59", "Monday".
+// The text of a time group's number: "1994", "1994-03", "1994-W11", "1994-03-14", "14:00-14:59",
+// "Monday".
 std::string group_label(grouping by, int key);
 
 // The grouping and the choice of minutes as types, whose `value` a generic lambda reads as a
@@ -55,6 +59,8 @@ template <typename Visit> auto with_grouping(grouping by, bool rounded, Visit&& 
         return pick(grouping_tag<grouping::year>{});
     case grouping::month:
         return pick(grouping_tag<grouping::month>{});
+    case grouping::week:
+        return pick(grouping_tag<grouping::week>{});
     case grouping::day:
         return pick(grouping_tag<grouping::day>{});
     case grouping::hour:

@@ -28,6 +28,8 @@ summary_row row_of(const call_totals& t, std::uint64_t nodes) {
     row.minutes_to = t.tenths_to / 10;
     row.minutes_from = t.tenths_from / 10;
     row.cps_average = t.cps_sum / static_cast<double>(t.cps_calls > 0 ? t.cps_calls : 1);
+    row.cps_sum = t.cps_sum;
+    row.rated_calls = t.cps_calls;
     row.nodes = nodes;
     row.first_day = t.first_day;
     row.last_day = t.last_day;

@@ -21,7 +21,7 @@
 namespace nethist {
 
 struct summary_row {
-    int group = 0;       // time rows: the group's number (group_key), which group_label writes
+    int group = 0; // time rows: the group's number (group_key), which group_label writes
     std::string name;    // network rows: the network name; node rows: the node number "00417"
     std::string network; // node rows: the node's network; empty otherwise
     std::uint64_t calls_to = 0;
@@ -30,10 +30,13 @@ struct summary_row {
     double k_received = 0;
     double minutes_to = 0; // as read, or rounded up per call with --rounded
     double minutes_from = 0;
-    double cps_average = 0;  // over the calls with a rate other than 0; 0 when none had one
-    std::uint64_t nodes = 0; // distinct nodes: time and network rows, and the totals
-    int first_day = INT_MAX; // day numbers of the first and the last call: node rows and the
-    int last_day = INT_MIN;  // totals; first_day > last_day when there is no call
+    double cps_average = 0;        // over the calls with a rate other than 0; 0 when none had one
+    double cps_sum = 0;            // the rates of those calls added up
+    std::uint64_t rated_calls = 0; // the calls with a rate other than 0
+    std::uint64_t nodes = 0;       // distinct nodes: time and network rows, and the totals
+    int first_day = INT_MAX;       // day numbers of the first and the last call: node rows and
+    int last_day = INT_MIN;        // the totals; first_day > last_day when there is no call
+    bool others = false;           // the row of the groups after the top ones (--top)
 
     std::uint64_t calls() const {
         return calls_to + calls_from;
