@@ -21,7 +21,7 @@
 namespace nethist {
 
 struct summary_row {
-    int group = 0; // time rows: the group's number (group_key), which group_label writes
+    int group = 0;       // time rows: the group's number (group_key), which group_label writes
     std::string name;    // network rows: the network name; node rows: the node number "00417"
     std::string network; // node rows: the node's network; empty otherwise
     std::uint64_t calls_to = 0;

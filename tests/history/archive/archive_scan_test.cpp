@@ -171,8 +171,8 @@ TEST(ArchiveScan, AFileCutWhileReadIsAFailedReadAndNoSegmentPastTheCutIsDone) {
         for (const unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE("segments of " + std::to_string(segment_records) + ", " +
                          std::to_string(threads) + " threads");
-            const scan_log log =
-                scan(file.path(), {3000 * record_size, segment_records, threads}, std::nullopt, true);
+            const scan_log log = scan(file.path(), {3000 * record_size, segment_records, threads},
+                                      std::nullopt, true);
             EXPECT_FALSE(log.result.read);
             EXPECT_TRUE(log.result.cut);
             EXPECT_EQ(log.odd_blocks, 0);
