@@ -6,6 +6,7 @@
 #include "output/call_output.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -17,7 +18,9 @@ constexpr std::size_t line_segment_records = 1024;
 // A worker of a run that writes the selected calls; each in cache lines of its own, since it
 // changes for every call.
 struct alignas(64) line_worker {
+    explicit line_worker(text_encoding encoding) : names(encoding) {}
     block_writer lines{nullptr};
+    shown_names names;       // the network names of the list and the CSV, made once per name
     std::uint64_t count = 0; // net.log lines written
     std::uint64_t bad_stamps = 0;
 };
@@ -25,26 +28,30 @@ struct alignas(64) line_worker {
 class line_consumer final : public call_consumer {
   public:
     line_consumer(const run_options& options, std::FILE* out, unsigned workers)
-        : options_(options), out_(out), workers_(workers) {}
+        : options_(options), out_(out) {
+        for (unsigned i = 0; i < workers; ++i) {
+            workers_.emplace_back(options.select.encoding);
+        }
+    }
 
     std::size_t segment_records() const override {
         return line_segment_records;
     }
-    void begin() override {
-        if (options_.output == output_kind::call_csv) {
-            write_csv_call_heading(out_);
-        } else if (options_.output == output_kind::call_list) {
-            write_list_heading(out_);
-        }
-    }
+    // The heading goes out with the first lines, or at the end of a file read without any: a
+    // file that cannot be read at all leaves no heading without rows behind.
+    void begin() override {}
     void add_records(unsigned worker, std::span<const char> records) override;
     unsigned end_segment(unsigned worker) override {
+        write_heading();
         workers_[worker].lines.write_to(out_);
         return every_worker;
     }
     consumer_result finish(const scan_result& scanned) override {
         consumer_result result;
         result.read = scanned.read;
+        if (scanned.read) {
+            write_heading();
+        }
         for (const line_worker& w : workers_) {
             result.net_log_lines += w.count;
             result.bad_stamps += w.bad_stamps;
@@ -53,9 +60,23 @@ class line_consumer final : public call_consumer {
     }
 
   private:
+    // Segments end one at a time, in file order: the heading needs no lock.
+    void write_heading() {
+        if (heading_written_) {
+            return;
+        }
+        heading_written_ = true;
+        if (options_.output == output_kind::call_csv) {
+            write_csv_call_heading(out_);
+        } else if (options_.output == output_kind::call_list) {
+            write_list_heading(out_);
+        }
+    }
+
     const run_options& options_;
     std::FILE* out_;
     std::deque<line_worker> workers_;
+    bool heading_written_ = false;
 };
 
 void line_consumer::add_records(unsigned worker, std::span<const char> records) {
@@ -64,9 +85,9 @@ void line_consumer::add_records(unsigned worker, std::span<const char> records) 
     const bool rounded = options_.rounded;
     w.bad_stamps += visit_calls(records, options_.select, [&](const call& c) {
         if (kind == output_kind::call_csv) {
-            write_csv_call(w.lines, c, rounded);
+            write_csv_call(w.lines, c, rounded, w.names);
         } else if (kind == output_kind::call_list) {
-            write_list_line(w.lines, c, rounded);
+            write_list_line(w.lines, c, rounded, w.names);
         } else {
             write_net_log_line(w.lines, c);
             ++w.count;

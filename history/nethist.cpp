@@ -22,6 +22,7 @@
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
+#include "verify_run.h"
 
 namespace nethist {
 
@@ -46,8 +47,9 @@ bool page_names_archive(const run_options& options, std::FILE* err) {
 // The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
 // machine. Nothing (after the message) when NETHIST_THREADS holds something else.
 std::optional<unsigned> thread_count(const run_options& options, std::FILE* err) {
+    // Set but empty, as "NETHIST_THREADS= nethist" leaves it, is the same as unset.
     const char* setting = std::getenv("NETHIST_THREADS");
-    if (setting == nullptr) {
+    if (setting == nullptr || *setting == '\0') {
         return default_threads(options, processor_count());
     }
     const std::optional<unsigned> chosen = parse_threads_setting(setting);
@@ -137,7 +139,11 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
     if (options.help || options.version) {
         std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
-        return flushed(out) ? exit_ok : exit_failure;
+        if (!flushed(out)) {
+            report_output_not_written(err);
+            return exit_failure;
+        }
+        return exit_ok;
     }
     // Output that goes to a file or a pipe is written in large blocks.
     if (!platform::is_terminal(out)) {
@@ -153,6 +159,9 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     archive_file archive;
     if (!open_archive(archive, options.file, err)) {
         return exit_failure;
+    }
+    if (is_check(options.output)) {
+        return verify_archive(options, archive, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
 }

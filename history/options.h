@@ -30,7 +30,14 @@ enum class output_kind {
     call_list,     // --list: the selected calls, one per line
     call_csv,      // --csv without --by: the selected calls as CSV
     net_log,       // --net-log: the selected calls as net.log lines, for vantor
+    check_text,    // --verify: the check of the whole archive, for people
+    check_json,    // --verify --json: the check as one JSON document, for scripts
 };
+
+// The outputs of --verify, which checks the whole archive rather than read its calls.
+constexpr bool is_check(output_kind kind) {
+    return kind == output_kind::check_text || kind == output_kind::check_json;
+}
 
 // The outputs that total the calls per group rather than write each call.
 constexpr bool is_summary(output_kind kind) {
@@ -47,6 +54,8 @@ struct output_request {
     bool bars = false;
     bool ascii = false;
     std::optional<std::string> html_file;
+    bool verify = false;
+    bool gap = false; // --gap was given
 };
 
 struct run_options {
@@ -57,6 +66,7 @@ struct run_options {
     std::optional<bar_charset> bars; // summary_table: a bar column, drawn in these characters
     std::string output_file;         // summary_page: the file the page is written to
     std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
+    int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;

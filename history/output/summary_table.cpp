@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/output_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -131,12 +132,14 @@ std::string name_of(const summary& s, const summary_row& row) {
     return row.others ? std::string(others_label) : row_label(s.by, row);
 }
 
-// The row's label, and for node tables its network, in the table's first columns.
+// The group's cells, names cut to their columns at a character: `label` names the row, and in
+// node tables `network` follows it.
 std::string label_of(const summary& s, std::string_view label, std::string_view network) {
     if (s.by == grouping::node) {
-        return padded(padded(label, 5) + " " + std::string(network), node_label_width);
+        const std::string text = padded_to_width(label, 5) + " ";
+        return padded_to_width(text + std::string(cut_to_width(network, 14)), node_label_width);
     }
-    return padded(label, group_width);
+    return fitted(label, group_width);
 }
 
 // The cells of a row with the label `label`.
@@ -158,7 +161,7 @@ std::string selection_text(const selection& s) {
     if (s.network_prefix.empty()) {
         text += "ALL";
     } else {
-        text += s.network_prefix.substr(0, 14);
+        text += shown_argument(s.network_prefix);
         text += '*';
     }
     text += " Node: ";
@@ -200,7 +203,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     for (const summary_row& row : s.rows) {
         lines.push_back(label_of(s, name_of(s, row), row.network) +
                         numbers(columns, row, s.rounded));
-        bar_first = std::max(bar_first, lines.back().size() + 1);
+        bar_first = std::max(bar_first, text_width(lines.back()) + 1);
     }
     // The bar fills the table to the width of the time table.
     const int bar_width =
@@ -249,7 +252,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
         if (bars) {
             const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
             if (!bar.empty()) {
-                line = padded(line, bar_first);
+                line = padded_to_width(line, bar_first);
                 line += bar;
             }
         }
