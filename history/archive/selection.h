@@ -55,13 +55,14 @@ bool selects_every_call(const selection& s);
 inline constexpr std::size_t call_batch_size = 32;
 
 // Reads the whole records of `records` and hands the calls that `s` takes to `visit`, in order,
-// as batches of up to call_batch_size calls (a std::span<call>); gives the number of records that
-// are calls with no real date or time. This is the one loop over the records of the archive.
+// as batches of up to call_batch_size calls (a std::span<call>); gives what it found beside them:
+// the calls with no real date or time, and with an amount that cannot be right, whether the
+// selection takes them or not. This is the one loop over the records of the archive.
 template <typename VisitBatch>
-std::uint64_t visit_call_batches(std::span<const char> records, const selection& s,
-                                 VisitBatch&& visit) {
+record_tally visit_call_batches(std::span<const char> records, const selection& s,
+                                VisitBatch&& visit) {
     const bool every_call = selects_every_call(s);
-    std::uint64_t bad_stamps = 0;
+    record_tally tally;
     std::array<call, call_batch_size> batch{};
     std::size_t held = 0;
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
@@ -71,24 +72,22 @@ std::uint64_t visit_call_batches(std::span<const char> records, const selection&
         call& c = batch[held];
         const record_kind kind =
             read_call(record_bytes(records.data() + at, record_layout::record_size), c);
-        if (kind == record_kind::call) {
-            if ((every_call || selects(s, c)) && ++held == call_batch_size) {
-                visit(std::span<call>(batch.data(), held));
-                held = 0;
-            }
-        } else if (kind == record_kind::bad_stamp) {
-            ++bad_stamps;
+        tally.count(kind, c);
+        if (kind == record_kind::call && (every_call || selects(s, c)) &&
+            ++held == call_batch_size) {
+            visit(std::span<call>(batch.data(), held));
+            held = 0;
         }
     }
     if (held > 0) {
         visit(std::span<call>(batch.data(), held));
     }
-    return bad_stamps;
+    return tally;
 }
 
 // visit_call_batches with `visit` called for each call.
 template <typename Visit>
-std::uint64_t visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+record_tally visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
     return visit_call_batches(records, s, [&visit](std::span<call> calls) {
         for (const call& c : calls) {
             visit(c);

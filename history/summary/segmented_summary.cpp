@@ -188,8 +188,8 @@ segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers
 
 segmented_summary::~segmented_summary() = default;
 
-std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const char> records,
-                                             const selection& select) {
+record_tally segmented_summary::add_records(unsigned worker, std::span<const char> records,
+                                            const selection& select) {
     state& s = *state_;
     const bool alone = !s.first_ended;
     std::shared_lock<std::shared_mutex> reading(s.nodes.lock, std::defer_lock);
@@ -199,17 +199,17 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
     } else {
         reading.lock();
     }
-    return with_grouping(s.by, s.rounded, [&](auto by_tag, auto rounded_tag) -> std::uint64_t {
+    return with_grouping(s.by, s.rounded, [&](auto by_tag, auto rounded_tag) -> record_tally {
         constexpr grouping By = decltype(by_tag)::value;
         constexpr bool Rounded = decltype(rounded_tag)::value;
         if constexpr (is_time_grouping(By)) {
             time_part& part = s.time_parts[worker];
-            const std::uint64_t bad =
+            const record_tally found =
                 add_block<By, Rounded>(part, s.nodes.table, alone, records, select);
             if (part.node_bytes() > s.node_bytes_kept) {
                 s.add_nodes(part);
             }
-            return bad;
+            return found;
         } else {
             return add_block<By, Rounded>(s.node_parts[worker], s.nodes.table, alone, records,
                                           select);

@@ -77,11 +77,11 @@ struct alignas(64) node_part {
     void clear();
 };
 
-// Totals the calls that `select` takes of `records` into `part`; gives the number of records that
-// are calls with no real date or time. `shared` is held as number_of has it; its nodes all have
+// Totals the calls that `select` takes of `records` into `part`; gives what the records held
+// beside the calls (record_tally). `shared` is held as number_of has it; its nodes all have
 // their place in the part before the calls.
 template <grouping By, bool Rounded, typename Part>
-std::uint64_t add_block(Part& part, node_index& shared, bool alone, std::span<const char> records,
+record_tally add_block(Part& part, node_index& shared, bool alone, std::span<const char> records,
                         const selection& select) {
     if constexpr (is_time_grouping(By)) {
         part.room = shared.size();

@@ -188,7 +188,7 @@ segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size
     const scan_result scanned = scan_archive(
         stream, reader, {size, segment_records, threads},
         [&](unsigned worker, std::span<const char> records) {
-            bad_stamps[worker] += totals.add_records(worker, records, every_call);
+            bad_stamps[worker] += totals.add_records(worker, records, every_call).bad_stamps;
         },
         [&](unsigned worker, std::uintmax_t) {
             result.worker_limit = totals.end_segment(worker);
@@ -283,7 +283,7 @@ TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
     const history_test::temp_file file(bytes);
     const std::size_t records = bytes.size() / 60;
     const std::uint64_t expected_bad_stamps =
-        visit_calls(std::span<const char>(bytes), selection{}, [](const call&) {});
+        visit_calls(std::span<const char>(bytes), selection{}, [](const call&) {}).bad_stamps;
     ASSERT_GT(expected_bad_stamps, 0u);
     for (const grouping by : all_groupings) {
         const std::map<std::string, std::size_t> expected_nodes = distinct_nodes(bytes, by);
