@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -12,16 +13,18 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
-#include "output/call_output.h"
 #include "archive/call_record.h"
-#include "output/csv_output.h"
-#include "options.h"
-#include "platform.h"
-#include "output/progress.h"
 #include "archive/selection.h"
-#include "summary/summary.h"
-#include "page/summary_page.h"
+#include "health_run.h"
+#include "options.h"
+#include "output/call_output.h"
+#include "output/csv_output.h"
+#include "output/health_check.h"
+#include "output/progress.h"
 #include "output/summary_table.h"
+#include "page/summary_page.h"
+#include "platform.h"
+#include "summary/summary.h"
 
 namespace nethist {
 
@@ -89,15 +92,43 @@ struct archive_findings {
     std::size_t torn_bytes = 0;
 };
 
+// A failure of the run: its message on `err`; a check also says it in its status line, which
+// ends with its exit status.
+int fail(bool check, std::FILE* out, std::FILE* err, const std::string& text) {
+    say(err, text);
+    if (!check) {
+        return exit_failure;
+    }
+    std::string line = text.substr(0, text.find('\n'));
+    if (line.rfind("nethist: ", 0) == 0) {
+        line.erase(0, 9);
+    }
+    std::fputs((unknown_check_line(line) + "\n").c_str(), out);
+    std::fflush(out);
+    return static_cast<int>(check_status::unknown);
+}
+
+moment clock_now() {
+    const std::time_t t = std::time(nullptr);
+    const std::tm* local = std::localtime(&t);
+    if (local == nullptr) {
+        return {};
+    }
+    return {day_number({local->tm_year + 1900, local->tm_mon + 1, local->tm_mday}),
+            local->tm_hour * 3600 + local->tm_min * 60 + local->tm_sec};
+}
+
 } // namespace
 
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
     run_options options;
     const parse_result parsed = parse_arguments(arguments, options);
     if (!parsed.ok) {
-        say(err, "nethist: " + parsed.message + "\nTry 'nethist --help' for more information.\n");
-        return exit_failure;
+        return fail(asks_for_check(arguments), out, err,
+                    "nethist: " + parsed.message +
+                        "\nTry 'nethist --help' for more information.\n");
     }
+    const bool check = options.check;
     if (options.help) {
         std::fputs(help_text().c_str(), out);
         return std::fflush(out) == 0 && std::ferror(out) == 0 ? exit_ok : exit_failure;
@@ -132,8 +163,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     }
     const open_file archive(std::fopen(name.c_str(), "rb"));
     if (archive.get() == nullptr) {
-        say(err, "I could not open the file " + in_quotes(name) + "\n");
-        return exit_failure;
+        return fail(check, out, err, "I could not open the file " + in_quotes(name) + "\n");
     }
     // Under the lock no netcollect run appends; where the file system has no locks, the size the
     // file has now keeps a record being appended out of this run.
@@ -175,7 +205,26 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     bool read = true;
     std::uint64_t lines = 0;
     page_result page = page_result::written;
-    if (options.output() == output_kind::summary || options.by) {
+    int status = exit_ok;
+    if (options.health || options.check || options.prometheus_file) {
+        const moment now = options.now.value_or(clock_now());
+        const std::optional<health_report> report =
+            gather_health(options, now, archive.get(), reader, plan, progress);
+        progress.clear();
+        read = report.has_value();
+        if (report) {
+            scanned.torn_bytes = report->archive.torn_bytes;
+            bad_stamps[0] = report->archive.bad_stamps;
+            const health_written w = write_health(options, *report, out, status);
+            if (w != health_written::written) {
+                return fail(false, out, err,
+                            std::string(w == health_written::not_created
+                                            ? "I could not create the file "
+                                            : "I could not write the file ") +
+                                in_quotes(*options.prometheus_file) + "\n");
+            }
+        }
+    } else if (options.output() == output_kind::summary || options.by) {
         // The totals go before the summary is written, and their memory with them.
         const std::optional<summary> s = [&]() -> std::optional<summary> {
             segmented_summary totals(options.grouping_or_month(), options.rounded, plan.threads);
@@ -248,8 +297,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
 
     const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     if (!read) {
-        say(err, "I could not read the file " + in_quotes(name) + "\n");
-        return exit_failure;
+        return fail(check, out, err, "I could not read the file " + in_quotes(name) + "\n");
     }
     if (page != page_result::written) {
         say(err, std::string(page == page_result::not_created ? "I could not create the file "
@@ -276,10 +324,9 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                      std::to_string(vantor_line_limit) + "\n");
     }
     if (!written) {
-        say(err, "I could not write to standard output\n");
-        return exit_failure;
+        return fail(check, out, err, "I could not write to standard output\n");
     }
-    return exit_ok;
+    return status;
 }
 
 } // namespace nethist

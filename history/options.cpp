@@ -20,6 +20,56 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
     return std::nullopt;
 }
 
+// Two digits at `at` of `text`, from 0 to `most`.
+std::optional<int> two_digits(std::string_view text, std::size_t at, int most) {
+    if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+        text[at + 1] > '9') {
+        return std::nullopt;
+    }
+    const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    return value <= most ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<moment> parse_now_argument(std::string_view text) {
+    if (text.size() < 10 ||
+        text.substr(0, 4).find_first_not_of("0123456789") != std::string_view::npos ||
+        text[4] != '-' || text[7] != '-') {
+        return std::nullopt;
+    }
+    const int year = std::stoi(std::string(text.substr(0, 4)));
+    const std::optional<int> month = two_digits(text, 5, 12);
+    const std::optional<int> day = two_digits(text, 8, 31);
+    if (!month || !day || *month < 1 || *day < 1 || *day > days_in_month(year, *month)) {
+        return std::nullopt;
+    }
+    moment m{day_number({year, *month, *day}), 0};
+    if (text.size() == 10) {
+        return m;
+    }
+    const std::optional<int> hour = two_digits(text, 11, 23);
+    const std::optional<int> minute = two_digits(text, 14, 59);
+    std::optional<int> second = 0;
+    if (text.size() == 19 && text[16] == ':') {
+        second = two_digits(text, 17, 59);
+    } else if (text.size() != 16) {
+        return std::nullopt;
+    }
+    if (text[10] != 'T' || text[13] != ':' || !hour || !minute || !second) {
+        return std::nullopt;
+    }
+    m.seconds = *hour * 3600 + *minute * 60 + *second;
+    return m;
+}
+
+apply_result set_days(std::optional<double>& days, std::string_view argument) {
+    days = parse_days_argument(argument);
+    if (!days) {
+        return "invalid number of days '" + std::string(argument) +
+               "' (more than 0, such as 3 or 1.5)";
+    }
+    return std::nullopt;
+}
+
 const option_spec options[] = {
     {"by", 'b', "GROUP",
      "summary by year, month (default), day, hour, weekday,\n"
@@ -65,6 +115,34 @@ const option_spec options[] = {
          o.html_file = a;
          return std::nullopt;
      }},
+    {"health", '\0', "", "how long each node has been silent, and its state",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.health = true;
+         return std::nullopt;
+     }},
+    {"check", '\0', "",
+     "the link health as a monitoring check: one status line,\n"
+     "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.check = true;
+         return std::nullopt;
+     }},
+    {"prometheus", '\0', "FILE", "the link health as Prometheus metrics in FILE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         if (a.empty()) {
+             return std::string("option '--prometheus' requires a file name");
+         }
+         o.prometheus_file = a;
+         return std::nullopt;
+     }},
+    {"warn", '\0', "DAYS", "WARNING after DAYS of silence, for every node",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_days(o.limits.warning, a);
+     }},
+    {"crit", '\0', "DAYS", "CRITICAL after DAYS of silence, for every node",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_days(o.limits.critical, a);
+     }},
     {"from", 'f', "DATE", "calls on or after DATE",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_date(o.select.first_day, o.from_text, a, true);
@@ -94,6 +172,17 @@ const option_spec options[] = {
              o.select.direction = direction_choice::from;
          } else {
              return "invalid direction '" + std::string(a) + "' (to or from)";
+         }
+         return std::nullopt;
+     }},
+    {"now", '\0', "DATETIME",
+     "judge times as at DATETIME (2026-12-20T12:00, or a\n"
+     "date for its midnight) instead of the clock",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.now = parse_now_argument(a);
+         if (!o.now) {
+             return "invalid date and time '" + std::string(a) +
+                    "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
          return std::nullopt;
      }},
@@ -152,8 +241,50 @@ std::string display_name(const option_spec& entry) {
     return "--" + std::string(entry.name);
 }
 
+// The outputs of link health: one of them, with nothing that belongs to the other outputs but
+// --csv with --health.
+parse_result check_health_combination(const run_options& o) {
+    const int outputs = (o.health ? 1 : 0) + (o.check ? 1 : 0) + (o.prometheus_file ? 1 : 0);
+    const char* output = o.health  ? "--health"
+                         : o.check ? "--check"
+                         : outputs ? "--prometheus"
+                                   : nullptr;
+    if (outputs > 1) {
+        return {false,
+                "--health, --check and --prometheus each choose the output: give one of them"};
+    }
+    const bool limits = o.limits.warning || o.limits.critical;
+    if (output == nullptr) {
+        if (limits) {
+            return {false, std::string(o.limits.warning ? "--warn" : "--crit") +
+                               " goes with --health, --check or --prometheus"};
+        }
+        return {};
+    }
+    const char* other = o.list               ? "--list"
+                        : o.net_log          ? "--net-log"
+                        : o.html_file        ? "--html"
+                        : o.by               ? "--by"
+                        : o.bars             ? "--bars"
+                        : o.rounded          ? "--rounded"
+                        : o.csv && !o.health ? "--csv"
+                                             : nullptr;
+    if (other != nullptr) {
+        return {false, std::string(output) + " does not go with " + other};
+    }
+    if (o.limits.warning && o.limits.critical && *o.limits.warning > *o.limits.critical) {
+        return {false, "--warn " + plain_number(*o.limits.warning) + " is more than --crit " +
+                           plain_number(*o.limits.critical)};
+    }
+    return {};
+}
+
 // The options that choose what is written: no more than one of them.
 parse_result check_combination(const run_options& o) {
+    if (parse_result health = check_health_combination(o);
+        !health.ok || o.health || o.check || o.prometheus_file) {
+        return health;
+    }
     const int outputs = (o.list ? 1 : 0) + (o.csv ? 1 : 0) + (o.net_log ? 1 : 0);
     if (outputs > 1) {
         return {false, "--list, --csv and --net-log each choose the output: give one of them"};
@@ -189,6 +320,15 @@ parse_result check_combination(const run_options& o) {
 } // namespace
 
 output_kind run_options::output() const {
+    if (health) {
+        return output_kind::health;
+    }
+    if (check) {
+        return output_kind::check;
+    }
+    if (prometheus_file) {
+        return output_kind::metrics;
+    }
     if (list) {
         return output_kind::list;
     }
@@ -281,6 +421,42 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
     return check_combination(options);
 }
 
+bool asks_for_check(std::span<const std::string_view> arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--") {
+            return false;
+        }
+        if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+            continue;
+        }
+        const std::string_view name = argument.substr(2, argument.find('=') - 2);
+        std::string message;
+        const option_spec* entry = find_long(name, message);
+        if (entry != nullptr && entry->name == "check") {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> parse_days_argument(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view tenths = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || whole.size() > 5 || tenths.size() > 6 || !digits(whole) ||
+        !digits(tenths) || (point != std::string_view::npos && tenths.empty())) {
+        return std::nullopt;
+    }
+    const double days = std::stod(std::string(text));
+    if (!(days > 0) || days > 36500) {
+        return std::nullopt;
+    }
+    return days;
+}
+
 std::string help_text() {
     std::string text = "Usage: nethist [OPTION]... [FILE]\n"
                        "Select, summarise and export the calls of the cumulative log FILE\n"
@@ -313,6 +489,10 @@ std::string help_text() {
             "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to 64;\n"
             "by default as many as there are processors, up to 12 (2 for a summary by\n"
             "network or node).\n\n"
+            "--health, --check and --prometheus judge the calls of the 90 days up to now\n"
+            "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
+            "than 2 and 4 times its usual interval, at least 2 and 7 days, or --warn and\n"
+            "--crit DAYS.\n\n"
             "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
             "that could not be read or a page that could not be written.\n";
     return text;

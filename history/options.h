@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "archive/selection.h"
+#include "health/link_health.h"
 #include "summary/summary.h"
 
 namespace nethist {
 
-enum class output_kind { summary, list, csv, net_log };
+enum class output_kind { summary, list, csv, net_log, health, check, metrics };
 
 struct run_options {
     std::string file = "netlog.vtb";
@@ -25,9 +26,14 @@ struct run_options {
     bool csv = false;
     bool net_log = false;
     bool rounded = false;
-    bool bars = false;                    // --bars: a bar column in the summary table
-    bool ascii = false;                   // --ascii: the bars drawn with '#' and '='
-    std::optional<std::string> html_file; // --html FILE: the summary as a page, written there
+    bool bars = false;                          // --bars: a bar column in the summary table
+    bool ascii = false;                         // --ascii: the bars drawn with '#' and '='
+    std::optional<std::string> html_file;       // --html FILE: the summary as a page, written there
+    bool health = false;                        // --health: the link health table (CSV with --csv)
+    bool check = false;                         // --check: the monitoring check's status line
+    std::optional<std::string> prometheus_file; // --prometheus FILE: the metrics, written there
+    fixed_limits limits;                        // --warn, --crit
+    std::optional<moment> now;                  // --now
     bool help = false;
     bool version = false;
     selection select;
@@ -66,6 +72,14 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
 // another text.
 std::optional<unsigned> parse_threads_setting(std::string_view text);
 inline constexpr unsigned most_threads = 64;
+
+// True when the arguments ask for --check (in full or shortened, before any "--"): a check that
+// cannot be run says so in its status line, whatever else is wrong with the arguments.
+bool asks_for_check(std::span<const std::string_view> arguments);
+
+// A number of days as --warn and --crit take it: digits with a decimal point and more digits if
+// wanted ("3", "1.5"), greater than 0 and at most 36500. Nothing for another text.
+std::optional<double> parse_days_argument(std::string_view text);
 
 std::string help_text();
 std::string version_text();

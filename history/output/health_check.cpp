@@ -52,10 +52,9 @@ std::string performance_data(const health_report& report) {
 
 check_result health_check(const health_report& report) {
     if (report.nodes.empty()) {
-        return {check_status::unknown,
-                unknown_check_line("no node made or received a call from " +
-                                   iso_date_of_day(report.window.first_day) + " to " +
-                                   moment_text(report.window.end))};
+        return {check_status::unknown, unknown_check_line("no node made or received a call from " +
+                                                          iso_date_of_day(report.window.first_day) +
+                                                          " to " + moment_text(report.window.end))};
     }
     const link_state worst = report.worst();
     std::string text;
@@ -66,8 +65,8 @@ check_result health_check(const health_report& report) {
     } else {
         text = silent_nodes_text(report);
     }
-    return {static_cast<check_status>(worst), std::string("NETHIST ") + state_name(worst) +
-                                                  " - " + text + " | " + performance_data(report)};
+    return {static_cast<check_status>(worst), std::string("NETHIST ") + state_name(worst) + " - " +
+                                                  text + " | " + performance_data(report)};
 }
 
 std::string unknown_check_line(std::string_view message) {

@@ -16,8 +16,9 @@ struct metric {
     const char* help;
 };
 
-constexpr metric last_call_metric = {"nethist_node_last_call_timestamp_seconds", "gauge",
-                                     "Unix time of the last call made to or received from the node."};
+constexpr metric last_call_metric = {
+    "nethist_node_last_call_timestamp_seconds", "gauge",
+    "Unix time of the last call made to or received from the node."};
 constexpr metric state_metric = {"nethist_node_state", "gauge",
                                  "Link state of the node: 0 OK, 1 WARNING, 2 CRITICAL."};
 constexpr metric calls_metric = {"nethist_node_calls_total", "counter",
@@ -50,8 +51,7 @@ void write_samples(std::FILE* out, const std::vector<const node_health*>& nodes,
     }
 }
 
-void write_archive_metric(std::FILE* out, const char* name, const char* help,
-                          std::uint64_t value) {
+void write_archive_metric(std::FILE* out, const char* name, const char* help, std::uint64_t value) {
     write_heading(out, {name, "gauge", help});
     write_line(out, std::string(name) + " " + count_text(value));
 }
@@ -95,9 +95,8 @@ void write_health_metrics(std::FILE* out, const health_report& report, const uni
         write_line(out, node + ",direction=\"from\"} " + count_text(n->calls.archive_calls_from));
     }
     write_heading(out, sent_metric);
-    write_samples(out, nodes, sent_metric, [](const node_health& n) {
-        return plain_number(n.calls.archive_k_sent * 1024);
-    });
+    write_samples(out, nodes, sent_metric,
+                  [](const node_health& n) { return plain_number(n.calls.archive_k_sent * 1024); });
     write_heading(out, received_metric);
     write_samples(out, nodes, received_metric, [](const node_health& n) {
         return plain_number(n.calls.archive_k_received * 1024);
@@ -111,8 +110,7 @@ void write_health_metrics(std::FILE* out, const health_report& report, const uni
                          "Bytes after the last whole record of the archive, left out.",
                          a.torn_bytes);
     write_archive_metric(out, "nethist_archive_undated_records",
-                         "Calls of the archive with no real date or time, left out.",
-                         a.bad_stamps);
+                         "Calls of the archive with no real date or time, left out.", a.bad_stamps);
 }
 
 } // namespace nethist

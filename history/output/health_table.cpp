@@ -25,11 +25,10 @@ std::string last_call_text(moment m) {
     return moment_text(m).substr(0, 16);
 }
 
-std::string table_line(const std::string& network, const std::string& node,
-                       const std::string& last, const std::string& silence,
-                       const std::string& interval, const std::string& warning,
-                       const std::string& critical, const std::string& calls,
-                       const std::string& state) {
+std::string table_line(const std::string& network, const std::string& node, const std::string& last,
+                       const std::string& silence, const std::string& interval,
+                       const std::string& warning, const std::string& critical,
+                       const std::string& calls, const std::string& state) {
     return padded(network, 15) + padded(node, 6) + padded(last, 16) + padded_left(silence, 8) +
            padded_left(interval, 6) + padded_left(warning, 6) + padded_left(critical, 6) +
            padded_left(calls, 6) + " " + state;
@@ -58,7 +57,8 @@ std::string csv_days(double days) {
 
 std::string moment_text(moment m, char between) {
     const int s = m.seconds;
-    return iso_date_of_day(m.day) + between + format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return iso_date_of_day(m.day) + between +
+           format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }
 
 std::string limits_text(const fixed_limits& fixed) {
@@ -81,11 +81,11 @@ std::string limits_text(const fixed_limits& fixed) {
 
 void write_health_table(std::FILE* out, const health_report& report, std::string_view file_name,
                         const selection& selected) {
-    write_line(out, "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " +
-                        std::string(file_name));
-    write_line(out, "Now: " + moment_text(report.now) +
-                        " Calls from: " + iso_date_of_day(report.window.first_day) +
-                        " To: " + moment_text(report.window.end));
+    write_line(out,
+               "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " + std::string(file_name));
+    write_line(out, "Now: " + moment_text(report.now) + " Window: " +
+                        iso_date_of_day(report.window.first_day) + " to " +
+                        moment_text(report.window.end));
     write_line(out, selection_text(selected));
     write_line(out, "Limits: " + limits_text(report.fixed));
     const std::string rule(table_width, '=');

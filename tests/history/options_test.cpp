@@ -104,12 +104,125 @@ TEST(Options, Errors) {
          "--rounded does not go with --net-log (vantor -R rounds the minutes)"},
         {{"--from", "94/03/15", "--to", "94/03/14"}, "--from 94/03/15 is later than --to 94/03/14"},
         {{"a.vtb", "b.vtb"}, "only one FILE can be given ('a.vtb', 'b.vtb')"},
+        {{"--health", "--check"},
+         "--health, --check and --prometheus each choose the output: give one of them"},
+        {{"--check", "--prometheus", "m.prom"},
+         "--health, --check and --prometheus each choose the output: give one of them"},
+        {{"--check", "--csv"}, "--check does not go with --csv"},
+        {{"--prometheus=m.prom", "--list"}, "--prometheus does not go with --list"},
+        {{"--health", "--by", "node"}, "--health does not go with --by"},
+        {{"--health", "--bars"}, "--health does not go with --bars"},
+        {{"--health", "-R"}, "--health does not go with --rounded"},
+        {{"--warn", "3"}, "--warn goes with --health, --check or --prometheus"},
+        {{"--by", "node", "--crit", "3"}, "--crit goes with --health, --check or --prometheus"},
+        {{"--check", "--warn", "8", "--crit", "7.5"}, "--warn 8 is more than --crit 7.5"},
+        {{"--prometheus="}, "option '--prometheus' requires a file name"},
+        {{"--now", "2026-12-20 12:00"},
+         "invalid date and time '2026-12-20 12:00' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or "
+         "yyyy-mm-dd)"},
     };
     for (const auto& c : cases) {
         run_options o;
         const parse_result r = parse(c.arguments, o);
         EXPECT_FALSE(r.ok) << c.message;
         EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(Options, HealthOutputsLimitsAndNow) {
+    run_options o;
+    ASSERT_TRUE(parse({"--health", "--csv", "--warn", "1.5", "--crit=10", "--now",
+                       "2026-12-20T12:00", "--network", "corv", "--from", "2026-12"},
+                      o)
+                    .ok);
+    EXPECT_EQ(o.output(), output_kind::health);
+    EXPECT_TRUE(o.csv);
+    EXPECT_EQ(o.limits.warning, 1.5);
+    EXPECT_EQ(o.limits.critical, 10);
+    run_options check;
+    ASSERT_TRUE(parse({"--check"}, check).ok);
+    EXPECT_EQ(check.output(), output_kind::check);
+    EXPECT_FALSE(check.limits.warning || check.limits.critical || check.now);
+    run_options metrics;
+    ASSERT_TRUE(parse({"--prom", "m.prom"}, metrics).ok);
+    EXPECT_EQ(metrics.output(), output_kind::metrics);
+    EXPECT_EQ(metrics.prometheus_file, "m.prom");
+}
+
+TEST(Options, DaysOfTheLimits) {
+    const struct {
+        std::string_view text;
+        std::optional<double> days;
+    } cases[] = {
+        {"3", 3},
+        {"1.5", 1.5},
+        {"0.25", 0.25},
+        {"36500", 36500},
+        {"007", 7},
+        {"0", std::nullopt},
+        {"0.0", std::nullopt},
+        {"36501", std::nullopt},
+        {"", std::nullopt},
+        {"1.", std::nullopt},
+        {".5", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2d", std::nullopt},
+        {" 2", std::nullopt},
+        {"1,5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_days_argument(c.text), c.days) << '"' << c.text << '"';
+    }
+}
+
+TEST(Options, NowForms) {
+    const struct {
+        std::string_view text;
+        std::optional<int> seconds; // of 2026-12-20 or the day given
+    } cases[] = {
+        {"2026-12-20T12:00", 43200},
+        {"2026-12-20T12:00:00", 43200},
+        {"2026-12-20", 0},
+        {"2026-12-20T23:59:59", 86399},
+        {"2026-12-20T00:00", 0},
+        {"2026-12-20T24:00", std::nullopt},
+        {"2026-12-20T12:60", std::nullopt},
+        {"2026-12-20T12:00:60", std::nullopt},
+        {"2026-12-20 12:00", std::nullopt},
+        {"2026-12-20T12", std::nullopt},
+        {"2026-12-20T12:00Z", std::nullopt},
+        {"26-12-20", std::nullopt},
+        {"2026-02-29", std::nullopt},
+        {"2026-12-20T1:00", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        run_options o;
+        const std::string argument = "--now=" + std::string(c.text);
+        const parse_result r = parse({argument, "--health"}, o);
+        EXPECT_EQ(r.ok, c.seconds.has_value()) << c.text;
+        if (c.seconds && o.now) {
+            EXPECT_EQ(o.now->day, day_number({2026, 12, 20}));
+            EXPECT_EQ(o.now->seconds, *c.seconds) << c.text;
+        }
+    }
+    run_options leap;
+    ASSERT_TRUE(parse({"--now", "2028-02-29T06:30"}, leap).ok);
+    EXPECT_EQ(leap.now->day, day_number({2028, 2, 29}));
+}
+
+TEST(Options, AChecksIsAskedForByAnyNameOfCheck) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool check;
+    } cases[] = {
+        {{"--check"}, true},     {{"--warn", "x", "--che"}, true},
+        {{"--check=yes"}, true}, {{"--health"}, false},
+        {{"--c"}, false},        {{"--", "--check"}, false},
+        {{"-c"}, false},         {{"--checks"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asks_for_check(c.arguments), c.check) << testing::PrintToString(c.arguments);
     }
 }
 

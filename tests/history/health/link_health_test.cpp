@@ -29,13 +29,13 @@ TEST(UsualInterval, IsTheMedianGapBetweenDaysWithACall) {
         std::optional<double> interval;
     };
     const row rows[] = {
-        {{}, std::nullopt},                // one day
-        {{1}, std::nullopt},               // two days: not enough
-        {{1, 1}, 1},                       // three days, daily
-        {{1, 3}, 2},                       // an even number of gaps: the middle two averaged
-        {{7, 7, 7, 1}, 7},                 // weekly, with one extra call
-        {{1, 1, 1, 1, 30}, 1},             // a long break does not move the median
-        {{2, 1, 5, 3}, 2.5},               // the gaps sorted before the middle is taken
+        {{}, std::nullopt},    // one day
+        {{1}, std::nullopt},   // two days: not enough
+        {{1, 1}, 1},           // three days, daily
+        {{1, 3}, 2},           // an even number of gaps: the middle two averaged
+        {{7, 7, 7, 1}, 7},     // weekly, with one extra call
+        {{1, 1, 1, 1, 30}, 1}, // a long break does not move the median
+        {{2, 1, 5, 3}, 2.5},   // the gaps sorted before the middle is taken
         {{1, 2, 1, 2, 1, 2}, 1.5},
     };
     for (const row& r : rows) {
@@ -52,14 +52,14 @@ TEST(Limits, FollowTheRhythmAboveTheFloorsUnlessFixed) {
         double critical;
     };
     const row rows[] = {
-        {std::nullopt, {}, 2, 7},     // not known: the floors
-        {1, {}, 2, 7},                // daily: both floors
-        {0.5, {}, 2, 7},              // never below them
-        {1.5, {}, 3, 7},              // the warning limit above its floor first
-        {2, {}, 4, 8},                // then both
-        {7, {}, 14, 28},              // weekly
+        {std::nullopt, {}, 2, 7}, // not known: the floors
+        {1, {}, 2, 7},            // daily: both floors
+        {0.5, {}, 2, 7},          // never below them
+        {1.5, {}, 3, 7},          // the warning limit above its floor first
+        {2, {}, 4, 8},            // then both
+        {7, {}, 14, 28},          // weekly
         {std::nullopt, {3, 10}, 3, 10},
-        {7, {3, 10}, 3, 10},          // fixed limits for every node, whatever its rhythm
+        {7, {3, 10}, 3, 10},               // fixed limits for every node, whatever its rhythm
         {7, {1.5, std::nullopt}, 1.5, 28}, // each one replaces its own only
         {7, {std::nullopt, 5}, 14, 5},
     };
@@ -144,7 +144,8 @@ TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
         node_with("Meshlink       00731", daily_until(today - 3), {today - 3, 0}),
         node_with("Corvanet       00003", days_from(today - 63, {7, 7, 7, 7, 7, 7, 7, 7}),
                   {today - 7, 12 * 3600}), // weekly, a week ago: fine
-        node_with("Alderlink      00001", {today - 30}, {today - 30, 12 * 3600}), // interval unknown
+        node_with("Alderlink      00001", {today - 30},
+                  {today - 30, 12 * 3600}), // interval unknown
         node_with("Corvanet       00002", daily_until(today - 10), {today - 10, 12 * 3600}),
     };
     const std::vector<node_health> judged = judge_nodes(nodes, now, {});
@@ -152,10 +153,10 @@ TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
     for (const node_health& n : judged) {
         order.push_back(n.network + " " + n.calls.node_text() + " " + state_name(n.state));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "Alderlink 00001 CRITICAL", "Corvanet 00002 CRITICAL",
-                         "Corvanet 00417 CRITICAL", "Meshlink 00731 WARNING",
-                         "Corvanet 00003 OK", "Tidewire 00961 OK"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Alderlink 00001 CRITICAL", "Corvanet 00002 CRITICAL",
+                                        "Corvanet 00417 CRITICAL", "Meshlink 00731 WARNING",
+                                        "Corvanet 00003 OK", "Tidewire 00961 OK"}));
     EXPECT_EQ(judged[1].silence_seconds, 10 * seconds_per_day);
     EXPECT_EQ(judged[1].silence_days(), 10);
     EXPECT_EQ(judged[3].silence_days(), 3.5);
