@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "accumulation.h"
+#include "lock_wait.h"
 #include "normaliser.h"
 #include "platform.h"
 #include "settings.h"
@@ -59,7 +60,8 @@ void remove_sortnet_log() {
 
 // One analysis at a time in a directory: a run holds an exclusive lock on net.log from before
 // sortnet.log is written until it has been removed, and a second run waits for it. The lock is
-// taken on a stream of its own and stops no one from reading or writing net.log. Without a
+// taken on a stream of its own and stops no one from reading or writing net.log; after about a
+// second of waiting one line on standard error says that the run waits. Without a
 // net.log there is nothing to lock, and where the file system cannot lock the run goes on
 // without it; the normaliser then works and reports as always.
 struct file_closer {
@@ -69,9 +71,11 @@ struct file_closer {
 };
 using analysis_lock = std::unique_ptr<std::FILE, file_closer>;
 
-analysis_lock lock_analysis() {
+analysis_lock lock_analysis(std::FILE* notices) {
     analysis_lock lock(std::fopen("net.log", "rb"));
-    if (lock && platform::lock_file(lock.get(), platform::lock_mode::exclusive) !=
+    if (lock && vantorel::lock_or_say_waiting(
+                    lock.get(), platform::lock_mode::exclusive, notices,
+                    "vantor: waiting for another run to finish with \"net.log\"\n") !=
                     platform::lock_status::held) {
         lock.reset();
     }
@@ -197,7 +201,7 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     std::fwrite(line.data(), 1, line.size(), state.console);
     std::fflush(state.console);
 
-    analysis_lock lock = lock_analysis();
+    analysis_lock lock = lock_analysis(state.errors);
     const int status = analyse(state);
     lock.reset();
     if (status != 0) {

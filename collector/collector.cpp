@@ -91,7 +91,7 @@ collect_result collect_daily_logs(const fs::path& directory) {
         return could_not("open", daily_log_names.front());
     }
     record_appender out(directory / cumulative_log_name);
-    if (out.open() != append_status::ok) {
+    if (out.open(stderr) != append_status::ok) {
         return could_not("open", cumulative_log_name);
     }
     const std::optional<collect_result> failure =

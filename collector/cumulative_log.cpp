@@ -5,10 +5,12 @@
 // as /dev/full) is only reported.
 #include "cumulative_log.h"
 
+#include "lock_wait.h"
 #include "platform.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace netcollect {
@@ -96,7 +98,7 @@ record_appender::~record_appender() {
     }
 }
 
-append_status record_appender::open() {
+append_status record_appender::open(std::FILE* notices) {
     std::error_code ec;
     created_ = !fs::exists(fs::symlink_status(path_, ec));
     file_ = std::fopen(path_.string().c_str(), "ab");
@@ -106,7 +108,10 @@ append_status record_appender::open() {
     if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
         return append_status::open_failed;
     }
-    switch (platform::lock_file(file_, platform::lock_mode::exclusive)) {
+    const std::string waiting = "netcollect: waiting for another run to finish with \"" +
+                                path_.filename().string() + "\"\n";
+    switch (
+        vantorel::lock_or_say_waiting(file_, platform::lock_mode::exclusive, notices, waiting)) {
     case platform::lock_status::held:
     case platform::lock_status::unsupported:
         return append_status::ok;

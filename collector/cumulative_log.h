@@ -69,8 +69,9 @@ class record_appender {
     record_appender& operator=(const record_appender&) = delete;
 
     // Opens the file for appending, creating it when it does not exist, and locks it, waiting
-    // for as long as another run holds it.
-    append_status open();
+    // for as long as another run holds it; after about a second of waiting one line on
+    // `notices` says so.
+    append_status open(std::FILE* notices);
 
     // The place of the next record in the batch, to be filled and then committed.
     std::span<char, record_size> next_record() {

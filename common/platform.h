@@ -38,6 +38,11 @@ enum class lock_status {
 // passed on to programs that the process starts, which would otherwise keep the lock.
 lock_status lock_file(std::FILE* file, lock_mode mode);
 
+// Takes the lock as lock_file does if no other holder's lock conflicts with it now; nothing,
+// without waiting, when one does (the caller may say so and then wait in lock_file). The
+// file is no longer passed on to programs that the process starts, whatever the result.
+std::optional<lock_status> try_lock_file(std::FILE* file, lock_mode mode);
+
 // Releases a lock taken by lock_file before the file is closed, after writing out the stream's
 // buffer so that nothing is written without the lock. Closing the file releases it as well.
 void unlock_file(std::FILE* file);

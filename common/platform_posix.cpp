@@ -29,21 +29,41 @@ bool nothing_to_sync(int error) {
 // netlog.vtb a second time to read its newest key while it holds the lock). A flock(2) lock
 // belongs to the open file description, so only closing this stream releases it. It also needs no
 // write access, so a file opened only for reading can be locked exclusively.
-lock_status lock_file(std::FILE* file, lock_mode mode) {
+namespace {
+
+// Marks the descriptor not to be inherited and takes the lock with `operation` (LOCK_NB added
+// for a try): held, unsupported or failed, or nothing when a try found the lock taken.
+std::optional<lock_status> take_lock(std::FILE* file, int operation) {
     const int descriptor = fileno(file);
     // A started program would otherwise hold the lock for as long as it runs.
     const int flags = fcntl(descriptor, F_GETFD);
     if (flags < 0 || fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC) != 0) {
         return lock_status::failed;
     }
-    const int operation = mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH;
     while (flock(descriptor, operation) != 0) {
         if (errno == EINTR) {
             continue;
         }
+        if (errno == EWOULDBLOCK && (operation & LOCK_NB) != 0) {
+            return std::nullopt;
+        }
         return cannot_lock(errno) ? lock_status::unsupported : lock_status::failed;
     }
     return lock_status::held;
+}
+
+int lock_operation(lock_mode mode) {
+    return mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH;
+}
+
+} // namespace
+
+lock_status lock_file(std::FILE* file, lock_mode mode) {
+    return take_lock(file, lock_operation(mode)).value_or(lock_status::failed);
+}
+
+std::optional<lock_status> try_lock_file(std::FILE* file, lock_mode mode) {
+    return take_lock(file, lock_operation(mode) | LOCK_NB);
 }
 
 void unlock_file(std::FILE* file) {

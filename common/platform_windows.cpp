@@ -39,7 +39,12 @@ OVERLAPPED lock_range() {
 // LockFileEx on a handle opened without FILE_FLAG_OVERLAPPED (as the C library opens every file)
 // waits until the lock is granted. The lock belongs to this handle: other handles of the same file
 // conflict with it, and closing them leaves it in place.
-lock_status lock_file(std::FILE* file, lock_mode mode) {
+namespace {
+
+// Marks the handle not to be inherited and takes the lock with `flags`
+// (LOCKFILE_FAIL_IMMEDIATELY added for a try): held, unsupported or failed, or nothing when a
+// try found the lock taken.
+std::optional<lock_status> take_lock(std::FILE* file, DWORD flags) {
     const HANDLE handle = handle_of(file);
     // A started program would otherwise hold the lock for as long as it runs.
     if (handle == INVALID_HANDLE_VALUE ||
@@ -47,15 +52,31 @@ lock_status lock_file(std::FILE* file, lock_mode mode) {
         return lock_status::failed;
     }
     OVERLAPPED range = lock_range();
-    const DWORD flags = mode == lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
     if (LockFileEx(handle, flags, 0, 1, 0, &range) != 0) {
         return lock_status::held;
     }
     const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION && (flags & LOCKFILE_FAIL_IMMEDIATELY) != 0) {
+        return std::nullopt;
+    }
     return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
                    error == ERROR_INVALID_PARAMETER
                ? lock_status::unsupported
                : lock_status::failed;
+}
+
+DWORD lock_flags(lock_mode mode) {
+    return mode == lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+}
+
+} // namespace
+
+lock_status lock_file(std::FILE* file, lock_mode mode) {
+    return take_lock(file, lock_flags(mode)).value_or(lock_status::failed);
+}
+
+std::optional<lock_status> try_lock_file(std::FILE* file, lock_mode mode) {
+    return take_lock(file, lock_flags(mode) | LOCKFILE_FAIL_IMMEDIATELY);
 }
 
 // Windows releases the locks of a closed handle only some time after the close, so a lock is best

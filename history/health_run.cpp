@@ -12,14 +12,15 @@ namespace nethist {
 
 std::optional<health_report> gather_health(const run_options& options, moment now,
                                            std::FILE* archive, archive_reader& reader,
-                                           const scan_plan& plan, progress_line& progress) {
+                                           const scan_plan& plan, progress_line& progress,
+                                           scan_result& scanned) {
     health_report report;
     report.now = now;
     report.window = window_for(options.select.first_day, options.select.last_day, now);
     report.fixed = options.limits;
     health_tally total(options.select, report.window);
     std::deque<health_tally> workers(plan.threads, total);
-    const scan_result scanned = scan_archive(
+    scanned = scan_archive(
         archive, reader, plan,
         [&](unsigned worker, std::span<const char> records) {
             workers[worker].add_records(records);
@@ -33,6 +34,7 @@ std::optional<health_report> gather_health(const run_options& options, moment no
     }
     report.archive = total.counts();
     report.archive.torn_bytes = scanned.torn_bytes;
+    report.archive.lost_places = scanned.lost.records;
     report.nodes = judge_nodes(total.nodes(), now, options.limits);
     return report;
 }

@@ -14,10 +14,12 @@
 
 namespace nethist {
 
-// The calls of the archive judged at `now`: nothing after a read error.
+// The calls of the archive judged at `now`: nothing after a read error. `scanned` is what the
+// reading found, for the run's warnings.
 std::optional<health_report> gather_health(const run_options& options, moment now,
                                            std::FILE* archive, archive_reader& reader,
-                                           const scan_plan& plan, progress_line& progress);
+                                           const scan_plan& plan, progress_line& progress,
+                                           scan_result& scanned);
 
 // What writing the report came to.
 enum class health_written { written, not_created, not_written };

@@ -14,6 +14,7 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/call_record.h"
+#include "archive/lost_places.h"
 #include "archive/selection.h"
 #include "health_run.h"
 #include "options.h"
@@ -118,6 +119,28 @@ moment clock_now() {
             local->tm_hour * 3600 + local->tm_min * 60 + local->tm_sec};
 }
 
+// One line for the records that lost their place: how many, and where the runs of them begin.
+std::string lost_place_warning(const std::string& name, const lost_places& lost) {
+    const bool one = lost.records == 1;
+    std::string text = "nethist: warning: " + std::to_string(lost.records) +
+                       (one ? " record of " : " records of ") + in_quotes(name) +
+                       (one ? " has lost its place" : " have lost their place");
+    const std::size_t listed = lost.run_starts.size();
+    text +=
+        lost.runs == 1 ? " from byte " : " in " + std::to_string(lost.runs) + " runs, from bytes ";
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0) {
+            text += i + 1 == listed && lost.runs == listed ? " and " : ", ";
+        }
+        text += std::to_string(lost.run_starts[i]);
+    }
+    if (lost.runs > listed) {
+        text += " and " + std::to_string(lost.runs - listed) + " more";
+    }
+    return text + " on (a byte lost or added before " + (one ? "it" : "them") + ") and " +
+           (one ? "was" : "were") + " left out\n";
+}
+
 } // namespace
 
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
@@ -209,11 +232,10 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     if (options.health || options.check || options.prometheus_file) {
         const moment now = options.now.value_or(clock_now());
         const std::optional<health_report> report =
-            gather_health(options, now, archive.get(), reader, plan, progress);
+            gather_health(options, now, archive.get(), reader, plan, progress, scanned);
         progress.clear();
         read = report.has_value();
         if (report) {
-            scanned.torn_bytes = report->archive.torn_bytes;
             bad_stamps[0] = report->archive.bad_stamps;
             const health_written w = write_health(options, *report, out, status);
             if (w != health_written::written) {
@@ -245,7 +267,7 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         if (s && options.csv) {
             write_summary_csv(out, *s);
         } else if (s && options.html_file) {
-            page = write_page_file(*options.html_file, summary_page(*s, name, options.select));
+            page = write_page_file(*options.html_file, *s, name, options.select);
         } else if (s) {
             std::optional<bar_charset> bars;
             if (options.bars) {
@@ -305,11 +327,15 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
                      in_quotes(*options.html_file) + "\n");
         return exit_failure;
     }
+    if (scanned.lost.records > 0) {
+        say(err, lost_place_warning(name, scanned.lost));
+    }
     if (findings.torn_bytes > 0) {
+        const bool one = findings.torn_bytes == 1;
         say(err, "nethist: warning: " + in_quotes(name) + " ends in " +
-                     std::to_string(findings.torn_bytes) + " byte" +
-                     (findings.torn_bytes == 1 ? "" : "s") +
-                     " that are not a whole record; they were left out\n");
+                     std::to_string(findings.torn_bytes) +
+                     (one ? " byte that is" : " bytes that are") + " not a whole record; " +
+                     (one ? "it was" : "they were") + " left out\n");
     }
     if (findings.bad_stamps > 0) {
         const bool one = findings.bad_stamps == 1;

@@ -42,6 +42,13 @@ std::span<const char> archive_reader::next_block() {
                 ended_ = true;
                 return {};
             }
+            if (want > 0 && limit_) {
+                // The end came before the size the file had when it was opened.
+                cut_ = true;
+                failed_ = true;
+                ended_ = true;
+                return {};
+            }
             if (want == 0 || std::feof(file_) != 0) {
                 ended_ = true;
             }
@@ -79,6 +86,7 @@ bool archive_reader::restart() {
     torn_ = 0;
     ended_ = false;
     failed_ = false;
+    cut_ = false;
     return true;
 }
 

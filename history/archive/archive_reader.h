@@ -27,8 +27,13 @@ class archive_reader {
     // Back to the start of the file for another pass; false when the file cannot be positioned.
     bool restart();
 
+    // A read error, or the file ended before the size limit (it was cut while it was read).
     bool failed() const {
         return failed_;
+    }
+    // The file ended before the size limit.
+    bool cut() const {
+        return cut_;
     }
     // Bytes read so far in this pass.
     std::uintmax_t bytes_read() const {
@@ -49,6 +54,7 @@ class archive_reader {
     std::size_t torn_ = 0;
     bool ended_ = false;
     bool failed_ = false;
+    bool cut_ = false;
 };
 
 } // namespace nethist

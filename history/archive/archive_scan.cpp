@@ -29,6 +29,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
     std::size_t left_in_segment = segment_records;
     std::uintmax_t done = 0;
     bool begun = false;
+    lost_place_tally lost;
     while (true) {
         std::span<const char> block = reader.next_block();
         if (block.empty()) {
@@ -37,6 +38,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         while (!block.empty()) {
             const std::size_t records = std::min(block.size() / record_size, left_in_segment);
             work(0, block.first(records * record_size));
+            lost.add(block.first(records * record_size), done);
             begun = true;
             block = block.subspan(records * record_size);
             done += records * record_size;
@@ -49,12 +51,12 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         }
     }
     if (reader.failed()) {
-        return {false, 0};
+        return {false, 0, reader.cut(), {}};
     }
     if (begun) {
         segment_done(0, done);
     }
-    return {true, reader.torn_bytes()};
+    return {true, reader.torn_bytes(), false, lost.found()};
 }
 
 struct shared_scan {
@@ -76,10 +78,11 @@ struct shared_scan {
 
     std::atomic<std::uint64_t> next_segment{0};
     std::atomic<bool> failed{false};
+    std::atomic<bool> cut{false}; // the file ended before the size it had when it was opened
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
-    std::uintmax_t end = UINTMAX_MAX;   // where a read found the file ending before its size
+    lost_place_tally lost;              // of the segments done, joined in their order
 };
 
 // Reads segments for as long as there are any left, or only one.
@@ -96,8 +99,8 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
             return;
         }
         const std::uint64_t first = segment * scan.segment_records;
+        lost_place_tally lost;
         const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
-        std::uintmax_t ended = UINTMAX_MAX;
         for (std::uint64_t at = first; at < last && !scan.failed;) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
@@ -110,10 +113,15 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
             }
             const std::size_t whole = *got / record_size;
             if (whole > 0) {
-                scan.work(worker, std::span<const char>(buffer.data(), whole * record_size));
+                const std::span<const char> records(buffer.data(), whole * record_size);
+                scan.work(worker, records);
+                lost.add(records, offset);
             }
             if (whole < want) {
-                ended = offset + *got; // the file is shorter than it was
+                // The file is shorter than when it was opened: cut while it is read. What was
+                // read is no whole archive, and no segment is done any more, this one neither.
+                scan.cut = true;
+                scan.failed = true;
                 break;
             }
             at += whole;
@@ -125,11 +133,9 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         }
         std::unique_lock<std::mutex> lock(scan.turn_lock);
         scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
-        if (ended != UINTMAX_MAX) {
-            scan.end = std::min(scan.end, ended);
-        }
         if (!scan.failed) {
-            scan.segment_done(worker, std::min<std::uintmax_t>(last * record_size, scan.end));
+            scan.lost.join(lost);
+            scan.segment_done(worker, last * record_size);
         }
         ++scan.turn;
         lock.unlock();
@@ -168,12 +174,9 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
         helper.join();
     }
     if (scan.failed) {
-        return {false, 0};
+        return {false, 0, scan.cut, {}};
     }
-    if (scan.end != UINTMAX_MAX) {
-        return {true, static_cast<std::size_t>(scan.end % record_size)};
-    }
-    return {true, static_cast<std::size_t>(*plan.size % record_size)};
+    return {true, static_cast<std::size_t>(*plan.size % record_size), false, scan.lost.found()};
 }
 
 unsigned processor_count() {

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "archive/archive_reader.h"
+#include "archive/lost_places.h"
 
 namespace nethist {
 
@@ -38,8 +39,13 @@ struct scan_plan {
 };
 
 struct scan_result {
-    bool read = true;           // false after a read error
+    bool read = true;           // false after a read error, or when the file was cut
     std::size_t torn_bytes = 0; // bytes after the last whole record
+    // The file ended before the size it had when it was opened (cut short while it was read):
+    // what was read is no whole archive, and `read` is false.
+    bool cut = false;
+    // The records that lost their place, and where runs of them begin.
+    lost_places lost;
 };
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order
@@ -50,8 +56,9 @@ using block_work = std::function<void(unsigned worker, std::span<const char> rec
 using segment_end = std::function<void(unsigned worker, std::uintmax_t bytes_done)>;
 
 // Reads `file` (open in binary mode, at its start) as `plan` says: through `stream`, a reader of
-// the file, when the size is not known. After a read error no more blocks are handed out and no
-// more segments done.
+// the file, when the size is not known. After a read error, or where the file proves shorter than
+// plan.size, no more blocks are handed out and no more segments done, the one that found it
+// neither.
 scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_plan& plan,
                          const block_work& work, const segment_end& segment_done);
 

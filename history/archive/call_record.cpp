@@ -294,10 +294,13 @@ std::string_view call::network() const {
 }
 
 record_kind read_call(record_bytes record, call& out) {
+    if (!has_record_shape(record)) {
+        return record_kind::lost_place;
+    }
     if (record[layout::decimal_point] != '.') {
         return record_kind::not_call;
     }
-    // yy/mm/dd and hh:mm:ss; the separators are not looked at. The time is read as one word:
+    // yy/mm/dd and hh:mm:ss, their separators in place. The time is read as one word:
     // its six digits checked at once, each pair's value formed in its first byte.
     const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
     constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7

@@ -55,12 +55,22 @@ struct call {
 };
 
 enum class record_kind {
-    call,      // filled in
-    not_call,  // no decimal point in the minutes: not a call, as vantor skips it
-    bad_stamp, // a call whose date or time is no real date or time
+    call,       // filled in
+    not_call,   // no decimal point in the minutes: not a call, as vantor skips it
+    bad_stamp,  // a call whose date or time is no real date or time
+    lost_place, // no stamp of a record's shape: no record at all (see has_record_shape)
 };
 
-// Reads `record` into `out`, which may hold the call read before it.
+// Whether the record's stamp has the shape of a record's, yy/mm/dd then hh:mm:ss, with the "/"
+// and ":" in their places. Sixty bytes without it are no record: a byte lost or added before them
+// has shifted them (and every record after them) out of their places in the file.
+inline bool has_record_shape(record_bytes record) {
+    const char* stamp = record.data() + record_layout::key.offset;
+    return stamp[2] == '/' && stamp[5] == '/' && stamp[10] == ':' && stamp[13] == ':';
+}
+
+// Reads `record` into `out`, which may hold the call read before it. The shape is looked at
+// first: sixty bytes that have lost their place are no call, whatever their minutes hold.
 record_kind read_call(record_bytes record, call& out);
 
 // The number a field begins with, read as the C library's strtod reads it (leading blanks, a sign,

@@ -20,18 +20,22 @@ void health_tally::add_records(std::span<const char> records) {
     call c{};
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
          at += record_layout::record_size) {
-        ++counts_.records;
         switch (read_call(record_bytes(records.data() + at, record_layout::record_size), c)) {
         case record_kind::call:
+            ++counts_.records;
             ++counts_.calls;
             if (every_call || selects(select_, c)) {
                 add_call(c);
             }
             break;
         case record_kind::bad_stamp:
+            ++counts_.records;
             ++counts_.bad_stamps;
             break;
         case record_kind::not_call:
+            ++counts_.records;
+            break;
+        case record_kind::lost_place: // no record: the run counts them apart
             break;
         }
     }

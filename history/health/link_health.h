@@ -132,10 +132,11 @@ std::optional<std::int64_t> unix_time_of_local(moment m);
 
 // What the run saw of the whole archive.
 struct archive_counts {
-    std::uint64_t records = 0;    // whole records
-    std::uint64_t calls = 0;      // records that are calls with a real date and time
-    std::uint64_t bad_stamps = 0; // calls whose date or time is no real one, left out
-    std::uint64_t torn_bytes = 0; // bytes after the last whole record, left out
+    std::uint64_t records = 0;     // whole records (sixty bytes that lost their place are none)
+    std::uint64_t calls = 0;       // records that are calls with a real date and time
+    std::uint64_t bad_stamps = 0;  // calls whose date or time is no real one, left out
+    std::uint64_t torn_bytes = 0;  // bytes after the last whole record, left out
+    std::uint64_t lost_places = 0; // stretches of sixty bytes that lost their place, left out
 };
 
 // The judgement of a run, for every output.

@@ -111,6 +111,9 @@ void write_health_metrics(std::FILE* out, const health_report& report, const uni
                          a.torn_bytes);
     write_archive_metric(out, "nethist_archive_undated_records",
                          "Calls of the archive with no real date or time, left out.", a.bad_stamps);
+    write_archive_metric(out, "nethist_archive_lost_place_records",
+                         "Stretches of 60 bytes of the archive that lost their place, left out.",
+                         a.lost_places);
 }
 
 } // namespace nethist

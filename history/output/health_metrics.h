@@ -12,7 +12,8 @@
 // they only grow from one run to the next, as counters must. For the archive, gauges:
 //   nethist_archive_records, nethist_archive_calls, nethist_archive_torn_tail_bytes (left out
 //   after the last whole record), nethist_archive_undated_records (calls with no real date or
-//   time, left out).
+//   time, left out), nethist_archive_lost_place_records (sixty bytes that lost their place after
+//   a byte lost or added before them, left out).
 #pragma once
 
 #include <cstdint>

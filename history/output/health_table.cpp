@@ -83,8 +83,8 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
                         const selection& selected) {
     write_line(out,
                "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " + std::string(file_name));
-    write_line(out, "Now: " + moment_text(report.now) + " Window: " +
-                        iso_date_of_day(report.window.first_day) + " to " +
+    write_line(out, "Now: " + moment_text(report.now) +
+                        " Window: " + iso_date_of_day(report.window.first_day) + " to " +
                         moment_text(report.window.end));
     write_line(out, selection_text(selected));
     write_line(out, "Limits: " + limits_text(report.fixed));

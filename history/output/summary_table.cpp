@@ -48,6 +48,7 @@ void centre(std::string& line, std::size_t first, std::size_t width, std::string
 // The figures after the group, one column each: the same cells make the text table's lines and
 // the HTML page's table, so that both show the same figures.
 struct figure_column {
+    summary_column key;
     const char* heading;
     std::size_t width; // right-aligned, after one space; a wider cell pushes the rest right
     std::string (*cell)(const summary_row& row, bool rounded);
@@ -62,33 +63,41 @@ std::string minutes_text(double minutes, bool rounded) {
 }
 
 constexpr figure_column k_sent_column = {
-    "K-Sent", 8, [](const summary_row& r, bool) { return format("%.0f", r.k_sent); }};
+    summary_column::k_sent, "K-Sent", 8,
+    [](const summary_row& r, bool) { return format("%.0f", r.k_sent); }};
 constexpr figure_column k_received_column = {
-    "K-Recd", 8, [](const summary_row& r, bool) { return format("%.0f", r.k_received); }};
+    summary_column::k_received, "K-Recd", 8,
+    [](const summary_row& r, bool) { return format("%.0f", r.k_received); }};
 constexpr figure_column calls_to_column = {
-    "To", 4, [](const summary_row& r, bool) { return calls_text(r.calls_to); }};
+    summary_column::calls_to, "To", 4,
+    [](const summary_row& r, bool) { return calls_text(r.calls_to); }};
 constexpr figure_column calls_from_column = {
-    "From", 4, [](const summary_row& r, bool) { return calls_text(r.calls_from); }};
+    summary_column::calls_from, "From", 4,
+    [](const summary_row& r, bool) { return calls_text(r.calls_from); }};
 constexpr figure_column calls_column = {
-    "Total", 6, [](const summary_row& r, bool) { return calls_text(r.calls()); }};
+    summary_column::calls, "Total", 6,
+    [](const summary_row& r, bool) { return calls_text(r.calls()); }};
 
 constexpr figure_column figure_columns[] = {
     k_sent_column,
     k_received_column,
-    {"Av.cps", 6, [](const summary_row& r, bool) { return format("%.1f", r.cps_average); }},
-    {"To", 7,
+    {summary_column::cps_average, "Av.cps", 6,
+     [](const summary_row& r, bool) { return format("%.1f", r.cps_average); }},
+    {summary_column::minutes_to, "To", 7,
      [](const summary_row& r, bool rounded) { return minutes_text(r.minutes_to, rounded); }},
-    {"From", 7,
+    {summary_column::minutes_from, "From", 7,
      [](const summary_row& r, bool rounded) { return minutes_text(r.minutes_from, rounded); }},
     calls_to_column,
     calls_from_column,
     calls_column,
 };
 constexpr figure_column nodes_column = {
-    "Nodes", 6, [](const summary_row& r, bool) { return calls_text(r.nodes); }};
+    summary_column::nodes, "Nodes", 6,
+    [](const summary_row& r, bool) { return calls_text(r.nodes); }};
 constexpr figure_column date_columns[] = {
-    {"First", 10, [](const summary_row& r, bool) { return r.first_date; }},
-    {"Last", 10, [](const summary_row& r, bool) { return r.last_date; }},
+    {summary_column::first_date, "First", 10,
+     [](const summary_row& r, bool) { return r.first_date; }},
+    {summary_column::last_date, "Last", 10, [](const summary_row& r, bool) { return r.last_date; }},
 };
 
 // With bars the table keeps the kilobytes and the calls, and the bar takes the room of the
@@ -237,45 +246,46 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     }
 }
 
+std::size_t summary_cells::at(summary_column column) const {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) -
+                                    columns.begin());
+}
+
 summary_cells summary_table_cells(const summary& s) {
+    const bool nodes = s.by == grouping::node;
     summary_cells cells;
-    const std::vector<figure_column> columns = columns_of(s.by);
-    cells.headings.emplace_back(heading_of(s.by).substr(0, s.by == grouping::node ? 4 : 14));
-    if (s.by == grouping::node) {
+    cells.columns.push_back(summary_column::group);
+    cells.headings.emplace_back(heading_of(s.by).substr(0, nodes ? 4 : 14));
+    if (nodes) {
+        cells.columns.push_back(summary_column::network);
         cells.headings.emplace_back("Network");
     }
+    const std::vector<figure_column> columns = columns_of(s.by);
     for (const figure_column& column : columns) {
+        cells.columns.push_back(column.key);
         cells.headings.emplace_back(column.heading);
     }
-    const auto row_cells = [&](const summary_row& row, std::string label) {
-        std::vector<std::string> line{std::move(label)};
-        if (s.by == grouping::node) {
-            line.push_back(row.network);
-        }
-        for (const figure_column& column : columns) {
-            line.push_back(column.cell(row, s.rounded));
-        }
-        return line;
-    };
-    for (const summary_row& row : s.rows) {
-        cells.rows.push_back(row_cells(row, row.label));
-    }
-    cells.totals = row_cells(s.totals, s.totals.label);
-    if (s.by == grouping::node) {
+    cells.totals = summary_row_cells(s, s.totals);
+    if (nodes) {
         cells.totals[1].clear();
     }
-    cells.first_figure = s.by == grouping::node ? 2 : 1;
-    cells.heading_groups = {{"", cells.first_figure},
+    cells.heading_groups = {{"", nodes ? 2 : 1},
                             {"Data Transfer", 3},
                             {"Minutes", 2},
                             {"Calls", 3},
                             {"", columns.size() - std::size(figure_columns)}};
-    // The columns are the figure_columns: K-Sent, K-Recd, Av.cps, minutes, then the calls.
-    cells.k_sent = cells.first_figure;
-    cells.k_received = cells.first_figure + 1;
-    cells.calls_to = cells.first_figure + 5;
-    cells.calls_from = cells.first_figure + 6;
     return cells;
+}
+
+std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row) {
+    std::vector<std::string> line{row.label};
+    if (s.by == grouping::node) {
+        line.push_back(row.network);
+    }
+    for (const figure_column& column : columns_of(s.by)) {
+        line.push_back(column.cell(row, s.rounded));
+    }
+    return line;
 }
 
 } // namespace nethist

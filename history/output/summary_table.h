@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "output/bars.h"
 #include "archive/selection.h"
+#include "output/bars.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -32,23 +32,43 @@ std::string period_text(const summary_row& totals);
 // "Network: ALL Node: ALL Calls: ALL", or what was selected.
 std::string selection_text(const selection& selected);
 
+// The columns of the table without bars, named for what their cells show.
+enum class summary_column {
+    group,   // the month, network, ..., or the node number
+    network, // node tables: the node's network
+    k_sent,
+    k_received,
+    cps_average,
+    minutes_to,
+    minutes_from,
+    calls_to,
+    calls_from,
+    calls,
+    nodes,      // time and network tables
+    first_date, // node tables
+    last_date,
+};
+constexpr bool is_figure(summary_column column) {
+    return column != summary_column::group && column != summary_column::network;
+}
+
 // The cells of the table without bars as its lines show them, without their padding: for
 // writers that show the same figures (the HTML page). Node tables give the node number and the
-// network in two cells.
+// network in two cells. The rows' cells come one row at a time from summary_row_cells, so that
+// a writer can pass them on without holding them all.
 struct summary_cells {
     // The headings over several columns, as the text table's line above its headings, with
     // the number of columns each covers.
     std::vector<std::pair<std::string, std::size_t>> heading_groups;
-    std::vector<std::string> headings;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> totals;
-    std::size_t first_figure = 1; // the cells before it name the group
-    // Where the figures the charts draw are.
-    std::size_t k_sent = 0;
-    std::size_t k_received = 0;
-    std::size_t calls_to = 0;
-    std::size_t calls_from = 0;
+    std::vector<summary_column> columns;
+    std::vector<std::string> headings; // one per column
+    std::vector<std::string> totals;   // one per column
+
+    // The place of `column` in a row's cells; columns.size() where the table has no such column.
+    std::size_t at(summary_column column) const;
 };
 summary_cells summary_table_cells(const summary& s);
+// The cells of one row of `s` (or of its totals), in the order of summary_cells::columns.
+std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row);
 
 } // namespace nethist

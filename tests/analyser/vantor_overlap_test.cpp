@@ -120,6 +120,29 @@ TEST(VantorOverlap, AnalysisWaitsWhileNetLogIsLocked) {
     EXPECT_EQ(outcome_of(waiting.get(), dir), alone);
 }
 
+// An analysis kept waiting for more than about a second says so, once, on standard error, and
+// then reports as usual.
+TEST(VantorOverlap, AnalysisKeptWaitingSaysSoOnce) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the lock held here is a Linux lock, which Windows programs "
+                        "under Wine do not see";
+    }
+    const file_map in = {{"net.log", golden("sample.log")}};
+    outcome expected = single_run(in, {"-A"});
+    expected.err = "vantor: waiting for another run to finish with \"net.log\"\n";
+    e2e::scratch_dir dir;
+    dir.write_all(in);
+    std::unique_ptr<std::FILE, file_closer> holder(
+        std::fopen((dir.path() / "net.log").string().c_str(), "rb"));
+    ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+    std::future<e2e::run_result> waiting =
+        std::async(std::launch::async, [&] { return e2e::run(VANTOR_PATH, {"-A"}, dir.path()); });
+    EXPECT_EQ(waiting.wait_for(2500ms), std::future_status::timeout);
+    holder.reset();
+    EXPECT_EQ(outcome_of(waiting.get(), dir), expected);
+}
+
 // A link of the working file's name, to a file or to nothing, is removed and never followed.
 TEST(VantorWorkingFile, PlantedLinkIsNeverFollowed) {
     if (e2e::windows_programs()) {

@@ -116,6 +116,32 @@ TEST(netcollect_overlap, a_run_waits_while_netlog_vtb_is_locked_then_appends_wha
     EXPECT_EQ(dir.files(), alone);
 }
 
+// A run kept waiting for more than about a second says so, once, on standard error, and then
+// appends as usual.
+TEST(netcollect_overlap, a_run_kept_waiting_says_so_once) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the lock held here is a Linux lock, which Windows programs "
+                        "under Wine do not see";
+    }
+    const e2e::file_map given = {{"netlog.vtb", ""},
+                                 {"netdat2.log", daily_log(0, 100)},
+                                 {"netdat1.log", ""},
+                                 {"netdat0.log", ""}};
+    const e2e::file_map alone = run_alone(given);
+    e2e::scratch_dir dir;
+    dir.write_all(given);
+    file_ptr holder = hold_netlog_vtb(dir.path());
+    std::future<e2e::run_result> waiting =
+        std::async(std::launch::async, [&] { return e2e::run(program, {}, dir.path()); });
+    EXPECT_EQ(waiting.wait_for(2500ms), std::future_status::timeout);
+    holder.reset();
+    const e2e::run_result r = waiting.get();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "netcollect: waiting for another run to finish with \"netlog.vtb\"\n");
+    EXPECT_EQ(dir.files(), alone);
+}
+
 // The lock is taken once the first daily log is open: without it the run ends at once and
 // leaves netlog.vtb as it was.
 TEST(netcollect_overlap, missing_first_daily_log_does_not_wait_for_the_lock) {

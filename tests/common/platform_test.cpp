@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -119,6 +120,34 @@ TEST_F(platform_test, exclusive_lock_waits_for_the_holder_to_close_the_file) {
     holder.reset();
     EXPECT_TRUE(second.granted_within(10s));
     EXPECT_EQ(second.status(), platform::lock_status::held);
+}
+
+// A try never waits: it takes what lock_file would take at once, and gives nothing while a
+// conflicting lock stands, leaving the file unlocked by it.
+TEST_F(platform_test, try_lock_takes_a_free_lock_and_gives_nothing_while_one_conflicts) {
+    using platform::lock_mode;
+    struct case_ {
+        lock_mode held;
+        lock_mode tried;
+        bool conflicts;
+    };
+    for (const case_ c : {case_{lock_mode::shared, lock_mode::shared, false},
+                          case_{lock_mode::shared, lock_mode::exclusive, true},
+                          case_{lock_mode::exclusive, lock_mode::shared, true},
+                          case_{lock_mode::exclusive, lock_mode::exclusive, true}}) {
+        file_ptr holder = open(data(), "rb");
+        ASSERT_EQ(platform::lock_file(holder.get(), c.held), platform::lock_status::held);
+        const file_ptr second = open(data(), "rb");
+        const std::optional<platform::lock_status> tried =
+            platform::try_lock_file(second.get(), c.tried);
+        if (c.conflicts) {
+            EXPECT_FALSE(tried.has_value());
+            holder.reset();
+            EXPECT_EQ(platform::try_lock_file(second.get(), c.tried), platform::lock_status::held);
+        } else {
+            EXPECT_EQ(tried, platform::lock_status::held);
+        }
+    }
 }
 
 TEST_F(platform_test, shared_locks_go_together_and_keep_an_exclusive_one_waiting) {

@@ -243,8 +243,8 @@ TEST(NethistWarnings, TornRecordAndRecordsWithoutARealDate) {
                 "they were left out\n"});
     expect_run({{"netlog.vtb", history_test::archive(calls) + "x"}}, {},
                {0, month_table,
-                "nethist: warning: \"netlog.vtb\" ends in 1 byte that are not a whole record; "
-                "they were left out\n"
+                "nethist: warning: \"netlog.vtb\" ends in 1 byte that is not a whole record; "
+                "it was left out\n"
                 "nethist: warning: 2 records of \"netlog.vtb\" have no real date or time and were "
                 "left out\n"});
     calls.pop_back();

@@ -290,7 +290,11 @@ const std::string metrics =
     "# HELP nethist_archive_undated_records Calls of the archive with no real date or time, "
     "left out.\n"
     "# TYPE nethist_archive_undated_records gauge\n"
-    "nethist_archive_undated_records 0\n";
+    "nethist_archive_undated_records 0\n"
+    "# HELP nethist_archive_lost_place_records Stretches of 60 bytes of the archive that lost "
+    "their place, left out.\n"
+    "# TYPE nethist_archive_lost_place_records gauge\n"
+    "nethist_archive_lost_place_records 0\n";
 
 // The metrics replace the file of that name, print nothing, and leave nothing else beside it.
 TEST(NethistMetrics, WrittenOverTheFileAndNothingElse) {

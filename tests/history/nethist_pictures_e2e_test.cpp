@@ -212,4 +212,27 @@ TEST(NethistPage, WritesThePageAndNothingElse) {
     EXPECT_EQ(page.find("<b>"), std::string::npos);
 }
 
+std::string golden(const std::string& name) {
+    return e2e::read_file(fs::path(GOLDEN_DIR) / name);
+}
+
+// The whole page, byte for byte, for a time, a network and a node grouping.
+TEST(NethistPage, WritesTheGoldenPageOfEachKindOfGroup) {
+    for (const char* by : {"month", "network", "node"}) {
+        const e2e::scratch_dir dir;
+        dir.write("netlog.vtb", archive);
+        const e2e::run_result result =
+            e2e::run(program, {"--by", by, "--html", "p.html"}, dir.path());
+        EXPECT_EQ(result.out, "") << by;
+        EXPECT_EQ(result.err, "") << by;
+        EXPECT_EQ(result.status, 0) << by;
+        e2e::file_map files = dir.files();
+        ASSERT_EQ(files.size(), 2U) << by;
+        EXPECT_EQ(files.at("netlog.vtb"), archive) << by;
+        EXPECT_EQ(e2e::written_text(files.at("p.html")),
+                  golden(std::string("page-by-") + by + ".html"))
+            << by;
+    }
+}
+
 } // namespace

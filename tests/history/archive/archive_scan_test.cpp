@@ -46,8 +46,10 @@ struct scan_log {
 
 // Scans the file as `plan` says, gathering what each worker was handed until its segment was done.
 // With `lower`, the run's worker limit goes down to 1 when the third segment is done.
+// With `may_fail`, records handed out for a segment that is never done are no fault (the scan of
+// a file cut while it is read stops in the middle of one).
 scan_log scan(const std::filesystem::path& file, scan_plan plan,
-              std::atomic<unsigned>* lower = nullptr) {
+              std::atomic<unsigned>* lower = nullptr, bool may_fail = false) {
     scan_log log;
     std::FILE* stream = std::fopen(file.string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -90,7 +92,7 @@ scan_log scan(const std::filesystem::path& file, scan_plan plan,
     log.odd_blocks = odd_blocks;
     log.early_helpers = early_helpers;
     for (const std::vector<std::size_t>& left : pending) {
-        EXPECT_TRUE(left.empty()) << "records handed out after the last segment_done";
+        EXPECT_TRUE(left.empty() || may_fail) << "records handed out after the last segment_done";
     }
     return log;
 }
@@ -161,22 +163,43 @@ TEST(ArchiveScan, AnEmptyFileOrOneOfTornBytesOnly) {
     }
 }
 
-TEST(ArchiveScan, AFileShorterThanPlannedEndsWhereItEnds) {
-    // The file had 3000 records when it was measured; now it has 1234 and 25 bytes of the next.
+// A file cut while it is read (it had 3000 records when it was measured, and now has 1234 and
+// 25 bytes of the next) is no whole archive: the scan fails, says it was cut, and no segment
+// that reaches past the cut is done; those done before it are whole and in file order. A
+// reader of the stream with that size limit fails the same way.
+TEST(ArchiveScan, AFileCutWhileReadIsAFailedReadAndNoSegmentPastTheCutIsDone) {
     const std::size_t records = 1234;
     const history_test::temp_file file(numbered_records(records) + std::string(25, 'x'));
-    const std::uintmax_t end = records * record_size + 25;
     for (const std::size_t segment_records : {1u, 100u, 2048u}) {
         for (const unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE("segments of " + std::to_string(segment_records) + ", " +
                          std::to_string(threads) + " threads");
-            const scan_log log = scan(file.path(), {3000 * record_size, segment_records, threads});
-            EXPECT_TRUE(log.result.read);
-            EXPECT_EQ(log.result.torn_bytes, 25u);
-            // Every planned segment is done, those past the end with nothing in them.
-            expect_segments(log, 3000, records, segment_records, end);
+            const scan_log log =
+                scan(file.path(), {3000 * record_size, segment_records, threads}, nullptr, true);
+            EXPECT_FALSE(log.result.read);
+            EXPECT_TRUE(log.result.cut);
+            EXPECT_EQ(log.odd_blocks, 0);
+            const std::size_t whole_segments = records / segment_records;
+            ASSERT_LE(log.segments.size(), whole_segments);
+            for (std::size_t s = 0; s < log.segments.size(); ++s) {
+                EXPECT_EQ(log.segments[s].records.size(), segment_records);
+                EXPECT_EQ(log.segments[s].records.front(), s * segment_records);
+                EXPECT_EQ(log.segments[s].bytes_done, (s + 1) * segment_records * record_size);
+            }
         }
     }
+    std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    archive_reader reader(stream, std::uintmax_t{3000 * record_size});
+    std::size_t handed_out = 0;
+    for (std::span<const char> block = reader.next_block(); !block.empty();
+         block = reader.next_block()) {
+        handed_out += block.size();
+    }
+    std::fclose(stream);
+    EXPECT_TRUE(reader.failed());
+    EXPECT_TRUE(reader.cut());
+    EXPECT_LE(handed_out, records * record_size);
 }
 
 TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {

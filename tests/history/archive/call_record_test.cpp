@@ -84,7 +84,7 @@ TEST(ReadCall, CenturyWindowAndRealDates) {
     const struct {
         const char* date;
         const char* time;
-        const char* iso; // nullptr: no real date or time
+        const char* iso; // nullptr: no real date or time; "": no record's shape
     } cases[] = {
         {"80/01/01", "00:00:00", "1980-01-01"}, {"99/12/31", "23:59:59", "1999-12-31"},
         {"00/01/01", "00:00:00", "2000-01-01"}, {"00/02/29", "12:00:00", "2000-02-29"},
@@ -94,7 +94,8 @@ TEST(ReadCall, CenturyWindowAndRealDates) {
         {"94/03/00", "12:00:00", nullptr},      {"9a/03/14", "12:00:00", nullptr},
         {"  /03/14", "12:00:00", nullptr},      {"94/03/14", "24:00:00", nullptr},
         {"94/03/14", "12:60:00", nullptr},      {"94/03/14", "12:00:60", nullptr},
-        {"94/03/14", "1 :00:00", nullptr},      {"94-03-14", "12.00.00", "1994-03-14"},
+        {"94/03/14", "1 :00:00", nullptr},      {"94-03-14", "12.00.00", ""},
+        {"94x03x05", "12:00:00", ""},           {"94/03/05", "12a00b00", ""},
     };
     for (const auto& t : cases) {
         record r;
@@ -105,6 +106,8 @@ TEST(ReadCall, CenturyWindowAndRealDates) {
         const record_kind kind = read(r, c, bytes);
         if (t.iso == nullptr) {
             EXPECT_EQ(kind, record_kind::bad_stamp) << t.date << " " << t.time;
+        } else if (*t.iso == '\0') {
+            EXPECT_EQ(kind, record_kind::lost_place) << t.date << " " << t.time;
         } else {
             ASSERT_EQ(kind, record_kind::call) << t.date << " " << t.time;
             EXPECT_EQ(iso_date(c.date), t.iso);
@@ -227,12 +230,16 @@ TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
         const int h = two(r.time, 0);
         const int m = two(r.time, 3);
         const int s = two(r.time, 6);
+        const bool shaped = r.time[2] == ':' && r.time[5] == ':';
         const bool real = h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59;
         std::string bytes;
         call c;
         const record_kind kind = read(r, c, bytes);
-        ASSERT_EQ(kind, real ? record_kind::call : record_kind::bad_stamp) << r.time;
-        if (!real) {
+        ASSERT_EQ(kind, !shaped ? record_kind::lost_place
+                        : real  ? record_kind::call
+                                : record_kind::bad_stamp)
+            << r.time;
+        if (!shaped || !real) {
             continue;
         }
         const std::size_t name_end = r.network.find_last_not_of(' ');

@@ -86,12 +86,38 @@ TEST(SummaryCells, SameFiguresAsTheTextTable) {
                 }
             }
             ASSERT_EQ(table_rows.size(), 3U);
-            EXPECT_EQ(table_rows[0], non_empty(cells.rows[0]));
-            EXPECT_EQ(table_rows[1], non_empty(cells.rows[1]));
+            const std::vector<std::string> wide_cells = summary_row_cells(s, s.rows[1]);
+            EXPECT_EQ(table_rows[0], non_empty(summary_row_cells(s, s.rows[0])));
+            EXPECT_EQ(table_rows[1], non_empty(wide_cells));
             EXPECT_EQ(table_rows[2], non_empty(cells.totals));
-            EXPECT_EQ(cells.headings.size(), cells.rows[0].size());
-            EXPECT_EQ(cells.rows[1][cells.k_sent], "1234567890123");
-            EXPECT_EQ(cells.rows[1][cells.calls_from], "123456789");
+            ASSERT_EQ(cells.headings.size(), wide_cells.size());
+            ASSERT_EQ(cells.columns.size(), wide_cells.size());
+            // Every column found by its name, and only the ones the grouping has.
+            const struct {
+                summary_column column;
+                std::string node_cell, other_cell; // empty: no such column
+            } named[] = {
+                {summary_column::group, "00961", "1994-04"},
+                {summary_column::network, "Tidewire", ""},
+                {summary_column::k_sent, "1234567890123", "1234567890123"},
+                {summary_column::k_received, "100000", "100000"},
+                {summary_column::minutes_from, rounded ? "12345678" : "12345678.2",
+                 rounded ? "12345678" : "12345678.2"},
+                {summary_column::calls_from, "123456789", "123456789"},
+                {summary_column::calls, "123456790", "123456790"},
+                {summary_column::nodes, "", "1234567"},
+                {summary_column::last_date, "1994-03-14", ""},
+            };
+            for (const auto& n : named) {
+                const std::string& expected = by == grouping::node ? n.node_cell : n.other_cell;
+                const std::size_t at = cells.at(n.column);
+                if (expected.empty()) {
+                    EXPECT_EQ(at, cells.columns.size());
+                } else {
+                    ASSERT_LT(at, wide_cells.size());
+                    EXPECT_EQ(wide_cells[at], expected) << static_cast<int>(n.column);
+                }
+            }
         }
     }
 }

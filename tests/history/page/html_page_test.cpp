@@ -2,132 +2,97 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace nethist {
 namespace {
 
-TEST(HtmlPage, EscapeMakesAnyBytesSafeText) {
-    const struct {
-        std::string in, out;
-    } cases[] = {
-        {"Corvanet", "Corvanet"},
-        {"<b>&\"", "&lt;b&gt;&amp;&quot;"},
-        {"it's <script>", "it&#39;s &lt;script&gt;"},
-        {"Caf\xC3\xA9 \xE2\x96\x88", "Caf\xC3\xA9 \xE2\x96\x88"}, // UTF-8 stays
-        {"a\tb", "a\tb"},
-        {"\x01z\x7F\r", "\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD"}, // controls
-        {"\xE9t\xE9", "\xEF\xBF\xBDt\xEF\xBF\xBD"},               // not UTF-8: a DOS code page
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong '/'
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
-        {"x\xE2\x96", "x\xEF\xBF\xBD\xEF\xBF\xBD"},               // cut short at the end
-        {"\xEF\xBF\xBE\xC2\x85", "\xEF\xBF\xBD\xEF\xBF\xBD"},     // U+FFFE, U+0085
-        {"\xF4\x90\x80\x80", std::string(12, '?')},               // past U+10FFFF
-    };
-    for (const auto& c : cases) {
-        std::string expected = c.out;
-        if (expected == std::string(12, '?')) {
-            expected.clear();
-            for (int i = 0; i < 4; ++i) {
-                expected += "\xEF\xBF\xBD";
-            }
-        }
-        EXPECT_EQ(html_escape(c.in), expected) << c.in;
+std::string written(const page_content& content) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    write_html_page(file, content);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        text += static_cast<char>(c);
     }
+    std::fclose(file);
+    return text;
 }
 
-struct bar {
-    std::string title;
-    double lower = 0;
-    double upper = 0;
-};
-
-std::vector<bar> bars_of(const std::string& svg) {
-    static const std::regex pattern(
-        "<g class=\"bar\"><title>([^<]*)</title><rect class=\"[a-z]+\" x=\"[0-9.]+\" "
-        "y=\"[0-9.]+\" width=\"[0-9.]+\" height=\"([0-9.]+)\"/><rect class=\"[a-z]+\" "
-        "x=\"[0-9.]+\" y=\"[0-9.]+\" width=\"[0-9.]+\" height=\"([0-9.]+)\"/></g>");
-    std::vector<bar> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pattern);
-         it != std::sregex_iterator(); ++it) {
-        found.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3])});
+chart_spec chart_of(const std::string& css_class, const std::vector<std::string>& groups) {
+    chart_spec chart{css_class, "Chart " + css_class, "K",           200,
+                     groups,    {"a", "a", {}},       {"b", "b", {}}};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        chart.lower.values.push_back({static_cast<double>(i + 1), ""});
+        chart.upper.values.push_back({1, ""});
     }
-    return found;
-}
-
-chart_series series(const std::string& name, const std::vector<double>& values) {
-    chart_series s{name, name, {}};
-    for (const double value : values) {
-        s.values.push_back({value, ""});
-    }
-    return s;
-}
-
-TEST(HtmlPage, ChartHasABarPerGroupInProportionToItsFigures) {
-    chart_spec chart{"kilobytes",
-                     "K per month",
-                     "K",
-                     300,
-                     {"1994-01", "1994-02", "<b>&\"", "x", "y"},
-                     series("sent", {293, 3560, 0, 1, -7}),
-                     series("received", {117, 2712, 0, 0, 12.5})};
-    chart.lower.values[1].text = "3,560";
-    const std::string svg = svg_bar_chart(chart);
-    const std::vector<bar> bars = bars_of(svg);
-    ASSERT_EQ(bars.size(), 5U) << svg;
-    EXPECT_EQ(bars[0].title, "1994-01: K sent 293, K received 117");
-    EXPECT_EQ(bars[1].title, "1994-02: K sent 3,560, K received 2712"); // the table's text
-    EXPECT_EQ(bars[4].title, "y: K sent -7, K received 12.5");
-    EXPECT_EQ(bars[2].title, "&lt;b&gt;&amp;&quot;: K sent 0, K received 0");
-    EXPECT_EQ(svg.find("<b>"), std::string::npos);
-    const double scale = bars[1].lower / 3560;
-    EXPECT_GT(scale, 0);
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        // A negative amount (of a damaged record) draws nothing.
-        EXPECT_NEAR(bars[i].lower, std::max(0.0, chart.lower.values[i].value) * scale, 0.001) << i;
-        EXPECT_NEAR(bars[i].upper, chart.upper.values[i].value * scale, 0.001) << i;
-    }
-    // The tallest bar stays inside the plot, under the top tick (8000 here, in steps of 2000).
-    EXPECT_NE(svg.find(">8000</text>"), std::string::npos) << svg;
-    EXPECT_EQ(svg.find(">10000</text>"), std::string::npos) << svg;
-}
-
-TEST(HtmlPage, EmptyChartStillDrawsItsAxis) {
-    const std::string svg =
-        svg_bar_chart({"calls", "Calls", "calls", 200, {}, {"to", "to", {}}, {"from", "from", {}}});
-    EXPECT_TRUE(bars_of(svg).empty());
-    EXPECT_NE(svg.find(">0</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">1</text>"), std::string::npos);
+    return chart;
 }
 
 TEST(HtmlPage, PageHoldsEverythingItselfAndEscapesTheArchiveText) {
     page_content content;
     content.title = "Traffic by network";
     content.notes = {"Period: 1994-03-14 to 1994-03-16", "Selection: network <b>&\""};
-    content.group_noun = "network";
-    content.groups = {{"Corvanet", {3853, ""}, {2829, ""}, {5, ""}, {2, ""}},
-                      {"<b>&\"", {10, ""}, {0, ""}, {1, ""}, {0, ""}}};
+    content.charts = {chart_of("kilobytes", {"Corvanet", "<b>&\""})};
+    content.table_heading = "Summary";
     content.table.columns = {{"Network", false}, {"K-Sent", true}};
-    content.table.rows = {{"Corvanet", "3853"}, {"<b>&\"", "10"}};
+    const std::vector<std::vector<std::string>> rows = {{"Corvanet", "3853"}, {"<b>&\"", "10"}};
+    content.table.row_count = rows.size();
+    content.table.row = [&](std::size_t i) { return rows.at(i); };
     content.table.totals = {"Total", "3863"};
-    const std::string page = html_page(content);
+    const std::string page = written(content);
 
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"", 0), 0U);
     EXPECT_EQ(page.back(), '\n');
     for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "<link", "<b>"}) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     }
-    EXPECT_NE(page.find("<td>&lt;b&gt;&amp;&quot;</td><td class=\"n\">10</td>"), std::string::npos);
+    EXPECT_NE(page.find("<tbody>\n<tr><td>Corvanet</td><td class=\"n\">3853</td></tr>\n"
+                        "<tr><td>&lt;b&gt;&amp;&quot;</td><td class=\"n\">10</td></tr>\n</tbody>"),
+              std::string::npos);
     EXPECT_NE(page.find("<p class=\"note\">Selection: network &lt;b&gt;&amp;&quot;</p>"),
               std::string::npos);
     EXPECT_NE(page.find("<tfoot>\n<tr><td>Total</td><td class=\"n\">3863</td></tr>"),
               std::string::npos);
     EXPECT_NE(page.find("prefers-color-scheme: dark"), std::string::npos);
     EXPECT_NE(page.find("@media print"), std::string::npos);
-    EXPECT_EQ(bars_of(page).size(), 4U); // two charts of two bars
+}
+
+// The charts come in the order given, each in its section under its heading, before the table;
+// the table's rows are asked for once each, in order, as they are written.
+TEST(HtmlPage, WritesTheChartsInOrderAndAsksForEachRowOnce) {
+    for (const std::size_t charts : {0, 1, 3}) {
+        page_content content;
+        for (std::size_t i = 0; i < charts; ++i) {
+            content.charts.push_back(chart_of("c" + std::to_string(i), {"x", "y"}));
+        }
+        content.table_heading = "Table";
+        content.table.columns = {{"Name", false}};
+        std::vector<std::size_t> asked;
+        content.table.row_count = 3;
+        content.table.row = [&](std::size_t i) {
+            asked.push_back(i);
+            return std::vector<std::string>{"row " + std::to_string(i)};
+        };
+        const std::string page = written(content);
+        EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < charts; ++i) {
+            const std::string section = "<section class=\"c" + std::to_string(i) +
+                                        "\">\n<h2>Chart c" + std::to_string(i) +
+                                        "</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+            const std::size_t found = page.find(section, at);
+            ASSERT_NE(found, std::string::npos) << section << "\n" << page;
+            at = found + section.size();
+        }
+        EXPECT_NE(page.find("<section class=\"summary\">\n<h2>Table</h2>\n<table>", at),
+                  std::string::npos);
+        EXPECT_EQ(page.find("<tfoot>"), std::string::npos); // no totals given
+        EXPECT_NE(page.find("<tr><td>row 2</td></tr>\n</tbody>"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,0 +1,222 @@
+// Implementation details: charts are plain SVG in user units on a fixed width (the page scales
+// them with CSS): a y axis with round ticks, one stacked bar per group, the labels under the bars
+// (turned and thinned out when they would overlap) and a legend. Colours come from CSS classes,
+// so that the light and dark schemes and the print styles change them in one place.
+#include "page/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "page/html_text.h"
+
+namespace nethist {
+namespace {
+
+// Geometry of every chart, in SVG user units.
+constexpr double chart_width = 800;
+constexpr double axis_margin = 64; // room for the tick labels left of the plot
+constexpr double margin_right = 16;
+constexpr double margin_top = 36;
+constexpr double plain_margin_bottom = 30; // under the plot, for labels that are not turned
+constexpr double label_char_width = 7;     // of the 12-unit labels, about
+
+double drawn(const page_figure& figure) {
+    return figure.value > 0 ? figure.value : 0; // NaN too
+}
+
+std::string figure_text(const page_figure& figure) {
+    return figure.text.empty() ? svg_number(figure.value) : figure.text;
+}
+
+page_figure figure_of(const chart_series& series, std::size_t i) {
+    return i < series.values.size() ? series.values[i] : page_figure{};
+}
+
+// A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
+std::uint64_t tick_step(std::uint64_t largest) {
+    const std::uint64_t raw = std::max<std::uint64_t>(1, largest / 5 + (largest % 5 != 0 ? 1 : 0));
+    std::uint64_t magnitude = 1;
+    while (magnitude <= raw / 10) {
+        magnitude *= 10;
+    }
+    for (const std::uint64_t m : {1, 2, 5}) {
+        if (m * magnitude >= raw) {
+            return m * magnitude;
+        }
+    }
+    return 10 * magnitude;
+}
+
+// Where everything of one chart goes.
+struct chart_frame {
+    std::uint64_t step = 1; // between ticks
+    std::uint64_t top = 1;  // the highest tick
+    bool turned = false;    // labels turned by 60 degrees
+    std::size_t label_every = 1;
+    double margin_left = axis_margin;
+    double slot = 0; // the width each group has
+    double baseline = 0;
+    double height = 0;
+    double scale = 0; // SVG units per unit of the figures
+};
+
+// The y axis: ticks are whole numbers; past what they can count the chart stops at that.
+void frame_axis(chart_frame& frame, double largest_value) {
+    const auto largest = static_cast<std::uint64_t>(std::min(std::ceil(largest_value), 1e18));
+    frame.step = tick_step(largest);
+    frame.top =
+        std::max<std::uint64_t>(1, largest / frame.step + (largest % frame.step != 0 ? 1 : 0)) *
+        frame.step;
+}
+
+// Labels that do not fit under their bar are turned and, where even that would overlap, only
+// every so many is shown (every bar keeps its figures in its title). A turned label reaches
+// left of its bar by half its length: the first one must stay on the chart.
+void frame_labels(chart_frame& frame, std::size_t count, std::size_t longest_label, int height) {
+    const auto slots = static_cast<double>(std::max<std::size_t>(count, 1));
+    const auto longest = static_cast<double>(longest_label);
+    frame.turned =
+        longest * label_char_width > (chart_width - axis_margin - margin_right) / slots - 4;
+    const double turned_reach = std::min(longest, 20.0) * label_char_width * 0.5 + 8;
+    frame.margin_left = frame.turned ? std::max(axis_margin, turned_reach) : axis_margin;
+    frame.slot = (chart_width - frame.margin_left - margin_right) / slots;
+    frame.label_every =
+        frame.turned ? static_cast<std::size_t>(std::max(1.0, 16.0 / frame.slot + 0.999)) : 1;
+    // A label turned by 60 degrees reaches down by sin 60 of its length, plus its own height.
+    const double margin_bottom =
+        frame.turned ? 24 + std::min(longest, 20.0) * 7.5 * 0.87 : plain_margin_bottom;
+    // The chart's height holds the plot with plain labels; turned ones add their room below it.
+    const double plot_height = std::max<double>(60, height - margin_top - plain_margin_bottom);
+    frame.height = margin_top + plot_height + margin_bottom;
+    frame.baseline = margin_top + plot_height;
+    frame.scale = plot_height / static_cast<double>(frame.top);
+}
+
+chart_frame frame_of(const chart_spec& chart) {
+    double largest_value = 0;
+    std::size_t longest_label = 0;
+    for (std::size_t i = 0; i < chart.groups.size(); ++i) {
+        largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
+                                                    drawn(figure_of(chart.upper, i)));
+        longest_label = std::max(longest_label, chart.groups[i].size());
+    }
+    chart_frame frame;
+    frame_axis(frame, largest_value);
+    frame_labels(frame, chart.groups.size(), longest_label, chart.height);
+    return frame;
+}
+
+void open_text(std::string& out, double x, double y, const char* anchor) {
+    out += "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\" text-anchor=\"" + anchor +
+           "\">";
+}
+
+void write_legend(std::string& out, const chart_spec& chart, double margin_left) {
+    // Right to left, so that the legend ends at the plot's right edge: swatch, gap, text.
+    double right = chart_width - margin_right;
+    for (const chart_series* series : {&chart.upper, &chart.lower}) {
+        const std::string text = chart.unit + " " + series->name;
+        const double text_x = right - static_cast<double>(text.size()) * label_char_width;
+        out += "<rect class=\"" + html_escape(series->css_class) + "\" x=\"" +
+               svg_number(text_x - 18) + "\" y=\"8\" width=\"12\" height=\"12\"/>";
+        open_text(out, text_x, 18, "start");
+        out += html_escape(text) + "</text>";
+        right = text_x - 18 - 16;
+    }
+    open_text(out, margin_left - 8, 18, "end");
+    out += html_escape(chart.unit) + "</text>";
+}
+
+void write_ticks(std::string& out, const chart_frame& frame) {
+    for (std::uint64_t tick = 0; tick <= frame.top; tick += frame.step) {
+        const std::string y = svg_number(frame.baseline - static_cast<double>(tick) * frame.scale);
+        if (tick > 0) {
+            out += "<line class=\"grid\" x1=\"" + svg_number(frame.margin_left) + "\" y1=\"" + y +
+                   "\" x2=\"" + svg_number(chart_width - margin_right) + "\" y2=\"" + y + "\"/>";
+        }
+        open_text(out, frame.margin_left - 6,
+                  frame.baseline - static_cast<double>(tick) * frame.scale + 4, "end");
+        out += svg_number(tick) + "</text>\n";
+    }
+}
+
+std::string bar_rect(const std::string& css_class, double x, double y, double width,
+                     double height) {
+    return "<rect class=\"" + html_escape(css_class) + "\" x=\"" + svg_number(x) + "\" y=\"" +
+           svg_number(y) + "\" width=\"" + svg_number(width) + "\" height=\"" + svg_number(height) +
+           "\"/>";
+}
+
+// The stacked bar of group i, with a title of its figures: "Corvanet: K sent 4871, K received
+// 4254", the legend's words, then the figure.
+void write_bar(std::string& out, const chart_spec& chart, const chart_frame& frame, std::size_t i) {
+    const page_figure lower = figure_of(chart.lower, i);
+    const page_figure upper = figure_of(chart.upper, i);
+    const double bar_width = std::min(frame.slot * 0.7, 60.0);
+    const double x =
+        frame.margin_left + static_cast<double>(i) * frame.slot + (frame.slot - bar_width) / 2;
+    // Heights in proportion to the figures; only a value past what the ticks count is cut.
+    const auto top = static_cast<double>(frame.top);
+    const double lower_height = std::min(drawn(lower), top) * frame.scale;
+    const double upper_height =
+        std::min(drawn(upper), std::max(0.0, top - drawn(lower))) * frame.scale;
+    const std::string title = chart.groups[i] + ": " + chart.unit + " " + chart.lower.name + " " +
+                              figure_text(lower) + ", " + chart.unit + " " + chart.upper.name +
+                              " " + figure_text(upper);
+    out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
+    out +=
+        bar_rect(chart.lower.css_class, x, frame.baseline - lower_height, bar_width, lower_height);
+    out += bar_rect(chart.upper.css_class, x, frame.baseline - lower_height - upper_height,
+                    bar_width, upper_height);
+    out += "</g>\n";
+}
+
+void write_label(std::string& out, const chart_frame& frame, std::size_t i,
+                 const std::string& label) {
+    const double label_x = frame.margin_left + (static_cast<double>(i) + 0.5) * frame.slot;
+    if (frame.turned) {
+        const std::string x = svg_number(label_x + 4);
+        const std::string y = svg_number(frame.baseline + 12);
+        out += "<text x=\"" + x + "\" y=\"" + y + "\" text-anchor=\"end\" transform=\"rotate(-60 " +
+               x + " " + y + ")\">";
+    } else {
+        open_text(out, label_x, frame.baseline + 18, "middle");
+    }
+    out += html_escape(label) + "</text>\n";
+}
+
+void write_axes(std::string& out, const chart_frame& frame) {
+    const std::string left = svg_number(frame.margin_left);
+    const std::string baseline = svg_number(frame.baseline);
+    out += "<line class=\"axis\" x1=\"" + left + "\" y1=\"" + svg_number(margin_top) + "\" x2=\"" +
+           left + "\" y2=\"" + baseline + "\"/>";
+    out += "<line class=\"axis\" x1=\"" + left + "\" y1=\"" + baseline + "\" x2=\"" +
+           svg_number(chart_width - margin_right) + "\" y2=\"" + baseline + "\"/>\n";
+}
+
+} // namespace
+
+std::string svg_bar_chart(const chart_spec& chart) {
+    const chart_frame frame = frame_of(chart);
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" +
+                      html_escape(chart.css_class) + "\" viewBox=\"0 0 " + svg_number(chart_width) +
+                      " " + svg_number(frame.height) + "\" role=\"img\" aria-label=\"" +
+                      html_escape(chart.label) + "\">\n";
+    out += "<title>" + html_escape(chart.label) + "</title>\n";
+    write_legend(out, chart, frame.margin_left);
+    out += "\n";
+    write_ticks(out, frame);
+    for (std::size_t i = 0; i < chart.groups.size(); ++i) {
+        write_bar(out, chart, frame, i);
+        if (i % frame.label_every == 0) {
+            write_label(out, frame, i, chart.groups[i]);
+        }
+    }
+    write_axes(out, frame);
+    out += "</svg>\n";
+    return out;
+}
+
+} // namespace nethist
