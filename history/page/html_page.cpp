@@ -40,6 +40,9 @@ svg .grid { stroke: var(--grid); stroke-width: 1; }
 .to { fill: var(--to); }
 .from { fill: var(--from); }
 g.bar:hover rect { opacity: 0.75; }
+.slot { fill: transparent; }
+g.point:hover .slot { fill: var(--fg); fill-opacity: 0.12; }
+.table-box { overflow-x: auto; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid var(--rule); white-space: nowrap; }
 th { text-align: left; }
@@ -57,6 +60,7 @@ tfoot td { font-weight: bold; border-top: 2px solid var(--fg); }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   section, table, tr { break-inside: avoid; }
   g.bar:hover rect { opacity: 1; }
+  .table-box { overflow: visible; }
 }
 )";
 
@@ -89,7 +93,10 @@ void write_header(std::FILE* out, const page_content& content) {
 void write_chart(std::FILE* out, const chart_spec& chart) {
     put(out, "<section class=\"" + html_escape(chart.css_class) + "\">\n<h2>" +
                  html_escape(chart.label) + "</h2>\n");
-    put(out, svg_bar_chart(chart));
+    put(out, svg_chart(chart));
+    if (!chart.note.empty()) {
+        put(out, "<p class=\"note\">" + html_escape(chart.note) + "</p>\n");
+    }
     put(out, "</section>\n");
 }
 
@@ -124,7 +131,9 @@ void write_table_head(std::FILE* out, const page_table& table) {
 }
 
 void write_table(std::FILE* out, const std::string& heading, const page_table& table) {
-    put(out, "<section class=\"summary\">\n<h2>" + html_escape(heading) + "</h2>\n<table>\n");
+    // A table wider than the window scrolls in its box, and the page around it stays put.
+    put(out, "<section class=\"summary\">\n<h2>" + html_escape(heading) +
+                 "</h2>\n<div class=\"table-box\">\n<table>\n");
     write_table_head(out, table);
     put(out, "<tbody>\n");
     for (std::size_t i = 0; i < table.row_count; ++i) {
@@ -134,7 +143,7 @@ void write_table(std::FILE* out, const std::string& heading, const page_table& t
     if (!table.totals.empty()) {
         put(out, "<tfoot>\n" + table_row(table, "td", table.totals) + "</tfoot>\n");
     }
-    put(out, "</table>\n</section>\n");
+    put(out, "</table>\n</div>\n</section>\n");
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // and the rows' figures for their heights, found by the names of their columns.
 #include "page/summary_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "output/summary_table.h"
@@ -11,42 +15,117 @@
 namespace nethist {
 namespace {
 
+chart_spec empty_chart(std::string css_class, std::string label, std::string unit, int height,
+                       const char* lower, const char* upper) {
+    chart_spec chart;
+    chart.css_class = std::move(css_class);
+    chart.label = std::move(label);
+    chart.unit = std::move(unit);
+    chart.height = height;
+    chart.lower = {lower, lower, {}};
+    chart.upper = {upper, upper, {}};
+    return chart;
+}
+
 // The charts of the page, before their figures are added.
 std::vector<chart_spec> empty_charts(const std::string& group_noun) {
-    return {{"kilobytes",
-             "Kilobytes sent and received per " + group_noun,
-             "K",
-             300,
-             {},
-             {"sent", "sent", {}},
-             {"received", "received", {}}},
-            {"calls",
-             "Calls to and from per " + group_noun,
-             "calls",
-             200,
-             {},
-             {"to", "to", {}},
-             {"from", "from", {}}}};
+    return {empty_chart("kilobytes", "Kilobytes sent and received per " + group_noun, "K", 300,
+                        "sent", "received"),
+            empty_chart("calls", "Calls to and from per " + group_noun, "calls", 200, "to",
+                        "from")};
+}
+
+void add_group(std::vector<chart_spec>& charts, const summary_cells& cells, std::string label,
+               const summary_row& row, const std::vector<std::string>& line) {
+    chart_spec& kilobytes = charts[0];
+    chart_spec& calls = charts[1];
+    kilobytes.groups.push_back(label);
+    kilobytes.lower.values.push_back({row.k_sent, line[cells.at(summary_column::k_sent)]});
+    kilobytes.upper.values.push_back({row.k_received, line[cells.at(summary_column::k_received)]});
+    calls.groups.push_back(std::move(label));
+    calls.lower.values.push_back(
+        {static_cast<double>(row.calls_to), line[cells.at(summary_column::calls_to)]});
+    calls.upper.values.push_back(
+        {static_cast<double>(row.calls_from), line[cells.at(summary_column::calls_from)]});
+}
+
+std::string label_of(const summary& s, const summary_row& row) {
+    return s.by == grouping::node ? row.label + " " + row.network : row.label;
+}
+
+// Kilobytes sent and received, by which the largest groups are charted; a damaged figure that is
+// not a number counts as the least.
+double kilobytes_of(const summary_row& row) {
+    const double k = row.k_sent + row.k_received;
+    return std::isnan(k) ? -std::numeric_limits<double>::infinity() : k;
+}
+
+// The `count` rows of most kilobytes, of equal ones the first, in the table's order. Only those
+// few are held, whatever the number of rows.
+std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
+    const auto before = [&s](std::size_t a, std::size_t b) {
+        const double ka = kilobytes_of(s.rows[a]);
+        const double kb = kilobytes_of(s.rows[b]);
+        return ka > kb || (ka == kb && a < b);
+    };
+    std::vector<std::size_t> kept; // largest first
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        if (kept.size() == count) {
+            if (!before(i, kept.back())) {
+                continue;
+            }
+            kept.pop_back();
+        }
+        kept.insert(std::upper_bound(kept.begin(), kept.end(), i, before), i);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// The largest rows, and the rest as one group "others".
+std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cells) {
+    std::vector<chart_spec> charts = empty_charts(std::string(grouping_name(s.by)));
+    const std::vector<std::size_t> kept = largest_rows(s, chart_group_limit - 1);
+    summary_row others;
+    others.label = "others";
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        const summary_row& row = s.rows[i];
+        if (next < kept.size() && kept[next] == i) {
+            add_group(charts, cells, label_of(s, row), row, summary_row_cells(s, row));
+            ++next;
+            continue;
+        }
+        others.calls_to += row.calls_to;
+        others.calls_from += row.calls_from;
+        others.k_sent += row.k_sent;
+        others.k_received += row.k_received;
+    }
+    add_group(charts, cells, others.label, others, summary_row_cells(s, others));
+    const std::string plural = std::string(grouping_name(s.by)) + "s";
+    const std::string note = "Charted: the " + std::to_string(kept.size()) + " " + plural +
+                             " of most kilobytes sent and received, and the other " +
+                             std::to_string(s.rows.size() - kept.size()) +
+                             " together as \"others\"; the table lists every one.";
+    for (chart_spec& chart : charts) {
+        chart.note = note;
+    }
+    return charts;
 }
 
 // The kilobytes and the calls of every row, with the table's texts of them.
 std::vector<chart_spec> summary_charts(const summary& s, const summary_cells& cells) {
+    if (!is_time_grouping(s.by) && s.rows.size() > chart_group_limit) {
+        return folded_charts(s, cells);
+    }
     std::vector<chart_spec> charts = empty_charts(std::string(grouping_name(s.by)));
-    chart_spec& kilobytes = charts[0];
-    chart_spec& calls = charts[1];
     for (const summary_row& row : s.rows) {
-        const std::vector<std::string> line = summary_row_cells(s, row);
-        const std::string label =
-            s.by == grouping::node ? row.label + " " + row.network : row.label;
-        kilobytes.groups.push_back(label);
-        kilobytes.lower.values.push_back({row.k_sent, line[cells.at(summary_column::k_sent)]});
-        kilobytes.upper.values.push_back(
-            {row.k_received, line[cells.at(summary_column::k_received)]});
-        calls.groups.push_back(label);
-        calls.lower.values.push_back(
-            {static_cast<double>(row.calls_to), line[cells.at(summary_column::calls_to)]});
-        calls.upper.values.push_back(
-            {static_cast<double>(row.calls_from), line[cells.at(summary_column::calls_from)]});
+        add_group(charts, cells, label_of(s, row), row, summary_row_cells(s, row));
+    }
+    if (is_time_grouping(s.by) && s.rows.size() > bar_limit) {
+        for (chart_spec& chart : charts) {
+            chart.shape = chart_shape::areas;
+        }
     }
     return charts;
 }

@@ -1,13 +1,17 @@
 // Implementation details: charts are plain SVG in user units on a fixed width (the page scales
-// them with CSS): a y axis with round ticks, one stacked bar per group, the labels under the bars
-// (turned and thinned out when they would overlap) and a legend. Colours come from CSS classes,
-// so that the light and dark schemes and the print styles change them in one place.
+// them with CSS): a y axis with round ticks, one stacked bar per group or two stacked areas, the
+// labels under the plot (under bars turned and thinned out when they would overlap, under areas
+// only thinned out) and a legend. Colours come from CSS classes, so that the light and dark
+// schemes and the print styles change them in one place. Lengths of labels are counted in
+// characters (UTF-8 sequences), each taken as about label_char_width wide.
 #include "page/svg_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "page/html_text.h"
 
@@ -32,6 +36,32 @@ std::string figure_text(const page_figure& figure) {
 
 page_figure figure_of(const chart_series& series, std::size_t i) {
     return i < series.values.size() ? series.values[i] : page_figure{};
+}
+
+std::size_t characters(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// The label as shown under the plot: at most label_limit characters, the last of them an
+// ellipsis where it was longer.
+std::string shown_label(const std::string& label) {
+    if (characters(label) <= label_limit) {
+        return label;
+    }
+    std::size_t kept = 0;
+    std::size_t end = 0;
+    while (end < label.size()) {
+        const bool lead = (static_cast<unsigned char>(label[end]) & 0xC0) != 0x80;
+        if (lead && kept++ == label_limit - 1) {
+            break;
+        }
+        ++end;
+    }
+    return label.substr(0, end) + "\xE2\x80\xA6"; // U+2026, the ellipsis
 }
 
 // A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
@@ -71,24 +101,31 @@ void frame_axis(chart_frame& frame, double largest_value) {
         frame.step;
 }
 
-// Labels that do not fit under their bar are turned and, where even that would overlap, only
-// every so many is shown (every bar keeps its figures in its title). A turned label reaches
-// left of its bar by half its length: the first one must stay on the chart.
-void frame_labels(chart_frame& frame, std::size_t count, std::size_t longest_label, int height) {
-    const auto slots = static_cast<double>(std::max<std::size_t>(count, 1));
+// Under bars, labels that do not fit under their bar are turned and, where even that would
+// overlap, only every so many is shown (every bar keeps its figures in its title). A turned label
+// reaches left of its bar by half its length: the first one must stay on the chart. Under areas
+// the labels stay level, every so many of them, as far apart as the longest needs.
+void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longest_label) {
+    const auto slots = static_cast<double>(std::max<std::size_t>(chart.groups.size(), 1));
     const auto longest = static_cast<double>(longest_label);
-    frame.turned =
-        longest * label_char_width > (chart_width - axis_margin - margin_right) / slots - 4;
+    const double room = longest * label_char_width;
+    frame.turned = chart.shape == chart_shape::bars &&
+                   room > (chart_width - axis_margin - margin_right) / slots - 4;
     const double turned_reach = std::min(longest, 20.0) * label_char_width * 0.5 + 8;
     frame.margin_left = frame.turned ? std::max(axis_margin, turned_reach) : axis_margin;
     frame.slot = (chart_width - frame.margin_left - margin_right) / slots;
-    frame.label_every =
-        frame.turned ? static_cast<std::size_t>(std::max(1.0, 16.0 / frame.slot + 0.999)) : 1;
+    if (chart.shape == chart_shape::areas) {
+        frame.label_every =
+            static_cast<std::size_t>(std::max(1.0, std::ceil((room + 16) / frame.slot)));
+    } else if (frame.turned) {
+        frame.label_every = static_cast<std::size_t>(std::max(1.0, 16.0 / frame.slot + 0.999));
+    }
     // A label turned by 60 degrees reaches down by sin 60 of its length, plus its own height.
     const double margin_bottom =
         frame.turned ? 24 + std::min(longest, 20.0) * 7.5 * 0.87 : plain_margin_bottom;
     // The chart's height holds the plot with plain labels; turned ones add their room below it.
-    const double plot_height = std::max<double>(60, height - margin_top - plain_margin_bottom);
+    const double plot_height =
+        std::max<double>(60, chart.height - margin_top - plain_margin_bottom);
     frame.height = margin_top + plot_height + margin_bottom;
     frame.baseline = margin_top + plot_height;
     frame.scale = plot_height / static_cast<double>(frame.top);
@@ -100,11 +137,11 @@ chart_frame frame_of(const chart_spec& chart) {
     for (std::size_t i = 0; i < chart.groups.size(); ++i) {
         largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
                                                     drawn(figure_of(chart.upper, i)));
-        longest_label = std::max(longest_label, chart.groups[i].size());
+        longest_label = std::max(longest_label, characters(shown_label(chart.groups[i])));
     }
     chart_frame frame;
     frame_axis(frame, largest_value);
-    frame_labels(frame, chart.groups.size(), longest_label, chart.height);
+    frame_labels(frame, chart, longest_label);
     return frame;
 }
 
@@ -149,27 +186,75 @@ std::string bar_rect(const std::string& css_class, double x, double y, double wi
            "\"/>";
 }
 
-// The stacked bar of group i, with a title of its figures: "Corvanet: K sent 4871, K received
-// 4254", the legend's words, then the figure.
+// "Corvanet: K sent 4871, K received 4254": the group, the legend's words, then the figures.
+std::string title_of(const chart_spec& chart, std::size_t i) {
+    return chart.groups[i] + ": " + chart.unit + " " + chart.lower.name + " " +
+           figure_text(figure_of(chart.lower, i)) + ", " + chart.unit + " " + chart.upper.name +
+           " " + figure_text(figure_of(chart.upper, i));
+}
+
+// The heights of group i's two parts, in proportion to the figures; only a value past what the
+// ticks count is cut.
+std::pair<double, double> heights_of(const chart_spec& chart, const chart_frame& frame,
+                                     std::size_t i) {
+    const double lower = drawn(figure_of(chart.lower, i));
+    const double upper = drawn(figure_of(chart.upper, i));
+    const auto top = static_cast<double>(frame.top);
+    return {std::min(lower, top) * frame.scale,
+            std::min(upper, std::max(0.0, top - lower)) * frame.scale};
+}
+
+// The stacked bar of group i, with a title of its figures.
 void write_bar(std::string& out, const chart_spec& chart, const chart_frame& frame, std::size_t i) {
-    const page_figure lower = figure_of(chart.lower, i);
-    const page_figure upper = figure_of(chart.upper, i);
     const double bar_width = std::min(frame.slot * 0.7, 60.0);
     const double x =
         frame.margin_left + static_cast<double>(i) * frame.slot + (frame.slot - bar_width) / 2;
-    // Heights in proportion to the figures; only a value past what the ticks count is cut.
-    const auto top = static_cast<double>(frame.top);
-    const double lower_height = std::min(drawn(lower), top) * frame.scale;
-    const double upper_height =
-        std::min(drawn(upper), std::max(0.0, top - drawn(lower))) * frame.scale;
-    const std::string title = chart.groups[i] + ": " + chart.unit + " " + chart.lower.name + " " +
-                              figure_text(lower) + ", " + chart.unit + " " + chart.upper.name +
-                              " " + figure_text(upper);
-    out += "<g class=\"bar\"><title>" + html_escape(title) + "</title>";
+    const auto [lower_height, upper_height] = heights_of(chart, frame, i);
+    out += "<g class=\"bar\"><title>" + html_escape(title_of(chart, i)) + "</title>";
     out +=
         bar_rect(chart.lower.css_class, x, frame.baseline - lower_height, bar_width, lower_height);
     out += bar_rect(chart.upper.css_class, x, frame.baseline - lower_height - upper_height,
                     bar_width, upper_height);
+    out += "</g>\n";
+}
+
+std::string point(double x, double y) {
+    return svg_number(x) + "," + svg_number(y);
+}
+
+// The two areas: the lower one from the axis up to its line, the upper one from that line up
+// to its own.
+void write_areas(std::string& out, const chart_spec& chart, const chart_frame& frame) {
+    const std::size_t count = chart.groups.size();
+    std::string lower_line;
+    std::string upper_line; // right to left
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = frame.margin_left + (static_cast<double>(i) + 0.5) * frame.slot;
+        const auto [lower_height, upper_height] = heights_of(chart, frame, i);
+        lower_line += " L" + point(x, frame.baseline - lower_height);
+        const std::size_t back = count - 1 - i;
+        const double back_x = frame.margin_left + (static_cast<double>(back) + 0.5) * frame.slot;
+        const auto [back_lower, back_upper] = heights_of(chart, frame, back);
+        upper_line += " L" + point(back_x, frame.baseline - back_lower - back_upper);
+    }
+    if (count == 0) {
+        return;
+    }
+    const double first_x = frame.margin_left + 0.5 * frame.slot;
+    const double last_x = frame.margin_left + (static_cast<double>(count) - 0.5) * frame.slot;
+    out += "<path class=\"" + html_escape(chart.lower.css_class) + " area\" d=\"M" +
+           point(first_x, frame.baseline) + lower_line + " L" + point(last_x, frame.baseline) +
+           " Z\"/>\n";
+    out += "<path class=\"" + html_escape(chart.upper.css_class) + " area\" d=\"M" +
+           lower_line.substr(2) + upper_line + " Z\"/>\n";
+}
+
+// The slot of group i over the areas: its title, and a rect the page shows on hover.
+void write_point(std::string& out, const chart_spec& chart, const chart_frame& frame,
+                 std::size_t i) {
+    out += "<g class=\"point\"><title>" + html_escape(title_of(chart, i)) + "</title>";
+    out += bar_rect("slot", frame.margin_left + static_cast<double>(i) * frame.slot, margin_top,
+                    frame.slot, frame.baseline - margin_top);
     out += "</g>\n";
 }
 
@@ -182,9 +267,15 @@ void write_label(std::string& out, const chart_frame& frame, std::size_t i,
         out += "<text x=\"" + x + "\" y=\"" + y + "\" text-anchor=\"end\" transform=\"rotate(-60 " +
                x + " " + y + ")\">";
     } else {
+        const std::string shown = shown_label(label);
+        // A level label that would run off the chart's right edge is left out.
+        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 >
+            chart_width) {
+            return;
+        }
         open_text(out, label_x, frame.baseline + 18, "middle");
     }
-    out += html_escape(label) + "</text>\n";
+    out += html_escape(shown_label(label)) + "</text>\n";
 }
 
 void write_axes(std::string& out, const chart_frame& frame) {
@@ -198,7 +289,7 @@ void write_axes(std::string& out, const chart_frame& frame) {
 
 } // namespace
 
-std::string svg_bar_chart(const chart_spec& chart) {
+std::string svg_chart(const chart_spec& chart) {
     const chart_frame frame = frame_of(chart);
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" +
                       html_escape(chart.css_class) + "\" viewBox=\"0 0 " + svg_number(chart_width) +
@@ -208,8 +299,15 @@ std::string svg_bar_chart(const chart_spec& chart) {
     write_legend(out, chart, frame.margin_left);
     out += "\n";
     write_ticks(out, frame);
+    if (chart.shape == chart_shape::areas) {
+        write_areas(out, chart, frame);
+    }
     for (std::size_t i = 0; i < chart.groups.size(); ++i) {
-        write_bar(out, chart, frame, i);
+        if (chart.shape == chart_shape::areas) {
+            write_point(out, chart, frame, i);
+        } else {
+            write_bar(out, chart, frame, i);
+        }
         if (i % frame.label_every == 0) {
             write_label(out, frame, i, chart.groups[i]);
         }

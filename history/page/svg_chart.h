@@ -1,8 +1,11 @@
-// The charts of the HTML page as inline SVG: stacked bars, one per group, of two series (the
-// kilobytes sent and received, the calls to and from), with a y axis of round ticks, the group
-// labels under the bars and a legend.
+// The charts of the HTML page as inline SVG, of two series stacked (the kilobytes sent and
+// received, the calls to and from): a bar per group, or for a long run of groups in time the two
+// as areas over a line of points, with a y axis of round ticks, the group labels under the plot
+// and a legend. A label longer than label_limit characters is cut short with an ellipsis under
+// the plot; the group's title (shown on hover) keeps it whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ struct chart_series {
     std::vector<page_figure> values;
 };
 
+enum class chart_shape { bars, areas };
+
+constexpr std::size_t label_limit = 20; // characters of a group's label under the plot
+
 struct chart_spec {
     std::string css_class; // of the <svg> and of its section, e.g. "kilobytes"
     std::string label;     // accessible name of the chart, and the heading over it
@@ -30,12 +37,19 @@ struct chart_spec {
     std::vector<std::string> groups;
     chart_series lower; // drawn at the bottom of each stacked bar
     chart_series upper;
+    chart_shape shape = chart_shape::bars;
+    std::string note; // a line under the chart; none when empty
 };
 
 // An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures
 // ("1994-03: K sent 14170, K received 10014"), holding one <rect> per series whose height is in
 // proportion to its value (a value not above zero draws none), with a y axis of round ticks,
 // the group labels under the bars and a legend.
-std::string svg_bar_chart(const chart_spec& chart);
+//
+// As areas: the lower series filled from the axis up to a line through its figures, the upper
+// one stacked on it, one point per group at the middle of its slot; each slot is a
+// <g class="point"> with the same <title> as a bar's, over a transparent <rect> that shows it on
+// hover. The labels are never turned there; only every so many is shown.
+std::string svg_chart(const chart_spec& chart);
 
 } // namespace nethist

@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
-"""Checks nethist's HTML page on the sample archive, with one hostile network name added.
+"""Checks nethist's HTML pages: the sample archive with one hostile network name added, an
+archive of 300 nodes, and one of a call a day for 200 days.
 
   html_page_check.py valid   --nethist P --netcollect P --examples DIR --out DIR
   html_page_check.py browser --nethist P --netcollect P --examples DIR --out DIR [--chromium P]
 
-valid:   the page is well-formed XML (xmllint --noout: the SVG and the whole polyglot page) and
+valid:   each page is well-formed XML (xmllint --noout: the SVG and the whole polyglot page) and
          HTML5 without a single parse error (html5lib, strict), and it loads nothing from outside.
-browser: a real browser (chromium, headless) loads the page; in the DOM as it built it, each
-         chart has one bar per table row with heights in the ratio of the table's figures, and
-         the hostile name is text, not markup. Screenshots go to OUT/nethist-page.png and, in
-         the dark colour scheme, OUT/nethist-page-dark.png; the page printed to
-         OUT/nethist-page.pdf.
+browser: a real browser (chromium, headless) loads the pages; in the DOM as it built them:
+         - the sample: each chart has one bar per table row with heights in the ratio of the
+           table's figures, and the hostile name is text, not markup;
+         - 300 nodes: each chart has at most 25 groups, the 24 of most kilobytes in the table's
+           order and "others" with the sums of the rest, heights in the ratio of those figures;
+           the table has every node; labels under the charts are cut to 20 characters with an
+           ellipsis while the table keeps the names whole; in windows 1000 and 700 pixels wide
+           the page is no wider than the window, the table scrolling in its own box;
+         - 200 days: each chart is drawn as two areas, not bars, with a point titled with the
+           table's figures for every day.
+         Screenshots go to OUT/nethist-page.png and, in the dark colour scheme,
+         OUT/nethist-page-dark.png, OUT/nethist-nodes.png and OUT/nethist-days.png; the sample
+         page printed to OUT/nethist-page.pdf.
 
-Instead of building the page, --page FILE checks a page already written. Exits 77 (skipped,
-with a message) where xmllint, html5lib or chromium is missing.
+Instead of building the pages, --page FILE checks a page already written as the sample is
+checked. Exits 77 (skipped, with a message) where xmllint, html5lib or chromium is missing.
 """
 import argparse
+import datetime
 import html.parser
 import os
 import pathlib
@@ -40,11 +50,62 @@ def skip(message):
     sys.exit(SKIP)
 
 
+LONG_NETWORK = "InterzoneBackbo"  # the whole 15 characters of the field
+ELLIPSIS = "\u2026"
+CHART_LIMIT = 25
+AREA_DAYS = 200
+
+
+def record(network, node, date, direction, sent, received):
+    """A 60-byte call record at 12:00 of date (yy/mm/dd) with a rate of 2400 and 1.0 minutes."""
+    text = f"{network:<15}{node:05d}{date}12:00:00{direction}{sent:6d}K{received:6d}K" "2400 1.0"
+    assert len(text) == 60, text
+    return text.encode("ascii")
+
+
 def hostile_record():
     """A call of 100 K sent and 50 K received to node 999 of the network <b>&"."""
-    record = f"{HOSTILE:<15}00999" "94/03/1512:00:00To" "   100K" "    50K" "2400" " 1.0"
-    assert len(record) == 60
-    return record.encode("ascii")
+    return record(HOSTILE, 999, "94/03/15", "To", 100, 50)
+
+
+def many_nodes_records():
+    """300 nodes, half of them in a network with a name of 15 characters; some kilobytes equal."""
+    records = b""
+    for i in range(1, 301):
+        network = LONG_NETWORK if i % 2 else "Corvanet"
+        sent = 50 if i % 10 == 0 else (i * 7919) % 1000
+        records += record(network, i, "94/03/14", "Fr" if i % 3 == 0 else "To", sent, i % 17)
+    return records
+
+
+def many_days_records():
+    """A call a day from 1994-01-01 on."""
+    records = b""
+    day = datetime.date(1994, 1, 1)
+    for i in range(AREA_DAYS):
+        records += record("Corvanet", 417, day.strftime("%y/%m/%d"), "To", (i * 37) % 500, 40)
+        day += datetime.timedelta(days=1)
+    return records
+
+
+def run_nethist(nethist, work, by, page):
+    run = subprocess.run([nethist, "--by", by, "--html", str(page)], cwd=work,
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        fail(f"nethist exited {run.returncode}: {run.stderr}")
+
+
+def build_archive_page(args, work, name, records, by):
+    """The page of an archive of `records` by `by`, in its own directory; a copy in OUT."""
+    folder = work / name
+    folder.mkdir()
+    (folder / "netlog.vtb").write_bytes(records)
+    page = folder / f"{name}.html"
+    run_nethist(str(pathlib.Path(args.nethist).resolve()), folder, by, page)
+    out = pathlib.Path(args.out)
+    out.mkdir(parents=True, exist_ok=True)
+    shutil.copy(page, out / page.name)
+    return page
 
 
 def build_page(args, work):
@@ -55,10 +116,7 @@ def build_page(args, work):
     with open(work / "netlog.vtb", "ab") as archive:
         archive.write(hostile_record())
     page = work / "nethist-page.html"
-    run = subprocess.run([nethist, "--by", "network", "--html", str(page)], cwd=work,
-                         capture_output=True, text=True)
-    if run.returncode != 0:
-        fail(f"nethist exited {run.returncode}: {run.stderr}")
+    run_nethist(nethist, work, "network", page)
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     shutil.copy(page, out / page.name)
@@ -186,25 +244,45 @@ def columns(table):
     return index
 
 
-def check_chart(svg, rows, lower, upper, name):
+def row_groups(rows, lower, upper):
+    """What the chart of the columns lower and upper shows of each row: its name, its figures."""
+    return [(row[0], row[lower], row[upper]) for row in rows]
+
+
+def folded_groups(rows, index, lower, upper):
+    """The 24 rows of most kilobytes (of equal ones the first) in the table's order, then
+    "others" with the sums of the rest."""
+    kilobytes = [figure(row[index["K-Sent"]]) + figure(row[index["K-Recd"]]) for row in rows]
+    largest = sorted(range(len(rows)), key=lambda i: (-kilobytes[i], i))[:CHART_LIMIT - 1]
+    kept = set(largest)
+    rest = [row for i, row in enumerate(rows) if i not in kept]
+    others = ("others", "%.0f" % sum(figure(r[lower]) for r in rest),
+              "%.0f" % sum(figure(r[upper]) for r in rest))
+    return [g for i, g in enumerate(row_groups(rows, lower, upper)) if i in kept] + [others]
+
+
+def title_parts(title):
+    """"Corvanet: K sent 4871, K received 4254": the group, then the two figures."""
+    group, _, parts = title.rpartition(": ")
+    return group, [part.rsplit(" ", 1)[-1] for part in parts.split(", ")]
+
+
+def check_chart(svg, groups, name):
     bars = list(svg.find_all("g", "bar"))
-    if len(bars) != len(rows):
-        fail(f"{name} chart: {len(bars)} bars for {len(rows)} table rows")
+    if len(bars) != len(groups):
+        fail(f"{name} chart: {len(bars)} bars for {len(groups)} groups")
     heights, figures = [], []
-    for bar, row in zip(bars, rows):
+    for bar, (label, lower, upper) in zip(bars, groups):
         rects = list(bar.find_all("rect"))
         titles = list(bar.find_all("title"))
         if len(rects) != 2 or len(titles) != 1:
             fail(f"{name} chart: a bar without its two parts and its title")
-        # "Corvanet: K sent 4871, K received 4254": the group, then the two figures.
-        title = titles[0].text()
-        group, _, parts = title.rpartition(": ")
-        shown = [part.rsplit(" ", 1)[-1] for part in parts.split(", ")]
-        if not group.startswith(row[0]) or shown != [row[lower], row[upper]]:
-            fail(f"{name} chart: bar titled {title!r} for the row {row}")
-        for rect, column in zip(rects, (lower, upper)):
+        group, shown = title_parts(titles[0].text())
+        if not group.startswith(label) or shown != [lower, upper]:
+            fail(f"{name} chart: bar titled {titles[0].text()!r} for {(label, lower, upper)}")
+        for rect, value in zip(rects, (lower, upper)):
             heights.append(float(rect.attrs["height"]))
-            figures.append(figure(row[column]))
+            figures.append(figure(value))
     largest = max(figures, default=0)
     if largest <= 0:
         fail(f"{name} chart: no figures to compare")
@@ -212,7 +290,42 @@ def check_chart(svg, rows, lower, upper, name):
     for height, value in zip(heights, figures):
         if abs(height - value * scale) > 0.002 + 0.001 * height:
             fail(f"{name} chart: height {height} for {value}, expected {value * scale:.3f}")
-    print(f"{name} chart: {len(bars)} bars in the ratio of the table's figures")
+    print(f"{name} chart: {len(bars)} bars in the ratio of the figures")
+
+
+def check_areas(svg, groups, name):
+    if list(svg.find_all("g", "bar")):
+        fail(f"{name} chart: bars where areas were due")
+    areas = [path for path in svg.find_all("path") if "area" in path.attrs.get("class", "")]
+    if len(areas) != 2:
+        fail(f"{name} chart: {len(areas)} areas instead of 2")
+    points = list(svg.find_all("g", "point"))
+    if len(points) != len(groups):
+        fail(f"{name} chart: {len(points)} points for {len(groups)} groups")
+    for point, (label, lower, upper) in zip(points, groups):
+        group, shown = title_parts(next(point.find_all("title")).text())
+        if group != label or shown != [lower, upper]:
+            fail(f"{name} chart: point of {group} {shown} for {(label, lower, upper)}")
+    print(f"{name} chart: two areas, a point for each of {len(points)} days")
+
+
+def chart_labels(svg):
+    """The group labels under the plot: level ones centred, turned ones with a transform."""
+    return [t.text() for t in svg.find_all("text")
+            if t.attrs.get("text-anchor") == "middle" or "transform" in t.attrs]
+
+
+def table_of(dom):
+    tables = list(dom.find_all("table"))
+    if len(tables) != 1:
+        fail(f"{len(tables)} tables in the page")
+    index = columns(tables[0])
+    body = next(tables[0].find_all("tbody"))
+    rows = [[td.text() for td in tr.find_all("td")] for tr in body.find_all("tr")]
+    if not rows:
+        fail("the table has no rows")
+    charts = {svg.attrs.get("class"): svg for svg in dom.find_all("svg")}
+    return index, rows, charts
 
 
 def check_browser(args, page):
@@ -237,17 +350,10 @@ def check_browser(args, page):
         if not made.exists() or not made.read_bytes().startswith(signature):
             fail(f"chromium did not write {made}")
 
-    tables = list(dom.find_all("table"))
-    if len(tables) != 1:
-        fail(f"{len(tables)} tables in the page")
-    index = columns(tables[0])
-    body = next(tables[0].find_all("tbody"))
-    rows = [[td.text() for td in tr.find_all("td")] for tr in body.find_all("tr")]
-    if not rows:
-        fail("the table has no rows")
-    charts = {svg.attrs.get("class"): svg for svg in dom.find_all("svg")}
-    check_chart(charts["kilobytes"], rows, index["K-Sent"], index["K-Recd"], "kilobytes")
-    check_chart(charts["calls"], rows, index["To"], index["From"], "calls")
+    index, rows, charts = table_of(dom)
+    check_chart(charts["kilobytes"], row_groups(rows, index["K-Sent"], index["K-Recd"]),
+                "kilobytes")
+    check_chart(charts["calls"], row_groups(rows, index["To"], index["From"]), "calls")
 
     if list(dom.find_all("b")):
         fail("a network name became markup: the DOM holds a <b> element")
@@ -256,6 +362,73 @@ def check_browser(args, page):
     if not args.page:
         print(f"the network {HOSTILE} arrives as text")
     print(f"screenshots {shot} and {dark}, printed {printed}")
+
+
+MEASURE = """<script>
+const box = document.querySelector(".table-box");
+document.body.dataset.pageWidth = document.documentElement.scrollWidth;
+document.body.dataset.windowWidth = document.documentElement.clientWidth;
+document.body.dataset.boxScrollWidth = box.scrollWidth;
+document.body.dataset.boxWidth = box.clientWidth;
+</script>
+"""
+
+
+def check_widths(chromium, profile, page, rows):
+    """In narrow windows the page stays as wide as the window and the table scrolls in its box."""
+    measured = page.with_name("measure-" + page.name)
+    measured.write_text(page.read_text(encoding="utf-8").replace("</body>", MEASURE + "</body>"),
+                        encoding="utf-8")
+    for width in (1000, 700):
+        dom = parse_dom(run_chromium(chromium, profile / f"width{width}",
+                                     ["--dump-dom", f"--window-size={width},900"], measured))
+        body = next(dom.find_all("body"))
+        sizes = {k: int(body.attrs.get(f"data-{k}", "-1"))
+                 for k in ("page-width", "window-width", "box-scroll-width", "box-width")}
+        if sizes["window-width"] <= 0 or sizes["page-width"] > sizes["window-width"]:
+            fail(f"at {width} pixels the page scrolls sideways: {sizes}")
+        if width == 700 and sizes["box-scroll-width"] <= sizes["box-width"]:
+            fail(f"at {width} pixels the table of {rows} rows does not overflow its box: {sizes}")
+        print(f"at {width} pixels: page {sizes['page-width']} wide in a window of "
+              f"{sizes['window-width']}, the table {sizes['box-scroll-width']} in its box of "
+              f"{sizes['box-width']}")
+
+
+def check_many_nodes(chromium, profile, page, out):
+    dom = parse_dom(run_chromium(chromium, profile / "nodes", ["--dump-dom"], page))
+    index, rows, charts = table_of(dom)
+    if len(rows) != 300 or sorted(int(r[0]) for r in rows) != list(range(1, 301)):
+        fail(f"the table of 300 nodes has {len(rows)} rows")
+    if sum(1 for r in rows if r[1] == LONG_NETWORK) != 150:
+        fail(f"the table does not keep the name {LONG_NETWORK} whole")
+    check_chart(charts["kilobytes"], folded_groups(rows, index, index["K-Sent"], index["K-Recd"]),
+                "300 nodes, kilobytes")
+    check_chart(charts["calls"], folded_groups(rows, index, index["To"], index["From"]),
+                "300 nodes, calls")
+    for name, svg in charts.items():
+        labels = chart_labels(svg)
+        if len(labels) > CHART_LIMIT or any(len(label) > 20 for label in labels):
+            fail(f"{name} chart: labels past 20 characters or past {CHART_LIMIT}: {labels}")
+        cut = [label for label in labels if label.endswith(ELLIPSIS)]
+        if not cut or any(not label.endswith(LONG_NETWORK[:13] + ELLIPSIS) for label in cut):
+            fail(f"{name} chart: the long names are not cut with an ellipsis: {labels}")
+    print(f"300 nodes: every node in the table, {CHART_LIMIT} groups charted, long names cut")
+    run_chromium(chromium, profile / "nodes-shot",
+                 [f"--screenshot={out / 'nethist-nodes.png'}", "--window-size=1024,1300"], page)
+    check_widths(chromium, profile, page, len(rows))
+
+
+def check_many_days(chromium, profile, page, out):
+    dom = parse_dom(run_chromium(chromium, profile / "days", ["--dump-dom"], page))
+    index, rows, charts = table_of(dom)
+    if len(rows) != AREA_DAYS:
+        fail(f"the table of {AREA_DAYS} days has {len(rows)} rows")
+    check_areas(charts["kilobytes"], row_groups(rows, index["K-Sent"], index["K-Recd"]),
+                f"{AREA_DAYS} days, kilobytes")
+    check_areas(charts["calls"], row_groups(rows, index["To"], index["From"]),
+                f"{AREA_DAYS} days, calls")
+    run_chromium(chromium, profile / "days-shot",
+                 [f"--screenshot={out / 'nethist-days.png'}", "--window-size=1024,1300"], page)
 
 
 def main():
@@ -269,11 +442,24 @@ def main():
     parser.add_argument("--page")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
-        page = pathlib.Path(args.page) if args.page else build_page(args, pathlib.Path(work))
+        work = pathlib.Path(work)
+        page = pathlib.Path(args.page) if args.page else build_page(args, work)
+        nodes = days = None
+        if not args.page:
+            nodes = build_archive_page(args, work, "nethist-nodes", many_nodes_records(), "node")
+            days = build_archive_page(args, work, "nethist-days", many_days_records(), "day")
         if args.mode == "valid":
-            check_valid(page)
-        else:
-            check_browser(args, page)
+            for each in (page, nodes, days):
+                if each:
+                    check_valid(each)
+            return
+        check_browser(args, page)
+        if nodes:
+            chromium = find_chromium(args)
+            out = pathlib.Path(args.out).resolve()
+            profile = work / "profiles"
+            check_many_nodes(chromium, profile, nodes, out)
+            check_many_days(chromium, profile, days, out)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -216,22 +218,91 @@ std::string golden(const std::string& name) {
     return e2e::read_file(fs::path(GOLDEN_DIR) / name);
 }
 
+// Empty when the texts are equal, else the first line where they differ, numbered from 1.
+std::string first_difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return "";
+    }
+    std::size_t line = 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0;
+         i < std::min(actual.size(), expected.size()) && actual[i] == expected[i]; ++i) {
+        if (actual[i] == '\n') {
+            ++line;
+            start = i + 1;
+        }
+    }
+    const auto line_at = [start](const std::string& text) {
+        return text.substr(start, text.find('\n', start) - start);
+    };
+    return "line " + std::to_string(line) + ":\n  written: " + line_at(actual) +
+           "\n  golden:  " + line_at(expected);
+}
+
 // The whole page, byte for byte, for a time, a network and a node grouping.
-TEST(NethistPage, WritesTheGoldenPageOfEachKindOfGroup) {
-    for (const char* by : {"month", "network", "node"}) {
+// 27 nodes, of which a few have the same kilobytes, and half are of a network whose name is
+// the whole 15 characters: more than the chart holds, and labels longer than it shows.
+std::string many_nodes_archive() {
+    std::string records;
+    for (int i = 1; i <= 27; ++i) {
+        char node[32];
+        char sent[32];
+        std::snprintf(node, sizeof node, "%05d", 100 + i);
+        std::snprintf(sent, sizeof sent, "%6dK", i % 9 == 0 ? 50 : 10 * ((i * 7) % 27));
+        records += record(i % 2 == 0 ? "InterzoneBackbo" : "Corvanet", node, "94/03/14", "10:00:00",
+                          i % 3 == 0 ? "Fr" : "To", sent, "    20K", "2400", " 3.0");
+    }
+    return records;
+}
+
+// A call a day for 100 days, from 1994-01-01 on: more days than the chart draws as bars.
+std::string hundred_days_archive() {
+    std::string records;
+    const int month_days[] = {31, 28, 31, 30};
+    int month = 1;
+    int day = 1;
+    for (int i = 0; i < 100; ++i) {
+        char date[32];
+        char sent[32];
+        std::snprintf(date, sizeof date, "94/%02d/%02d", month, day);
+        std::snprintf(sent, sizeof sent, "%6dK", (i * 37) % 500);
+        records +=
+            record("Corvanet", "00417", date, "10:00:00", "To", sent, "    40K", "2400", " 3.0");
+        if (++day > month_days[month - 1]) {
+            day = 1;
+            ++month;
+        }
+    }
+    return records;
+}
+
+// The whole page, byte for byte: a time, a network and a node grouping; more nodes than are
+// charted; more days than are drawn as bars.
+TEST(NethistPage, WritesTheGoldenPageOfEachKindOfSummary) {
+    const struct {
+        std::string archive;
+        const char* by;
+        const char* golden;
+    } cases[] = {
+        {archive, "month", "page-by-month.html"},
+        {archive, "network", "page-by-network.html"},
+        {archive, "node", "page-by-node.html"},
+        {many_nodes_archive(), "node", "page-of-many-nodes.html"},
+        {hundred_days_archive(), "day", "page-of-many-days.html"},
+    };
+    for (const auto& c : cases) {
         const e2e::scratch_dir dir;
-        dir.write("netlog.vtb", archive);
+        dir.write("netlog.vtb", c.archive);
         const e2e::run_result result =
-            e2e::run(program, {"--by", by, "--html", "p.html"}, dir.path());
-        EXPECT_EQ(result.out, "") << by;
-        EXPECT_EQ(result.err, "") << by;
-        EXPECT_EQ(result.status, 0) << by;
+            e2e::run(program, {"--by", c.by, "--html", "p.html"}, dir.path());
+        EXPECT_EQ(result.out, "") << c.golden;
+        EXPECT_EQ(result.err, "") << c.golden;
+        EXPECT_EQ(result.status, 0) << c.golden;
         e2e::file_map files = dir.files();
-        ASSERT_EQ(files.size(), 2U) << by;
-        EXPECT_EQ(files.at("netlog.vtb"), archive) << by;
-        EXPECT_EQ(e2e::written_text(files.at("p.html")),
-                  golden(std::string("page-by-") + by + ".html"))
-            << by;
+        ASSERT_EQ(files.size(), 2U) << c.golden;
+        EXPECT_EQ(files.at("netlog.vtb"), c.archive) << c.golden;
+        EXPECT_EQ(first_difference(e2e::written_text(files.at("p.html")), golden(c.golden)), "")
+            << c.golden;
     }
 }
 

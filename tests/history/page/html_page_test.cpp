@@ -23,8 +23,13 @@ std::string written(const page_content& content) {
 }
 
 chart_spec chart_of(const std::string& css_class, const std::vector<std::string>& groups) {
-    chart_spec chart{css_class, "Chart " + css_class, "K",           200,
-                     groups,    {"a", "a", {}},       {"b", "b", {}}};
+    chart_spec chart;
+    chart.css_class = css_class;
+    chart.label = "Chart " + css_class;
+    chart.unit = "K";
+    chart.groups = groups;
+    chart.lower = {"a", "a", {}};
+    chart.upper = {"b", "b", {}};
     for (std::size_t i = 0; i < groups.size(); ++i) {
         chart.lower.values.push_back({static_cast<double>(i + 1), ""});
         chart.upper.values.push_back({1, ""});
@@ -68,6 +73,7 @@ TEST(HtmlPage, WritesTheChartsInOrderAndAsksForEachRowOnce) {
         page_content content;
         for (std::size_t i = 0; i < charts; ++i) {
             content.charts.push_back(chart_of("c" + std::to_string(i), {"x", "y"}));
+            content.charts.back().note = i == 1 ? "Note <1>" : "";
         }
         content.table_heading = "Table";
         content.table.columns = {{"Name", false}};
@@ -88,10 +94,19 @@ TEST(HtmlPage, WritesTheChartsInOrderAndAsksForEachRowOnce) {
             ASSERT_NE(found, std::string::npos) << section << "\n" << page;
             at = found + section.size();
         }
-        EXPECT_NE(page.find("<section class=\"summary\">\n<h2>Table</h2>\n<table>", at),
-                  std::string::npos);
+        EXPECT_NE(
+            page.find(
+                "<section class=\"summary\">\n<h2>Table</h2>\n<div class=\"table-box\">\n<table>",
+                at),
+            std::string::npos);
         EXPECT_EQ(page.find("<tfoot>"), std::string::npos); // no totals given
         EXPECT_NE(page.find("<tr><td>row 2</td></tr>\n</tbody>"), std::string::npos);
+        // A note under its chart only.
+        const std::size_t notes = charts > 1 ? 1 : 0;
+        EXPECT_EQ(page.find("</svg>\n<p class=\"note\">Note &lt;1&gt;</p>\n</section>") !=
+                      std::string::npos,
+                  notes == 1);
+        EXPECT_EQ(page.find("</svg>\n<p class=\"note\"></p>"), std::string::npos);
     }
 }
 

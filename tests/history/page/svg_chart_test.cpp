@@ -1,10 +1,13 @@
 #include "page/svg_chart.h"
 
+#include "page/html_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nethist {
@@ -37,16 +40,23 @@ chart_series series(const std::string& name, const std::vector<double>& values) 
     return s;
 }
 
+chart_spec chart_of(std::vector<std::string> groups, const std::vector<double>& sent,
+                    const std::vector<double>& received) {
+    chart_spec chart;
+    chart.css_class = "kilobytes";
+    chart.label = "K per month";
+    chart.unit = "K";
+    chart.groups = std::move(groups);
+    chart.lower = series("sent", sent);
+    chart.upper = series("received", received);
+    return chart;
+}
+
 TEST(SvgChart, ChartHasABarPerGroupInProportionToItsFigures) {
-    chart_spec chart{"kilobytes",
-                     "K per month",
-                     "K",
-                     300,
-                     {"1994-01", "1994-02", "<b>&\"", "x", "y"},
-                     series("sent", {293, 3560, 0, 1, -7}),
-                     series("received", {117, 2712, 0, 0, 12.5})};
+    chart_spec chart = chart_of({"1994-01", "1994-02", "<b>&\"", "x", "y"}, {293, 3560, 0, 1, -7},
+                                {117, 2712, 0, 0, 12.5});
     chart.lower.values[1].text = "3,560";
-    const std::string svg = svg_bar_chart(chart);
+    const std::string svg = svg_chart(chart);
     const std::vector<bar> bars = bars_of(svg);
     ASSERT_EQ(bars.size(), 5U) << svg;
     EXPECT_EQ(bars[0].title, "1994-01: K sent 293, K received 117");
@@ -67,11 +77,115 @@ TEST(SvgChart, ChartHasABarPerGroupInProportionToItsFigures) {
 }
 
 TEST(SvgChart, EmptyChartStillDrawsItsAxis) {
-    const std::string svg =
-        svg_bar_chart({"calls", "Calls", "calls", 200, {}, {"to", "to", {}}, {"from", "from", {}}});
+    for (const chart_shape shape : {chart_shape::bars, chart_shape::areas}) {
+        chart_spec chart = chart_of({}, {}, {});
+        chart.shape = shape;
+        const std::string svg = svg_chart(chart);
+        EXPECT_TRUE(bars_of(svg).empty());
+        EXPECT_EQ(svg.find("<path"), std::string::npos);
+        EXPECT_NE(svg.find(">0</text>"), std::string::npos);
+        EXPECT_NE(svg.find(">1</text>"), std::string::npos);
+    }
+}
+
+std::vector<std::string> labels_of(const std::string& svg) {
+    static const std::regex pattern(
+        "<text x=\"[0-9.]+\" y=\"[0-9.]+\" text-anchor=\"(middle|end)\"( "
+        "transform=\"[^\"]*\")?>([^<]*)</text>\n");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] == "end" && !(*it)[2].matched) {
+            continue; // a tick
+        }
+        found.push_back((*it)[3]);
+    }
+    return found;
+}
+
+// Under the plot a label is cut to 20 characters, the last an ellipsis, on a character's
+// boundary; the bar's title keeps it whole.
+TEST(SvgChart, LongLabelsAreCutWithAnEllipsisUnderThePlotOnly) {
+    const std::string e = "\xC3\xA9"; // two bytes, one character
+    std::string accented;
+    for (int i = 0; i < 25; ++i) {
+        accented += e;
+    }
+    std::string nineteen_accented;
+    for (int i = 0; i < 19; ++i) {
+        nineteen_accented += e;
+    }
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const struct {
+        std::string label, shown;
+    } cases[] = {
+        {"00417 InterzoneBackb", "00417 InterzoneBackb"}, // 20: whole
+        {"00417 InterzoneBackbo", "00417 InterzoneBack" + ellipsis},
+        {accented, nineteen_accented + ellipsis},
+        {"<<<<<<<<<<<<<<<<<<<<<",
+         "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;" + ellipsis},
+    };
+    for (const auto& c : cases) {
+        const std::string svg = svg_chart(chart_of({c.label, "x"}, {1, 2}, {3, 4}));
+        const std::vector<std::string> labels = labels_of(svg);
+        ASSERT_EQ(labels.size(), 2U) << svg;
+        EXPECT_EQ(labels[0], c.shown);
+        ASSERT_EQ(bars_of(svg).size(), 2U);
+        EXPECT_EQ(bars_of(svg)[0].title, html_escape(c.label) + ": K sent 1, K received 3");
+    }
+}
+
+std::vector<double> heights_along(const std::string& path) {
+    // "M x,base Lx,y Lx,y ... Lx,base Z": the heights of the points between the ends.
+    static const std::regex point(" L[0-9.]+,([0-9.]+)");
+    std::vector<double> ys;
+    for (auto it = std::sregex_iterator(path.begin(), path.end(), point);
+         it != std::sregex_iterator(); ++it) {
+        ys.push_back(std::stod((*it)[1]));
+    }
+    return ys;
+}
+
+// A long run of groups as two stacked areas: a point per group with the heights of its bar, a
+// title per slot, and labels spaced so that none overlaps the next.
+TEST(SvgChart, AreasHaveAPointPerGroupInProportionToItsFigures) {
+    std::vector<std::string> groups;
+    std::vector<double> sent;
+    std::vector<double> received;
+    for (int i = 0; i < 200; ++i) {
+        groups.push_back("1994-03-" + std::to_string(10 + i));
+        sent.push_back(i % 7 == 0 ? 0 : 10 * (i % 13));
+        received.push_back(i % 5);
+    }
+    chart_spec chart = chart_of(groups, sent, received);
+    chart.shape = chart_shape::areas;
+    const std::string svg = svg_chart(chart);
     EXPECT_TRUE(bars_of(svg).empty());
-    EXPECT_NE(svg.find(">0</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">1</text>"), std::string::npos);
+    static const std::regex path("<path class=\"(sent|received) area\" d=\"([^\"]*)\"/>");
+    std::smatch lower;
+    ASSERT_TRUE(std::regex_search(svg, lower, path)) << svg;
+    EXPECT_EQ(lower[1], "sent");
+    const std::vector<double> ys = heights_along(lower[2]);
+    ASSERT_EQ(ys.size(), groups.size() + 1); // the last goes back down to the axis
+    const double baseline = ys.back();
+    const double scale = (baseline - ys[12]) / sent[12];
+    EXPECT_GT(scale, 0);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_NEAR(baseline - ys[i], sent[i] * scale, 0.002) << i;
+    }
+    std::size_t points = 0;
+    for (std::size_t at = 0; (at = svg.find("<g class=\"point\"><title>", at)) != std::string::npos;
+         ++at) {
+        ++points;
+    }
+    EXPECT_EQ(points, groups.size());
+    EXPECT_NE(svg.find("<g class=\"point\"><title>1994-03-22: K sent 120, K received 2</title>"),
+              std::string::npos);
+    const std::vector<std::string> labels = labels_of(svg);
+    ASSERT_GE(labels.size(), 5U);
+    EXPECT_LE(labels.size() * 10 * 7, 720U); // ten characters of about 7 units each
+    EXPECT_EQ(labels[0], groups[0]);
+    EXPECT_EQ(svg.find("rotate("), std::string::npos);
 }
 
 } // namespace
