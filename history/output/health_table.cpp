@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "output/json_text.h"
 #include "output/output_text.h"
 #include "output/summary_table.h"
 
@@ -51,6 +52,28 @@ std::string counts_line(const health_report& report) {
 // A plain number to a hundredth: "10.08", "2", "0.5".
 std::string csv_days(double days) {
     return plain_number(std::round(days * 100) / 100);
+}
+
+void put_days_or_null(json_writer& w, std::optional<double> days) {
+    if (days) {
+        w.number(std::round(*days * 100) / 100);
+    } else {
+        w.null();
+    }
+}
+
+void put_node_json(json_writer& w, const node_health& n) {
+    w.line_break().begin_object();
+    w.key("network").string(n.network).key("node").string(n.calls.node_text());
+    w.key("last_call").string(moment_text(n.calls.last, 'T'));
+    w.key("silence_days").number(std::round(n.silence_days() * 100) / 100);
+    w.key("silence_seconds").number(n.silence_seconds);
+    w.key("usual_interval_days");
+    put_days_or_null(w, n.interval);
+    w.key("warning_days").number(std::round(n.limits.warning * 100) / 100);
+    w.key("critical_days").number(std::round(n.limits.critical * 100) / 100);
+    w.key("calls").number(n.calls.calls()).key("state").string(state_name(n.state));
+    w.end_object();
 }
 
 } // namespace
@@ -112,6 +135,28 @@ void write_health_csv(std::FILE* out, const health_report& report) {
                             csv_days(n.limits.warning) + "," + csv_days(n.limits.critical) + "," +
                             count_text(n.calls.calls()) + "," + state_name(n.state));
     }
+}
+
+void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name) {
+    std::string text;
+    json_writer w(text);
+    w.begin_object().key("format").string("nethist-health/1");
+    w.line_break().key("file").string(file_name);
+    w.line_break().key("now").string(moment_text(report.now, 'T'));
+    w.line_break().key("window").begin_object();
+    w.key("from").string(iso_date_of_day(report.window.first_day));
+    w.key("to").string(moment_text(report.window.end, 'T')).end_object();
+    w.line_break().key("limits").begin_object().key("warning_days");
+    put_days_or_null(w, report.fixed.warning);
+    w.key("critical_days");
+    put_days_or_null(w, report.fixed.critical);
+    w.end_object();
+    w.line_break().key("nodes").begin_array();
+    for (const node_health& n : report.nodes) {
+        put_node_json(w, n);
+    }
+    w.line_break().end_array().line_break().end_object();
+    write_line(out, text);
 }
 
 } // namespace nethist

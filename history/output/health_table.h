@@ -9,6 +9,11 @@
 // CSV: network,node,last_call,silence_days,usual_interval_days,warning_days,critical_days,calls,
 // state; the last call as yyyy-mm-ddThh:mm:ss, the days as plain numbers to a hundredth (the
 // interval empty when not known).
+//
+// JSON: one document, {"format":"nethist-health/1","file":...,"now":...,"window":{"from":...,
+// "to":...},"limits":{"warning_days":...,"critical_days":...},"nodes":[...]}, the fixed limits
+// null where the rhythm sets them; each node an object of the CSV row's members, the interval
+// null when not known, and silence_seconds, the silence to the second.
 #pragma once
 
 #include <cstdio>
@@ -23,6 +28,7 @@ namespace nethist {
 void write_health_table(std::FILE* out, const health_report& report, std::string_view file_name,
                         const selection& selected);
 void write_health_csv(std::FILE* out, const health_report& report);
+void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name);
 
 // "2026-12-20 12:00:00", or with `between` 'T' "2026-12-20T12:00:00".
 std::string moment_text(moment m, char between = ' ');
