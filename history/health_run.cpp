@@ -55,7 +55,7 @@ health_written write_health(const run_options& options, const health_report& rep
         }
         return health_written::written;
     }
-    std::FILE* file = std::fopen(options.prometheus_file->c_str(), "w");
+    std::FILE* file = std::fopen(options.prometheus_file->c_str(), "wb");
     if (file == nullptr) {
         return health_written::not_created;
     }
