@@ -51,7 +51,7 @@ zip=$(echo "$windows_build"/vantorel-*-win64.zip)
 mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 folder=$(echo "$work"/zip/vantorel-*-win64)
-for f in vantor.exe netcollect.exe nethist.exe README.txt vantor.txt netcollect.txt nethist.txt \
+for f in vantor.exe netcollect.exe nethist.exe README.txt LICENSE.txt vantor.txt netcollect.txt nethist.txt \
          examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
   [ -f "$folder/$f" ] || fail "not in the zip file: $f"
 done

@@ -28,12 +28,13 @@ struct traffic_totals {
     double from_calls = 0.0;
 };
 
-// The real number that the four characters of `line` from `column` begin with (0 when none);
-// nothing after the four characters is read.
+// The decimal number that the four characters of `line` from `column` begin with, read by
+// decimal_number::read (0 when none; "inf", "nan" and "0x10" are 0 too, an exponent too large
+// is infinite); nothing after the four characters is read.
 double field_value(std::string_view line, std::size_t column);
 
-// The real number that the seven characters of a kilobyte field of `line` from `column` begin
-// with, converted as by field_value (0 when none); nothing after the seven characters is read.
+// The decimal number that the seven characters of a kilobyte field of `line` from `column`
+// begin with, read as by field_value; nothing after the seven characters is read.
 double kilobyte_value(std::string_view line, std::size_t column);
 
 // The four characters' minutes rounded up to the next whole minute; a negative text gives its

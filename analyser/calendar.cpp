@@ -1,7 +1,10 @@
+// Day arithmetic of the analyser over the shared century window and leap-year rule.
 #include "calendar.h"
 
 #include <array>
 #include <utility>
+
+#include "century_window.h"
 
 namespace vantor {
 
@@ -15,7 +18,7 @@ constexpr std::array<int, 14> days_before_month = {0,   0,   31,  59,  90,  120,
 } // namespace
 
 int is_leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+    return century_window::is_leap_year(year) ? 1 : 0;
 }
 
 int day_of_year(int day, int month, int year) {
@@ -48,7 +51,7 @@ int century_year(int two_digit_year) {
     if (two_digit_year < 0 || two_digit_year > 99) {
         return two_digit_year;
     }
-    return two_digit_year < 80 ? 2000 + two_digit_year : 1900 + two_digit_year;
+    return century_window::full_year(two_digit_year);
 }
 
 } // namespace vantor

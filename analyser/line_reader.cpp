@@ -1,3 +1,4 @@
+// The DOS text-mode line reading of the analyser: CR LF made one newline, lines cut at the limit.
 #include "line_reader.h"
 
 namespace vantor {

@@ -1,3 +1,6 @@
+// Implementation details: the lines are kept as read and ordered through sort keys that put the
+// network name (filled to 16) and the node number before the line itself; an exchange sort over
+// their indices orders them while the keys stay where they are.
 #include "normaliser.h"
 
 #include <array>
@@ -9,35 +12,39 @@
 #include "calendar.h"
 #include "line_reader.h"
 #include "platform.h"
+#include "unique_file.h"
 
 namespace vantor {
 
 namespace {
 
-constexpr std::size_t stamp_width = 17;
-constexpr std::size_t key_prefix_width = 21;
+// A line's stamp: its date, a space and its time.
+constexpr std::size_t stamp_width = net_log::time.first + net_log::time.width;
+// The sort key puts the network name, a space and the node number before the line.
+constexpr std::size_t key_prefix_width = net_log::network.width + 1 + net_log::node.width;
 
 struct piece {
     std::size_t column; // first column in the log line
     std::size_t width;
 };
 
+constexpr piece from(net_log::columns c) {
+    return {c.first, c.width};
+}
+
 // The sorted record, field by field, as taken from the log line. Column 27 is a space of its own.
-constexpr piece record_network = {65, 15};
+constexpr piece record_network = from(net_log::network);
 constexpr std::array<piece, 5> record_head = {{
-    {21, 5}, // node number
-    {6, 2},  // year
-    {0, 2},  // month
-    {3, 2},  // day
-    {5, 1},  // the slash between day and year
+    from(net_log::node), from(net_log::year), from(net_log::month), from(net_log::day),
+    from(net_log::year_separator), // the slash between day and year
 }};
 constexpr std::array<piece, 6> record_tail = {{
-    {9, 8},  // time
-    {18, 2}, // direction
-    {28, 7}, // kilobytes sent
-    {37, 7}, // kilobytes received
-    {46, 4}, // characters per second
-    {55, 4}, // minutes
+    from(net_log::time),
+    from(net_log::direction),
+    from(net_log::k_sent),
+    from(net_log::k_received),
+    from(net_log::cps),
+    from(net_log::minutes),
 }};
 
 constexpr std::size_t record_width() {
@@ -57,8 +64,8 @@ bool is_call_line(std::string_view line) {
 }
 
 // A two-character date piece as the standard string-to-integer conversion reads it.
-int date_number(std::string_view stamp, std::size_t first) {
-    const std::array<char, 3> text = {stamp[first], stamp[first + 1], '\0'};
+int date_number(std::string_view stamp, net_log::columns piece) {
+    const std::array<char, 3> text = {stamp[piece.first], stamp[piece.first + 1], '\0'};
     return static_cast<int>(std::strtol(text.data(), nullptr, 10));
 }
 
@@ -69,7 +76,8 @@ struct date {
 };
 
 date stamp_date(std::string_view stamp) {
-    return {date_number(stamp, 3), date_number(stamp, 0), century_year(date_number(stamp, 6))};
+    return {date_number(stamp, net_log::day), date_number(stamp, net_log::month),
+            century_year(date_number(stamp, net_log::year))};
 }
 
 bool has_full_stamp(std::string_view line) {
@@ -94,13 +102,13 @@ std::string stamp(std::span<const std::string> lines, bool from_end) {
 } // namespace
 
 std::vector<std::string> read_log_lines(std::FILE* file, bool& more_lines) {
-    line_reader reader(file, log_line_limit);
+    line_reader reader(file, net_log::line_limit);
     std::vector<std::string> lines;
     std::string line;
-    while (lines.size() < max_log_lines && reader.next(line)) {
+    while (lines.size() < net_log::analysed_lines && reader.next(line)) {
         lines.push_back(line);
     }
-    more_lines = lines.size() == max_log_lines && reader.next(line);
+    more_lines = lines.size() == net_log::analysed_lines && reader.next(line);
     return lines;
 }
 
@@ -108,7 +116,7 @@ std::string sort_key(std::string_view line) {
     const std::string_view text = line_text(line);
     std::string key = column_text(text, record_network.column, record_network.width);
     key += ' ';
-    key += column_text(text, 21, 5);
+    key += column_text(text, net_log::node.first, net_log::node.width);
     key += line;
     return key;
 }
@@ -184,13 +192,13 @@ bool write_sortnet_log(const std::string& text) {
     if (std::filesystem::is_regular_file(found) || std::filesystem::is_symlink(found)) {
         std::filesystem::remove("sortnet.log", ec);
     }
-    std::FILE* file = platform::create_exclusive("sortnet.log", platform::file_content::text);
-    if (file == nullptr) {
+    files::unique_file file(
+        platform::create_exclusive("sortnet.log", platform::file_content::text));
+    if (!file) {
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return files::close(file) && written;
 }
 
 } // namespace
@@ -203,14 +211,14 @@ normalise_result build_sortnet_log(run_state& state) {
         result.status = normalise_status::sortnet_not_created;
         return result;
     }
-    std::FILE* log = std::fopen("net.log", "rb");
-    if (log == nullptr) {
+    files::unique_file log = files::open("net.log", "rb");
+    if (!log) {
         result.status = normalise_status::log_not_opened;
         return result;
     }
-    const std::vector<std::string> lines = read_log_lines(log, result.lines_dropped);
-    const bool read_failed = std::ferror(log) != 0;
-    std::fclose(log);
+    const std::vector<std::string> lines = read_log_lines(log.get(), result.lines_dropped);
+    const bool read_failed = std::ferror(log.get()) != 0;
+    log.reset();
     if (read_failed) {
         result.status = normalise_status::log_not_read;
         return result;

@@ -1,11 +1,8 @@
 // The log normaliser: reads the call log net.log, works out the period it covers and writes the
 // working file sortnet.log, its calls sorted by network name and node number.
 //
-// net.log lines have fixed columns (numbered from 0): date mm/dd/yy in 0-7, time in 9-16,
-// direction in 18-19, node number in 21-25, kilobytes sent in 28-34, kilobytes received in
-// 37-43, characters per second in 46-49, minutes in 55-58 and the network name from 65 to the
-// end of the line. A line is a call when it begins with a digit; other lines take part in the
-// period and the sort but are not written.
+// net.log lines have the fixed columns of net_log.h. A line is a call when it begins with a
+// digit; other lines take part in the period and the sort but are not written.
 //
 // sortnet.log begins with a header line that states the period,
 //   "From: <last line's 17 characters> To: <first line's 17 characters> For: N day(s) Nodes: ALL"
@@ -19,16 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "net_log.h"
 #include "run_state.h"
 
 namespace vantor {
 
-inline constexpr std::size_t max_log_lines = 200;
-inline constexpr std::size_t log_line_limit = 80;
 inline constexpr std::size_t sorted_record_width = 60;
 
-// Reads at most max_log_lines lines of at most log_line_limit characters. `more_lines` tells
-// whether the file held anything after the last line taken.
+// Reads at most net_log::analysed_lines lines of at most net_log::line_limit characters.
+// `more_lines` tells whether the file held anything after the last line taken.
 std::vector<std::string> read_log_lines(std::FILE* file, bool& more_lines);
 
 // The sort key of a log line: the network name padded to 16, the node number, then the line.
@@ -53,7 +49,7 @@ enum class normalise_status {
 
 struct normalise_result {
     normalise_status status = normalise_status::done;
-    bool lines_dropped = false; // net.log held more than max_log_lines lines
+    bool lines_dropped = false; // net.log held more than net_log::analysed_lines lines
 };
 
 // Writes sortnet.log from net.log in the current directory and sets state.day_count.

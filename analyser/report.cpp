@@ -1,3 +1,5 @@
+// The writers of report.net: the title and header block, the node lines, the grand totals and
+// the ratios, each in its fixed columns.
 #include "report.h"
 
 #include <array>

@@ -1,15 +1,22 @@
+// Implementation details: the run is the usage check, the selection line, then the analysis
+// under the lock on net.log: the normaliser writes sortnet.log, the accumulation reads it back
+// into report.net, and the working file is removed whatever became of the report.
 #include "run_driver.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "accumulation.h"
+#include "file_failure.h"
 #include "lock_wait.h"
+#include "net_log.h"
 #include "normaliser.h"
 #include "platform.h"
 #include "settings.h"
+#include "unique_file.h"
 
 namespace vantor {
 
@@ -52,6 +59,14 @@ void message(std::FILE* out, const char* format, const char* name) {
     std::fflush(out);
 }
 
+// A failure line of a file on the error stream, at once.
+int file_failure(run_state& state, std::string_view verb, std::string_view name) {
+    const std::string line = files::could_not(verb, name);
+    std::fputs(line.c_str(), state.errors);
+    std::fflush(state.errors);
+    return 2;
+}
+
 // Removes the working file directly; whether that succeeds does not change the run.
 void remove_sortnet_log() {
     std::error_code ignored;
@@ -64,15 +79,8 @@ void remove_sortnet_log() {
 // second of waiting one line on standard error says that the run waits. Without a
 // net.log there is nothing to lock, and where the file system cannot lock the run goes on
 // without it; the normaliser then works and reports as always.
-struct file_closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-using analysis_lock = std::unique_ptr<std::FILE, file_closer>;
-
-analysis_lock lock_analysis(std::FILE* notices) {
-    analysis_lock lock(std::fopen("net.log", "rb"));
+files::unique_file lock_analysis(std::FILE* notices) {
+    files::unique_file lock = files::open("net.log", "rb");
     if (lock && vantorel::lock_or_say_waiting(
                     lock.get(), platform::lock_mode::exclusive, notices,
                     "vantor: waiting for another run to finish with \"net.log\"\n") !=
@@ -82,59 +90,67 @@ analysis_lock lock_analysis(std::FILE* notices) {
     return lock;
 }
 
-// The analysis proper: normaliser, accumulation, report. The result is the exit status.
-int analyse(run_state& state) {
+// The normaliser's stage: sortnet.log from net.log. The exit status of a failure, 0 when the
+// run goes on.
+int normalise(run_state& state) {
     const normalise_result normalised = build_sortnet_log(state);
     if (normalised.lines_dropped) {
-        message(state.errors,
-                "Only the first 200 lines of the file \"%s\" were analysed; the lines after the "
-                "200th were not.\n",
-                "net.log");
+        const std::string count = std::to_string(net_log::analysed_lines);
+        const std::string text = "Only the first " + count + " lines of the file \"%s\" were " +
+                                 "analysed; the lines after the " + count + "th were not.\n";
+        message(state.errors, text.c_str(), "net.log");
     }
     switch (normalised.status) {
     case normalise_status::done:
-        break;
+        return 0;
     case normalise_status::sortnet_not_created:
-        message(state.errors, "I could not write the file \"%s\"\n", "sortnet.log");
-        return 2;
+        return file_failure(state, "write", "sortnet.log");
     case normalise_status::log_not_opened:
-        message(state.errors, "I could not open the file \"%s\"\n", "net.log");
-        return 2;
+        return file_failure(state, "open", "net.log");
     case normalise_status::log_not_read:
-        message(state.errors, "I could not read the file \"%s\"\n", "net.log");
-        return 2;
+        return file_failure(state, "read", "net.log");
     }
+    return 0;
+}
 
-    std::FILE* sortnet = std::fopen("sortnet.log", "rb");
-    if (sortnet == nullptr) {
-        message(state.errors, "%s\n", "I could not open the file sortnet.log");
-        return 2;
-    }
+// The accumulation and the report from the open sortnet.log; the working file is removed once
+// both files are closed. The result is the exit status.
+int write_report(run_state& state, files::unique_file sortnet) {
     state.report_file = std::fopen("report.net", "w");
     if (state.report_file == nullptr) {
-        std::fclose(sortnet);
+        sortnet.reset();
         remove_sortnet_log();
-        message(state.errors, "I could not create the file \"%s\"\n", "report.net");
-        return 2;
+        return file_failure(state, "create", "report.net");
     }
     std::fputs("Analyzing records.....\r", state.console);
-    accumulate_calls(state, sortnet);
-    const bool sortnet_failed = std::ferror(sortnet) != 0;
-    std::fclose(sortnet);
+    accumulate_calls(state, sortnet.get());
+    const bool sortnet_failed = std::ferror(sortnet.get()) != 0;
+    sortnet.reset();
     std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
     const bool report_failed = std::ferror(state.report_file) != 0;
     const bool report_closed = std::fclose(state.report_file) == 0;
     state.report_file = nullptr;
     remove_sortnet_log();
     if (sortnet_failed) {
-        message(state.errors, "I could not read the file \"%s\"\n", "sortnet.log");
-        return 2;
+        return file_failure(state, "read", "sortnet.log");
     }
     if (report_failed || !report_closed) {
-        message(state.errors, "I could not write the file \"%s\"\n", "report.net");
-        return 2;
+        return file_failure(state, "write", "report.net");
     }
     return 0;
+}
+
+// The analysis proper: normaliser, accumulation, report. The result is the exit status.
+int analyse(run_state& state) {
+    if (const int status = normalise(state); status != 0) {
+        return status;
+    }
+    files::unique_file sortnet = files::open("sortnet.log", "rb");
+    if (!sortnet) {
+        message(state.errors, "%s\n", "I could not open the file sortnet.log");
+        return 2;
+    }
+    return write_report(state, std::move(sortnet));
 }
 
 } // namespace
@@ -201,7 +217,7 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     std::fwrite(line.data(), 1, line.size(), state.console);
     std::fflush(state.console);
 
-    analysis_lock lock = lock_analysis(state.errors);
+    files::unique_file lock = lock_analysis(state.errors);
     const int status = analyse(state);
     lock.reset();
     if (status != 0) {

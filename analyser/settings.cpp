@@ -1,6 +1,8 @@
+// The selection slots: their defaults, the two files read over them, and their listing.
 #include "settings.h"
 
 #include "line_reader.h"
+#include "unique_file.h"
 
 namespace vantor {
 
@@ -9,12 +11,10 @@ namespace {
 constexpr std::size_t piece_limit = 11;
 
 void load_file(const char* name, selection_slots& slots, std::size_t first, std::size_t count) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) {
-        return;
+    const files::unique_file file = files::open(name, "rb");
+    if (file) {
+        read_slot_pieces(file.get(), slots, first, count);
     }
-    read_slot_pieces(file, slots, first, count);
-    std::fclose(file);
 }
 
 } // namespace

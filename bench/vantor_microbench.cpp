@@ -24,7 +24,7 @@ std::string call_line(int i) {
 
 std::vector<std::string> full_log() {
     std::vector<std::string> lines;
-    for (int i = 0; i < static_cast<int>(max_log_lines); ++i) {
+    for (int i = 0; i < static_cast<int>(net_log::analysed_lines); ++i) {
         lines.push_back(call_line(i));
     }
     return lines;

@@ -9,14 +9,27 @@ set(CPACK_PACKAGE_VENDOR "The Vantorel developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "traffic report and call archive for data-network nodes")
 # The programs go into the packages without their debugging symbols.
 set(CPACK_STRIP_FILES ON)
-set(VANTOREL_PACKAGE_MAINTAINER "Vantorel developers <vantorel@example.org>" CACHE STRING
-    "Maintainer named in the Debian package")
+# The Maintainer field of the Debian package: whoever builds the package answers for it. The
+# default is the name and address Debian's own tools take, DEBFULLNAME and DEBEMAIL (DEBEMAIL
+# alone may hold both, as "Name <address>"), when they are set as the tree is configured; without
+# them it is the project's documentation address, which a package for others should replace:
+#   cmake ... -DVANTOREL_PACKAGE_MAINTAINER="Name <address>"
+if(DEFINED ENV{DEBEMAIL} AND "$ENV{DEBEMAIL}" MATCHES "<.*>")
+  set(default_maintainer "$ENV{DEBEMAIL}")
+elseif(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+  set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(default_maintainer "The vantorel developers <vantorel@example.org>")
+endif()
+set(VANTOREL_PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\" (default: DEBFULLNAME and DEBEMAIL)")
 
 if(WIN32)
-  # A folder to unzip anywhere: the programs at its top, beside the README and the manual pages
-  # as text files (CR LF, for any Windows editor), and the sample logs to try them on.
+  # A folder to unzip anywhere: the programs at its top, beside the README, the licence and the
+  # manual pages as text files (CR LF, for any Windows editor), and the sample logs to try them
+  # on.
   set(windows_texts ${CMAKE_BINARY_DIR}/windows-texts)
-  set(texts ${windows_texts}/README.txt)
+  set(texts ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt)
   foreach(page vantor netcollect nethist)
     list(APPEND texts ${windows_texts}/${page}.txt)
   endforeach()
@@ -24,7 +37,7 @@ if(WIN32)
   add_custom_command(OUTPUT ${texts}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
             -DOUT_DIR=${windows_texts} -P ${CMAKE_CURRENT_LIST_DIR}/windows_texts.cmake
-    DEPENDS README.md docs/vantor.1 docs/netcollect.1 docs/nethist.1
+    DEPENDS README.md LICENSE docs/vantor.1 docs/netcollect.1 docs/nethist.1
             ${CMAKE_CURRENT_LIST_DIR}/windows_texts.cmake
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     VERBATIM)

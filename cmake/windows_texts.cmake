@@ -1,4 +1,4 @@
-# The README and the manual pages as plain text files with CR LF line ends, for the Windows zip.
+# The README, the licence and the manual pages as plain text files with CR LF line ends, for the Windows zip.
 #   cmake -DGROFF=... -DSOURCE_DIR=... -DOUT_DIR=... -P windows_texts.cmake
 file(MAKE_DIRECTORY "${OUT_DIR}")
 
@@ -10,6 +10,8 @@ endfunction()
 
 file(READ "${SOURCE_DIR}/README.md" readme)
 write_dos_text(README.txt "${readme}")
+file(READ "${SOURCE_DIR}/LICENSE" licence)
+write_dos_text(LICENSE.txt "${licence}")
 
 foreach(page vantor netcollect nethist)
   # Plain ASCII at 80 columns: no overstrikes, underlines or escape sequences.

@@ -1,8 +1,10 @@
+// The collector's run: the daily logs in turn, appended under the lock on netlog.vtb.
 #include "collector.h"
 
 #include "cumulative_log.h"
 #include "cumulative_record.h"
 #include "daily_log_reader.h"
+#include "file_failure.h"
 
 #include <cstdio>
 #include <optional>
@@ -14,8 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 collect_result could_not(std::string_view what, std::string_view name) {
-    return {exit_file_error,
-            "I could not " + std::string(what) + " the file \"" + std::string(name) + "\"\n"};
+    return {exit_file_error, files::could_not(what, name)};
 }
 
 // Appends the calls of the open daily log `name` that are newer than `newest`; nothing when all
@@ -49,20 +50,20 @@ std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view 
     return std::nullopt;
 }
 
-unique_file open_daily_log(const fs::path& directory, std::string_view name) {
-    return unique_file(std::fopen((directory / name).string().c_str(), "rb"));
+files::unique_file open_daily_log(const fs::path& directory, std::string_view name) {
+    return files::open(directory / name, "rb");
 }
 
 // Collects the daily logs into the open and locked netlog.vtb; nothing when all went well.
-std::optional<collect_result> collect_locked(const fs::path& directory, unique_file first_log,
-                                             record_appender& out) {
+std::optional<collect_result> collect_locked(const fs::path& directory,
+                                             files::unique_file first_log, record_appender& out) {
     const fs::path cumulative_log = directory / cumulative_log_name;
     // A torn record can only be there when the run begins: a run appends whole records only,
     // and no other run appends while this one holds the lock.
     if (cut_torn_record(cumulative_log) == repair_status::failed) {
         return could_not("write", cumulative_log_name);
     }
-    unique_file log = std::move(first_log);
+    files::unique_file log = std::move(first_log);
     for (const std::string_view name : daily_log_names) {
         if (!log) {
             log = open_daily_log(directory, name);
@@ -86,7 +87,7 @@ std::optional<collect_result> collect_locked(const fs::path& directory, unique_f
 collect_result collect_daily_logs(const fs::path& directory) {
     // netlog.vtb is opened and locked only once the first daily log is known to be there, so
     // that a run whose first daily log is missing leaves netlog.vtb exactly as it was.
-    unique_file first_log = open_daily_log(directory, daily_log_names.front());
+    files::unique_file first_log = open_daily_log(directory, daily_log_names.front());
     if (!first_log) {
         return could_not("open", daily_log_names.front());
     }

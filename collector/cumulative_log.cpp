@@ -1,3 +1,5 @@
+// netlog.vtb: the newest stored key, the cut of a torn last record, and the appends.
+//
 // Implementation details: the append stream is unbuffered, so each batch reaches the file with a
 // single write call of a whole number of records. Before a batch goes out the size of the file is
 // taken; if the write fails or falls short (a full disk, a file size limit), the file is cut back
@@ -34,8 +36,8 @@ bool looks_like_key(const call_key& key) {
 }
 
 // Opened unbuffered, so that exactly the 16 key bytes are read and not a whole block around them.
-unique_file open_for_key(const fs::path& file) {
-    unique_file in(std::fopen(file.string().c_str(), "rb"));
+files::unique_file open_for_key(const fs::path& file) {
+    files::unique_file in = files::open(file, "rb");
     if (in) {
         std::setvbuf(in.get(), nullptr, _IONBF, 0);
     }
@@ -51,7 +53,7 @@ bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
 } // namespace
 
 std::optional<call_key> read_newest_key(const fs::path& file) {
-    const unique_file in = open_for_key(file);
+    const files::unique_file in = open_for_key(file);
     if (!in) {
         return std::nullopt;
     }
@@ -75,7 +77,7 @@ repair_status cut_torn_record(const fs::path& file) {
     }
     const std::uintmax_t whole = size / record_size * record_size;
     {
-        const unique_file in = open_for_key(file);
+        const files::unique_file in = open_for_key(file);
         // The file must end in something that is not a whole record, after a whole record.
         call_key last;
         call_key last_whole;

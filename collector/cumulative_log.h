@@ -8,24 +8,16 @@
 #pragma once
 
 #include "cumulative_record.h"
+#include "unique_file.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace netcollect {
-
-// A stdio file that is closed when its handle goes.
-struct file_closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-using unique_file = std::unique_ptr<std::FILE, file_closer>;
 
 // The key of the newest stored call; nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.

@@ -1,9 +1,13 @@
+// The call key and the cumulative record built from a call record line, and their order.
+//
 // Implementation details: the fields are copied straight from the piece when its text reaches far
 // enough. A line that ends before a column a field needs is first laid out as 81 columns padded
 // with spaces, and the fields are copied from there; both paths follow the one table of fields.
 // The key comparison loads the key as two big-endian 64-bit numbers, which compare exactly as the
 // bytes do as unsigned characters.
 #include "cumulative_record.h"
+
+#include "century_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +75,9 @@ std::uint64_t big_endian(const char* bytes) {
 
 call_filter::rank rank_of(const call_key& key) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const int century = digit(key[0]) && digit(key[1]) && key[0] < '8' ? 20 : 19;
+    const bool in_2000s = digit(key[0]) && digit(key[1]) &&
+                          century_window::in_2000s((key[0] - '0') * 10 + (key[1] - '0'));
+    const int century = in_2000s ? 20 : 19;
     return {century, big_endian(key.data()), big_endian(key.data() + 8)};
 }
 

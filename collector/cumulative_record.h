@@ -1,12 +1,10 @@
 // The call record line of a daily log and the call key; the 60-byte cumulative record of
 // netlog.vtb itself is laid out in record_layout.h, which nethist reads by.
 //
-// A call record line is a piece of a daily log whose column 0 holds "="; its fields stand in fixed
-// columns, numbered from 0:
-//
-//   1-8 date mm/dd/yy   10-17 time hh:mm:ss   19-20 direction   22-26 node number
-//   29-35 kilobytes sent   38-44 kilobytes received   47-50 characters per second
-//   56-59 minutes   66-80 network name, ending with the line's newline when shorter
+// A call record line is a piece of a daily log whose column 0 holds "="; after it stand the
+// fields of a net.log line (net_log.h), each one column to the right of its place there, so that
+// the date mm/dd/yy takes columns 1-8 and the network name 66-80, ending with the line's newline
+// when shorter.
 //
 // A cumulative record is nine of those fields side by side, with nothing between them and no line
 // end; bytes 20-35 are the call key (date as yy/mm/dd, then the time) that admitted it.
@@ -20,6 +18,7 @@
 #include <span>
 #include <string_view>
 
+#include "net_log.h"
 #include "record_layout.h"
 
 namespace netcollect {
@@ -28,39 +27,29 @@ inline constexpr std::size_t record_size = record_layout::record_size;
 inline constexpr std::size_t key_size = record_layout::key.width;
 // Where the call key of the last record begins, counted back from the end of netlog.vtb.
 inline constexpr std::size_t key_offset_from_end = 40;
-// Columns a call record line can hold: one read delivers at most 80 characters, so column 80
-// never holds text.
-inline constexpr std::size_t line_columns = 81;
+// Columns a call record line can hold: one read delivers at most 80 characters, so column 80,
+// the last of the network name, never holds text.
+inline constexpr std::size_t line_columns =
+    net_log::daily_log_shift + net_log::network.first + net_log::network.width;
+static_assert(line_columns == 81);
 
 // One run of bytes copied from the line: record bytes [offset, offset + width) come from line
 // columns [column, column + width). The date is rearranged, so it takes three runs.
-struct record_field {
-    std::size_t offset;
-    std::size_t width;
-    std::size_t column;
-};
+using record_field = net_log::record_run;
 
-namespace layout = record_layout;
-
-constexpr record_field from_column(layout::field field, std::size_t column) {
-    return {field.offset, field.width, column};
+// The runs of a net.log line, moved to the columns of a call record line.
+constexpr std::array<record_field, net_log::record_runs.size()> daily_log_runs() {
+    std::array<record_field, net_log::record_runs.size()> fields = net_log::record_runs;
+    for (record_field& field : fields) {
+        field.column += net_log::daily_log_shift;
+    }
+    return fields;
 }
+inline constexpr std::array<record_field, net_log::record_runs.size()> cumulative_record_fields =
+    daily_log_runs();
 
-inline constexpr std::array<record_field, 11> cumulative_record_fields = {{
-    from_column(layout::network, 66),
-    from_column(layout::node, 22),
-    {layout::date.offset, 2, 7},     // date: year
-    {layout::date.offset + 2, 1, 6}, // date: the separator after the day
-    {layout::date.offset + 3, 5, 1}, // date: month, separator, day
-    from_column(layout::time, 10),
-    from_column(layout::direction, 19),
-    from_column(layout::k_sent, 29),
-    from_column(layout::k_received, 38),
-    from_column(layout::cps, 47),
-    from_column(layout::minutes, 56),
-}};
-
-inline constexpr std::size_t key_first_byte = layout::key.offset; // the call key within the record
+// The call key within the record.
+inline constexpr std::size_t key_first_byte = record_layout::key.offset;
 
 constexpr bool fields_tile(std::size_t first, std::size_t last) {
     std::size_t at = first;

@@ -1,3 +1,5 @@
+// The daily log cut into pieces as a DOS program with an 81-character line buffer reads it.
+//
 // Implementation details: a piece is cut from the raw bytes without copying them. To decide where
 // a piece ends, the reader needs the next 81 raw bytes at most: 80 characters plus the line feed
 // that may follow a carriage return in the 80th place, which turns that carriage return into the

@@ -8,7 +8,8 @@
 // - the exclusive creation of a new file, which never follows a link;
 // - whether a stream is a terminal;
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
-//   open file at once.
+//   open file at once;
+// - the machine's local date and time.
 #pragma once
 
 #include <cstddef>
@@ -74,5 +75,19 @@ bool is_terminal(std::FILE* file);
 // read one file so at once. The number of bytes read, or nothing on a read error.
 std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* buffer,
                                    std::size_t size);
+
+struct local_time {
+    int year = 1970;
+    int month = 1; // 1-12
+    int day = 1;   // 1-31
+    int hour = 0;  // 0-23
+    int minute = 0;
+    int second = 0; // 0-59
+};
+
+// The machine's local date and time now, to the second, under its time zone and summer time
+// settings. Where the local time cannot be worked out, the time in UTC. Not for threads: call it
+// before any are started.
+local_time local_time_now();
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -133,6 +134,17 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
         got += static_cast<std::size_t>(n);
     }
     return got;
+}
+
+local_time local_time_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (localtime_r(&now, &parts) == nullptr && gmtime_r(&now, &parts) == nullptr) {
+        return {};
+    }
+    // A leap second is shown as the last second of its minute.
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec > 59 ? 59 : parts.tm_sec};
 }
 
 } // namespace platform

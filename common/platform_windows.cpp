@@ -163,4 +163,10 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     return got;
 }
 
+local_time local_time_now() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "collector.h"
+#include "net_log.h"
 
 namespace {
 
@@ -74,29 +75,13 @@ std::string read_file(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The cumulative record of a call record line: nine runs of its columns, the network name (columns
-// 66 on, up to the line's end) filled with spaces to 15.
+// The cumulative record of a call record line: the runs of a net.log line in record order, each
+// taken one column further right, the network name (up to the line's end) filled with spaces to
+// 15.
 std::string expected_record(std::string_view line) {
-    struct field {
-        std::size_t column;
-        std::size_t width;
-    };
-    static constexpr std::array<field, 11> fields = {{
-        {66, 15}, // network name
-        {22, 5},  // node number
-        {7, 2},   // year
-        {6, 1},   // the slash after the day
-        {1, 5},   // month, slash, day
-        {10, 8},  // time
-        {19, 2},  // direction
-        {29, 7},  // kilobytes sent
-        {38, 7},  // kilobytes received
-        {47, 4},  // characters per second
-        {56, 4},  // minutes
-    }};
     std::string record;
-    for (const field& f : fields) {
-        record += fuzzing::columns(line, f.column, f.width);
+    for (const net_log::record_run& run : net_log::record_runs) {
+        record += fuzzing::columns(line, run.column + net_log::daily_log_shift, run.width);
     }
     return record;
 }

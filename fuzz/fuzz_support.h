@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "unique_file.h"
+
 #if defined(__has_include)
 #if __has_include(<unistd.h>)
 #include <unistd.h>
@@ -44,29 +46,26 @@ class input_file {
   public:
     explicit input_file(std::string_view bytes) : bytes_(bytes) {
 #if VANTOREL_FUZZ_MEMORY_STREAMS
-        file_ = fmemopen(bytes_.data(), bytes_.size(), "rb");
+        file_.reset(fmemopen(bytes_.data(), bytes_.size(), "rb"));
 #else
-        file_ = std::tmpfile();
-        if (file_ != nullptr) {
-            std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
-            std::rewind(file_);
+        file_.reset(std::tmpfile());
+        if (file_) {
+            std::fwrite(bytes_.data(), 1, bytes_.size(), file_.get());
+            std::rewind(file_.get());
         }
 #endif
         check(file_ != nullptr, "the input stream opens");
-    }
-    ~input_file() {
-        std::fclose(file_);
     }
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
 
     std::FILE* get() const {
-        return file_;
+        return file_.get();
     }
 
   private:
-    std::string bytes_;
-    std::FILE* file_ = nullptr;
+    std::string bytes_; // declared first: the stream over it is closed before it goes
+    files::unique_file file_;
 };
 
 // A stream open for writing whose bytes can be taken back.
@@ -74,14 +73,14 @@ class output_file {
   public:
     output_file() {
 #if VANTOREL_FUZZ_MEMORY_STREAMS
-        file_ = open_memstream(&buffer_, &size_);
+        file_.reset(open_memstream(&buffer_, &size_));
 #else
-        file_ = std::tmpfile();
+        file_.reset(std::tmpfile());
 #endif
         check(file_ != nullptr, "the output stream opens");
     }
     ~output_file() {
-        std::fclose(file_);
+        file_.reset(); // a memory stream writes its last bytes into the buffer when it closes
 #if VANTOREL_FUZZ_MEMORY_STREAMS
         std::free(buffer_);
 #endif
@@ -90,20 +89,20 @@ class output_file {
     output_file& operator=(const output_file&) = delete;
 
     std::FILE* get() const {
-        return file_;
+        return file_.get();
     }
 
     // Everything written so far.
     std::string text() const {
-        std::fflush(file_);
+        std::fflush(file_.get());
 #if VANTOREL_FUZZ_MEMORY_STREAMS
         return std::string(buffer_, size_);
 #else
         std::string bytes;
-        std::rewind(file_);
+        std::rewind(file_.get());
         char block[4096];
         std::size_t n = 0;
-        while ((n = std::fread(block, 1, sizeof block, file_)) > 0) {
+        while ((n = std::fread(block, 1, sizeof block, file_.get())) > 0) {
             bytes.append(block, n);
         }
         return bytes;
@@ -111,7 +110,7 @@ class output_file {
     }
 
   private:
-    std::FILE* file_ = nullptr;
+    files::unique_file file_;
 #if VANTOREL_FUZZ_MEMORY_STREAMS
     char* buffer_ = nullptr;
     std::size_t size_ = 0;

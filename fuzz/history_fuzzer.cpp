@@ -6,12 +6,13 @@
 // short segments, totalled by three workers taking turns as threads do, has the groups, calls,
 // nodes and dates of the summary in one piece (and its sums, wherever their order cannot matter).
 #include "archive/archive_reader.h"
-#include "output/call_output.h"
 #include "archive/call_record.h"
-#include "output/csv_output.h"
 #include "fuzz_support.h"
-#include "summary/summary.h"
+#include "net_log.h"
+#include "output/call_output.h"
+#include "output/csv_output.h"
 #include "output/summary_table.h"
+#include "summary/summary.h"
 
 #include <cmath>
 #include <cstdint>
@@ -142,8 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = net_log.text().size();
         nethist::write_net_log_line(net_log.get(), c);
         const std::string line = net_log.text().substr(before);
-        fuzzing::check(line.size() >= 66 && line[57] == '.', "net.log columns");
-        fuzzing::check(line.substr(59, 6) == " min  ", "net.log columns");
+        fuzzing::check(line.size() > net_log::fixed_width &&
+                           line[net_log::minutes.first + 2] == '.',
+                       "net.log columns");
+        fuzzing::check(line.substr(net_log::minutes_unit.first, 6) == " min  ", "net.log columns");
         ++lines;
     });
     fuzzing::check(lines == calls, "one net.log line per call");

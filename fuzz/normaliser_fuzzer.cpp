@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net_log.h"
 #include "normaliser.h"
 
 namespace {
@@ -22,30 +23,27 @@ bool is_call_line(std::string_view line) {
 
 // The sorted record of a call line, field by field from its log columns.
 std::string expected_record(std::string_view line) {
-    struct field {
-        std::size_t column;
-        std::size_t width;
-    };
-    static constexpr std::array<field, 12> fields = {{
-        {65, 15}, // network name
-        {21, 5},  // node number
-        {6, 2},   // year
-        {0, 2},   // month
-        {3, 2},   // day
-        {5, 1},   // the slash between day and year
-        {9, 8},   // time
-        {18, 2},  // direction
-        {28, 7},  // kilobytes sent
-        {37, 7},  // kilobytes received
-        {46, 4},  // characters per second
-        {55, 4},  // minutes
+    namespace col = net_log;
+    static constexpr std::array<col::columns, 12> fields = {{
+        col::network,
+        col::node,
+        col::year,
+        col::month,
+        col::day,
+        col::year_separator,
+        col::time,
+        col::direction,
+        col::k_sent,
+        col::k_received,
+        col::cps,
+        col::minutes,
     }};
     std::string record;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i == 6) {
             record += ' '; // between the date and the time
         }
-        record += columns(line, fields[i].column, fields[i].width);
+        record += columns(line, fields[i].first, fields[i].width);
     }
     return record;
 }
@@ -76,8 +74,7 @@ void check_stamp(std::string_view stamp, const std::vector<std::string>& lines, 
 
 void check_header(std::string_view header, const std::vector<std::string>& lines, int day_count) {
     check(fuzzing::ends_with_newline(header), "the header line ends with a newline");
-    check(header.size() <= vantor::log_line_limit,
-          "one read of sortnet.log takes the header whole");
+    check(header.size() <= net_log::line_limit, "one read of sortnet.log takes the header whole");
     check(header.size() > 51, "the header line holds both stamps and the day count");
     check(header.substr(0, 6) == "From: ", "the header line begins with \"From: \"");
     check(header.substr(23, 5) == " To: ", "\" To: \" follows the From stamp");
@@ -98,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool more_lines = false;
     const std::vector<std::string> lines = vantor::read_log_lines(log.get(), more_lines);
 
-    const std::vector<std::string> all_lines = fuzzing::text_lines(bytes, vantor::log_line_limit);
-    const std::size_t kept = std::min(all_lines.size(), vantor::max_log_lines);
+    const std::vector<std::string> all_lines = fuzzing::text_lines(bytes, net_log::line_limit);
+    const std::size_t kept = std::min(all_lines.size(), net_log::analysed_lines);
     check(std::equal(lines.begin(), lines.end(), all_lines.begin(), all_lines.begin() + kept) &&
               lines.size() == kept,
           "net.log is read as the first 200 lines of at most 80 characters, CR LF as newline");

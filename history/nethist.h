@@ -12,9 +12,6 @@ namespace nethist {
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_failure = 2; // a bad option or date, a file not opened, read or written
 
-// vantor analyses this many lines of net.log.
-inline constexpr unsigned long vantor_line_limit = 200;
-
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err);
 
 } // namespace nethist

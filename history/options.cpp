@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
+
 #include "output/output_text.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -20,47 +23,6 @@ apply_result set_date(std::optional<int>& day, std::string& text, std::string_vi
     return std::nullopt;
 }
 
-// Two digits at `at` of `text`, from 0 to `most`.
-std::optional<int> two_digits(std::string_view text, std::size_t at, int most) {
-    if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
-        text[at + 1] > '9') {
-        return std::nullopt;
-    }
-    const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
-    return value <= most ? std::optional<int>(value) : std::nullopt;
-}
-
-std::optional<moment> parse_now_argument(std::string_view text) {
-    if (text.size() < 10 ||
-        text.substr(0, 4).find_first_not_of("0123456789") != std::string_view::npos ||
-        text[4] != '-' || text[7] != '-') {
-        return std::nullopt;
-    }
-    const int year = std::stoi(std::string(text.substr(0, 4)));
-    const std::optional<int> month = two_digits(text, 5, 12);
-    const std::optional<int> day = two_digits(text, 8, 31);
-    if (!month || !day || *month < 1 || *day < 1 || *day > days_in_month(year, *month)) {
-        return std::nullopt;
-    }
-    moment m{day_number({year, *month, *day}), 0};
-    if (text.size() == 10) {
-        return m;
-    }
-    const std::optional<int> hour = two_digits(text, 11, 23);
-    const std::optional<int> minute = two_digits(text, 14, 59);
-    std::optional<int> second = 0;
-    if (text.size() == 19 && text[16] == ':') {
-        second = two_digits(text, 17, 59);
-    } else if (text.size() != 16) {
-        return std::nullopt;
-    }
-    if (text[10] != 'T' || text[13] != ':' || !hour || !minute || !second) {
-        return std::nullopt;
-    }
-    m.seconds = *hour * 3600 + *minute * 60 + *second;
-    return m;
-}
-
 apply_result set_days(std::optional<double>& days, std::string_view argument) {
     days = parse_days_argument(argument);
     if (!days) {
@@ -72,39 +34,39 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
 
 const option_spec options[] = {
     {"by", 'b', "GROUP",
-     "summary by year, month (default), day, hour, weekday,\n"
-     "network or node",
+     "summary by year, month (default), week, day, hour,\n"
+     "weekday, network or node",
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
              return "invalid group '" + std::string(a) +
-                    "' (year, month, day, hour, weekday, network or node)";
+                    "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
      }},
     {"list", 'l', "", "list the selected calls, one per line",
      [](run_options& o, std::string_view) -> apply_result {
-         o.list = true;
+         o.requested.list = true;
          return std::nullopt;
      }},
     {"csv", 'c', "", "CSV of the calls, or with --by of the summary rows",
      [](run_options& o, std::string_view) -> apply_result {
-         o.csv = true;
+         o.requested.csv = true;
          return std::nullopt;
      }},
     {"net-log", '\0', "", "the calls as net.log lines, for vantor",
      [](run_options& o, std::string_view) -> apply_result {
-         o.net_log = true;
+         o.requested.net_log = true;
          return std::nullopt;
      }},
     {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
      [](run_options& o, std::string_view) -> apply_result {
-         o.bars = true;
+         o.requested.bars = true;
          return std::nullopt;
      }},
     {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
      [](run_options& o, std::string_view) -> apply_result {
-         o.ascii = true;
+         o.requested.ascii = true;
          return std::nullopt;
      }},
     {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
@@ -112,19 +74,19 @@ const option_spec options[] = {
          if (a.empty()) {
              return std::string("option '--html' requires a file name");
          }
-         o.html_file = a;
+         o.requested.html_file = a;
          return std::nullopt;
      }},
     {"health", '\0', "", "how long each node has been silent, and its state",
      [](run_options& o, std::string_view) -> apply_result {
-         o.health = true;
+         o.requested.health = true;
          return std::nullopt;
      }},
     {"check", '\0', "",
      "the link health as a monitoring check: one status line,\n"
      "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN",
      [](run_options& o, std::string_view) -> apply_result {
-         o.check = true;
+         o.requested.check = true;
          return std::nullopt;
      }},
     {"prometheus", '\0', "FILE", "the link health as Prometheus metrics in FILE",
@@ -132,7 +94,7 @@ const option_spec options[] = {
          if (a.empty()) {
              return std::string("option '--prometheus' requires a file name");
          }
-         o.prometheus_file = a;
+         o.requested.prometheus_file = a;
          return std::nullopt;
      }},
     {"warn", '\0', "DAYS", "WARNING after DAYS of silence, for every node",
@@ -175,20 +137,20 @@ const option_spec options[] = {
          }
          return std::nullopt;
      }},
+    {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.rounded = true;
+         return std::nullopt;
+     }},
     {"now", '\0', "DATETIME",
-     "judge times as at DATETIME (2026-12-20T12:00, or a\n"
-     "date for its midnight) instead of the clock",
+     "judge times against DATETIME instead of the clock\n"
+     "(yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)",
      [](run_options& o, std::string_view a) -> apply_result {
-         o.now = parse_now_argument(a);
+         o.now = parse_date_time(a);
          if (!o.now) {
              return "invalid date and time '" + std::string(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
-         return std::nullopt;
-     }},
-    {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.rounded = true;
          return std::nullopt;
      }},
     {"help", 'h', "", "show this help and exit",
@@ -237,37 +199,61 @@ const option_spec* find_short(char name) {
     return nullptr;
 }
 
-std::string display_name(const option_spec& entry) {
-    return "--" + std::string(entry.name);
+// The options that choose what is written: no more than one of them, and only those that go
+// with it.
+parse_result check_outputs(const run_options& o) {
+    const output_request& r = o.requested;
+    const int outputs = (r.list ? 1 : 0) + (r.csv ? 1 : 0) + (r.net_log ? 1 : 0);
+    if (outputs > 1) {
+        return {false, "--list, --csv and --net-log each choose the output: give one of them"};
+    }
+    if (o.by && (r.list || r.net_log)) {
+        return {false, std::string("--by does not go with ") + (r.list ? "--list" : "--net-log")};
+    }
+    const char* other_output = r.list      ? "--list"
+                               : r.csv     ? "--csv"
+                               : r.net_log ? "--net-log"
+                                           : nullptr;
+    if (r.html_file && other_output != nullptr) {
+        return {false, std::string("--html does not go with ") + other_output};
+    }
+    if (r.bars && other_output != nullptr) {
+        return {false, std::string("--bars does not go with ") + other_output};
+    }
+    if (r.bars && r.html_file) {
+        return {false, "--bars does not go with --html (the page has charts of its own)"};
+    }
+    if (r.ascii && !r.bars) {
+        return {false, "--ascii goes with --bars"};
+    }
+    return {};
 }
 
 // The outputs of link health: one of them, with nothing that belongs to the other outputs but
-// --csv with --health.
-parse_result check_health_combination(const run_options& o) {
-    const int outputs = (o.health ? 1 : 0) + (o.check ? 1 : 0) + (o.prometheus_file ? 1 : 0);
-    const char* output = o.health  ? "--health"
-                         : o.check ? "--check"
-                         : outputs ? "--prometheus"
-                                   : nullptr;
+// --csv with --health; --warn and --crit with them only.
+parse_result check_health_outputs(const run_options& o) {
+    const output_request& r = o.requested;
+    const int outputs = (r.health ? 1 : 0) + (r.check ? 1 : 0) + (r.prometheus_file ? 1 : 0);
     if (outputs > 1) {
         return {false,
                 "--health, --check and --prometheus each choose the output: give one of them"};
     }
-    const bool limits = o.limits.warning || o.limits.critical;
-    if (output == nullptr) {
-        if (limits) {
+    if (outputs == 0) {
+        if (o.limits.warning || o.limits.critical) {
             return {false, std::string(o.limits.warning ? "--warn" : "--crit") +
                                " goes with --health, --check or --prometheus"};
         }
         return {};
     }
-    const char* other = o.list               ? "--list"
-                        : o.net_log          ? "--net-log"
-                        : o.html_file        ? "--html"
+    const char* output = r.health ? "--health" : r.check ? "--check" : "--prometheus";
+    const char* other = r.list               ? "--list"
+                        : r.net_log          ? "--net-log"
+                        : r.html_file        ? "--html"
                         : o.by               ? "--by"
-                        : o.bars             ? "--bars"
+                        : r.bars             ? "--bars"
+                        : r.ascii            ? "--ascii"
                         : o.rounded          ? "--rounded"
-                        : o.csv && !o.health ? "--csv"
+                        : r.csv && !r.health ? "--csv"
                                              : nullptr;
     if (other != nullptr) {
         return {false, std::string(output) + " does not go with " + other};
@@ -279,36 +265,14 @@ parse_result check_health_combination(const run_options& o) {
     return {};
 }
 
-// The options that choose what is written: no more than one of them.
 parse_result check_combination(const run_options& o) {
-    if (parse_result health = check_health_combination(o);
-        !health.ok || o.health || o.check || o.prometheus_file) {
+    if (parse_result health = check_health_outputs(o); !health.ok) {
         return health;
     }
-    const int outputs = (o.list ? 1 : 0) + (o.csv ? 1 : 0) + (o.net_log ? 1 : 0);
-    if (outputs > 1) {
-        return {false, "--list, --csv and --net-log each choose the output: give one of them"};
+    if (parse_result outputs = check_outputs(o); !outputs.ok) {
+        return outputs;
     }
-    if (o.by && (o.list || o.net_log)) {
-        return {false, std::string("--by does not go with ") + (o.list ? "--list" : "--net-log")};
-    }
-    const char* other_output = o.list      ? "--list"
-                               : o.csv     ? "--csv"
-                               : o.net_log ? "--net-log"
-                                           : nullptr;
-    if (o.html_file && other_output != nullptr) {
-        return {false, std::string("--html does not go with ") + other_output};
-    }
-    if (o.bars && other_output != nullptr) {
-        return {false, std::string("--bars does not go with ") + other_output};
-    }
-    if (o.bars && o.html_file) {
-        return {false, "--bars does not go with --html (the page has charts of its own)"};
-    }
-    if (o.ascii && !o.bars) {
-        return {false, "--ascii goes with --bars"};
-    }
-    if (o.rounded && o.net_log) {
+    if (o.rounded && o.requested.net_log) {
         return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
     }
     if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
@@ -317,108 +281,162 @@ parse_result check_combination(const run_options& o) {
     return {};
 }
 
-} // namespace
-
-output_kind run_options::output() const {
-    if (health) {
-        return output_kind::health;
+// The one output that the output options, checked, ask for.
+void choose_output(run_options& o) {
+    const output_request& r = o.requested;
+    if (r.health) {
+        o.output = r.csv ? output_kind::health_csv : output_kind::health_table;
+    } else if (r.check) {
+        o.output = output_kind::health_check;
+    } else if (r.prometheus_file) {
+        o.output = output_kind::health_metrics;
+        o.output_file = *r.prometheus_file;
+    } else if (r.list) {
+        o.output = output_kind::call_list;
+    } else if (r.csv) {
+        o.output = o.by ? output_kind::summary_csv : output_kind::call_csv;
+    } else if (r.net_log) {
+        o.output = output_kind::net_log;
+    } else if (r.html_file) {
+        o.output = output_kind::summary_page;
+        o.output_file = *r.html_file;
+    } else {
+        o.output = output_kind::summary_table;
+        if (r.bars) {
+            o.bars = r.ascii ? bar_charset::ascii : bar_charset::unicode;
+        }
     }
-    if (check) {
-        return output_kind::check;
-    }
-    if (prometheus_file) {
-        return output_kind::metrics;
-    }
-    if (list) {
-        return output_kind::list;
-    }
-    if (csv) {
-        return output_kind::csv;
-    }
-    if (net_log) {
-        return output_kind::net_log;
-    }
-    return output_kind::summary;
 }
+
+// The arguments as parse_arguments reads them, one after the other.
+struct argument_cursor {
+    std::span<const std::string_view> arguments;
+    std::size_t at = 0;
+    bool file_given = false;
+    bool options_ended = false;
+};
+
+// Applies `entry` with its argument: `attached` to the option's own word, or the next word.
+parse_result apply_option(const option_spec& entry, std::optional<std::string_view> attached,
+                          argument_cursor& cursor, run_options& options) {
+    const std::string name = "--" + std::string(entry.name);
+    std::string_view value;
+    if (!entry.argument.empty()) {
+        if (attached) {
+            value = *attached;
+        } else if (cursor.at + 1 < cursor.arguments.size()) {
+            value = cursor.arguments[++cursor.at];
+        } else {
+            return {false, "option '" + name + "' requires an argument"};
+        }
+    } else if (attached) {
+        return {false, "option '" + name + "' doesn't allow an argument"};
+    }
+    if (const apply_result error = entry.apply(options, value)) {
+        return {false, *error};
+    }
+    return {};
+}
+
+// "--name", "--name=ARG" or "--name ARG".
+parse_result parse_long(std::string_view argument, argument_cursor& cursor, run_options& options) {
+    std::string_view name = argument.substr(2);
+    std::optional<std::string_view> attached;
+    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+    }
+    std::string message;
+    const option_spec* entry = find_long(name, message);
+    if (entry == nullptr) {
+        return {false, message};
+    }
+    return apply_option(*entry, attached, cursor, options);
+}
+
+// "-x", "-xARG", "-x ARG", or flags together ("-lR").
+parse_result parse_short(std::string_view argument, argument_cursor& cursor, run_options& options) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+        const option_spec* entry = find_short(argument[at]);
+        if (entry == nullptr) {
+            return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
+        }
+        std::optional<std::string_view> attached;
+        if (!entry->argument.empty() && at + 1 < argument.size()) {
+            attached = argument.substr(at + 1);
+            at = argument.size();
+        }
+        if (parse_result r = apply_option(*entry, attached, cursor, options); !r.ok) {
+            return r;
+        }
+    }
+    return {};
+}
+
+parse_result parse_one(argument_cursor& cursor, run_options& options) {
+    const std::string_view argument = cursor.arguments[cursor.at];
+    if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+        if (cursor.file_given) {
+            return {false, "only one FILE can be given ('" + options.file + "', '" +
+                               std::string(argument) + "')"};
+        }
+        options.file = argument;
+        cursor.file_given = true;
+        return {};
+    }
+    if (argument == "--") {
+        cursor.options_ended = true;
+        return {};
+    }
+    if (argument[1] == '-') {
+        return parse_long(argument, cursor, options);
+    }
+    return parse_short(argument, cursor, options);
+}
+
+// "  -b, --by=GROUP         summary by ...": the option's names, then its help from column 25
+// (on the next line when the names reach it), a second line of help under the first.
+std::string help_lines(const option_spec& entry) {
+    constexpr std::size_t help_column = 25;
+    std::string names = entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
+    names += "--" + std::string(entry.name);
+    if (!entry.argument.empty()) {
+        names += "=" + std::string(entry.argument);
+    }
+    std::string text = padded(names, help_column);
+    if (names.size() >= help_column) {
+        text += "\n" + std::string(help_column, ' ');
+    }
+    for (const char c : entry.help) {
+        text += c;
+        if (c == '\n') {
+            text += std::string(help_column, ' ');
+        }
+    }
+    return text + '\n';
+}
+
+} // namespace
 
 std::span<const option_spec> option_table() {
     return table();
 }
 
 parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options) {
-    bool file_given = false;
-    bool options_ended = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const auto apply = [&](const option_spec& entry,
-                               std::optional<std::string_view> attached) -> parse_result {
-            std::string_view value;
-            if (!entry.argument.empty()) {
-                if (attached) {
-                    value = *attached;
-                } else if (i + 1 < arguments.size()) {
-                    value = arguments[++i];
-                } else {
-                    return {false, "option '" + display_name(entry) + "' requires an argument"};
-                }
-            } else if (attached) {
-                return {false, "option '" + display_name(entry) + "' doesn't allow an argument"};
-            }
-            if (const apply_result error = entry.apply(options, value)) {
-                return {false, *error};
-            }
-            return {};
-        };
-
-        if (options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
-            if (file_given) {
-                return {false, "only one FILE can be given ('" + options.file + "', '" +
-                                   std::string(argument) + "')"};
-            }
-            options.file = argument;
-            file_given = true;
-            continue;
-        }
-        if (argument == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (argument[1] == '-') {
-            std::string_view name = argument.substr(2);
-            std::optional<std::string_view> attached;
-            if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-                attached = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            }
-            std::string message;
-            const option_spec* entry = find_long(name, message);
-            if (entry == nullptr) {
-                return {false, message};
-            }
-            if (parse_result r = apply(*entry, attached); !r.ok) {
-                return r;
-            }
-            continue;
-        }
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const option_spec* entry = find_short(argument[at]);
-            if (entry == nullptr) {
-                return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
-            }
-            std::optional<std::string_view> attached;
-            if (!entry->argument.empty() && at + 1 < argument.size()) {
-                attached = argument.substr(at + 1);
-                at = argument.size();
-            }
-            if (parse_result r = apply(*entry, attached); !r.ok) {
-                return r;
-            }
+    argument_cursor cursor{arguments};
+    for (; cursor.at < arguments.size(); ++cursor.at) {
+        if (parse_result r = parse_one(cursor, options); !r.ok) {
+            return r;
         }
     }
     if (options.help || options.version) {
         return {};
     }
-    return check_combination(options);
+    parse_result checked = check_combination(options);
+    if (checked.ok) {
+        choose_output(options);
+    }
+    return checked;
 }
 
 bool asks_for_check(std::span<const std::string_view> arguments) {
@@ -429,9 +447,8 @@ bool asks_for_check(std::span<const std::string_view> arguments) {
         if (argument.size() < 3 || argument.substr(0, 2) != "--") {
             continue;
         }
-        const std::string_view name = argument.substr(2, argument.find('=') - 2);
         std::string message;
-        const option_spec* entry = find_long(name, message);
+        const option_spec* entry = find_long(argument.substr(2, argument.find('=') - 2), message);
         if (entry != nullptr && entry->name == "check") {
             return true;
         }
@@ -442,19 +459,44 @@ bool asks_for_check(std::span<const std::string_view> arguments) {
 std::optional<double> parse_days_argument(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view tenths = point == std::string_view::npos ? "" : text.substr(point + 1);
-    const auto digits = [](std::string_view part) {
-        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto digits = [](std::string_view t) {
+        return t.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    if (whole.empty() || whole.size() > 5 || tenths.size() > 6 || !digits(whole) ||
-        !digits(tenths) || (point != std::string_view::npos && tenths.empty())) {
+    if (whole.empty() || whole.size() > 5 || part.size() > 6 || !digits(whole) || !digits(part) ||
+        (point != std::string_view::npos && part.empty())) {
         return std::nullopt;
     }
-    const double days = std::stod(std::string(text));
+    // The digits as one whole number over a power of ten: one rounding, the nearest double.
+    double digits_value = 0;
+    double scale = 1;
+    for (const char c : std::string(whole) + std::string(part)) {
+        digits_value = digits_value * 10 + (c - '0');
+    }
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        scale *= 10;
+    }
+    const double days = digits_value / scale;
     if (!(days > 0) || days > 36500) {
         return std::nullopt;
     }
     return days;
+}
+
+date_time resolve_now(const run_options& options) {
+    if (options.now) {
+        return *options.now;
+    }
+    const platform::local_time now = platform::local_time_now();
+    return {day_number({now.year, now.month, now.day}),
+            (now.hour * 60 + now.minute) * 60 + now.second};
+}
+
+unsigned default_threads(const run_options& options, unsigned processors) {
+    if (is_summary(options.output) && !is_time_grouping(options.grouping_or_month())) {
+        return std::min(processors, node_summary_threads);
+    }
+    return std::min(processors, most_default_threads);
 }
 
 std::string help_text() {
@@ -464,36 +506,22 @@ std::string help_text() {
                        "reads.\n"
                        "Without an output option it prints the summary by month.\n\n";
     for (const option_spec& entry : table()) {
-        std::string names =
-            entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
-        names += "--" + std::string(entry.name);
-        if (!entry.argument.empty()) {
-            names += "=" + std::string(entry.argument);
-        }
-        text += padded(names, 25);
-        if (names.size() >= 25) {
-            text += "\n" + std::string(25, ' ');
-        }
-        // A help text of two lines goes on under the first.
-        for (const char c : entry.help) {
-            text += c;
-            if (c == '\n') {
-                text += std::string(25, ' ');
-            }
-        }
-        text += '\n';
+        text += help_lines(entry);
     }
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
             "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
-            "The selection options combine; an output option chooses one output.\n\n"
-            "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to 64;\n"
-            "by default as many as there are processors, up to 12 (2 for a summary by\n"
-            "network or node).\n\n"
-            "--health, --check and --prometheus judge the calls of the 90 days up to now\n"
-            "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
-            "than 2 and 4 times its usual interval, at least 2 and 7 days, or --warn and\n"
-            "--crit DAYS.\n\n"
-            "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
+            "The selection options combine; an output option chooses one output.\n\n";
+    text += format("NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to %u;\n"
+                   "by default as many as there are processors, up to %u (%u for a summary by\n"
+                   "network or node).\n\n",
+                   most_threads, most_default_threads, node_summary_threads);
+    text += format("--health, --check and --prometheus judge the calls of the %d days up to now\n"
+                   "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
+                   "than 2 and 4 times its usual interval, at least %s and %s days, or --warn and\n"
+                   "--crit DAYS.\n\n",
+                   default_window_days, plain_number(least_warning_days).c_str(),
+                   plain_number(least_critical_days).c_str());
+    text += "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
             "that could not be read or a page that could not be written.\n";
     return text;
 }

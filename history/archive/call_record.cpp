@@ -1,14 +1,12 @@
-// Implementation details: field_number reads the common forms (blanks, sign, up to seven digits
-// and a decimal point) itself, as a whole number of the digits divided by a power of ten: both
-// are exact in a double, so the quotient is the correctly rounded value that strtod gives, at a
-// fraction of its cost. Exponents, hexadecimal numbers, infinities and NaNs go to strtod.
+// One record of netlog.vtb read as a call.
 //
-// read_call has faster paths still for the shapes netcollect's records nearly always have, each
-// giving exactly what field_number gives and leaving every other shape to it: kilobytes as
-// blanks, digits and anything but a decimal point or an exponent ("   304K"), the rate as blanks
-// and digits ("2400", " 960"), the minutes as two places of blanks or digits, the decimal point,
-// and a digit (" 5.8"). The digits of a kilobyte field are converted eight at a time in one
-// 64-bit word.
+// Implementation details: read_call has fast paths for the shapes netcollect's records nearly
+// always have, each giving exactly what field_amount gives and leaving every other shape to it:
+// kilobytes as blanks, digits and anything but a decimal point or an exponent ("   304K"), the
+// rate as blanks and digits ("2400", " 960"), the minutes as two places of blanks or digits, the
+// decimal point, and a digit (" 5.8"). None of these shapes can be negative or too large, so only
+// the other shapes are checked. The digits of a kilobyte field are converted eight at a time in
+// one 64-bit word.
 #include "archive/call_record.h"
 
 #include <array>
@@ -16,6 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "century_window.h"
+#include "decimal_number.h"
 
 namespace nethist {
 
@@ -42,16 +43,6 @@ int two_digits(std::string_view text, std::size_t at) {
     }
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
-
-double strtod_of(std::string_view field) {
-    char text[16] = {};
-    std::memcpy(text, field.data(), field.size() < 15 ? field.size() : 15);
-    const double value = std::strtod(text, nullptr);
-    return std::isfinite(value) ? value : 0.0;
-}
-
-constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The node number of a field of blanks around digits, or -1.
 std::int32_t node_number_of(std::string_view field) {
@@ -109,11 +100,10 @@ std::uint64_t eight_digits(std::uint64_t word) {
            0xFFFFFFFFu;
 }
 
-// The characters after digits that make strtod read on: a decimal point, an exponent, the x of
-// a hexadecimal number.
+// The characters after digits that continue a decimal number: a decimal point, an exponent.
 constexpr std::array<bool, 256> continues_number = [] {
     std::array<bool, 256> table{};
-    for (const char c : {'.', 'e', 'E', 'x', 'X'}) {
+    for (const char c : {'.', 'e', 'E'}) {
         table[static_cast<unsigned char>(c)] = true;
     }
     return table;
@@ -203,53 +193,54 @@ bool plain_minutes(const char* field, double& value, double& tenths_value, doubl
 
 // Ten times `minutes`: the whole number n when `minutes` is n / 10 as a decimal reading gives it
 // (every field of the form "dd.d"), so that sums of tenths are exact in any order; otherwise the
-// product as it comes (a hexadecimal field such as "0x.1").
+// product as it comes.
 double tenths_of(double minutes) {
     const double tenths = std::nearbyint(minutes * 10);
     return tenths / 10 == minutes ? tenths : minutes * 10;
 }
 
+// The amount of `field` with its fast reading `fast` (negative for a shape it leaves alone);
+// one that cannot be right is 0 and marks the call.
+double amount(double fast, std::string_view field, double largest, call& out) {
+    if (fast >= 0) {
+        return fast;
+    }
+    const std::optional<double> value = field_amount(field, largest);
+    out.wrong_amount = out.wrong_amount || !value;
+    return value.value_or(0.0);
+}
+
+// The kilobytes, the rate and the minutes of a call.
+void read_amounts(record_bytes record, call& out) {
+    const char* bytes = record.data();
+    out.wrong_amount = false;
+    out.k_sent = amount(plain_kilobytes(bytes + layout::k_sent.offset),
+                        field_of(record, layout::k_sent), largest_kilobytes, out);
+    out.k_received = amount(plain_kilobytes(bytes + layout::k_received.offset),
+                            field_of(record, layout::k_received), largest_kilobytes, out);
+    out.cps = amount(plain_rate(bytes + layout::cps.offset), field_of(record, layout::cps),
+                     largest_rate, out);
+    if (plain_minutes(bytes + layout::minutes.offset, out.minutes, out.minutes_tenths,
+                      out.rounded_minutes)) {
+        return;
+    }
+    const std::string_view minutes_field = field_of(record, layout::minutes);
+    const std::optional<double> minutes = field_amount(minutes_field, largest_minutes);
+    out.wrong_amount = out.wrong_amount || !minutes;
+    out.minutes = minutes.value_or(0.0);
+    out.minutes_tenths = tenths_of(out.minutes);
+    out.rounded_minutes = minutes ? round_minutes_up(minutes_field) : 0.0;
+}
+
 } // namespace
 
-double field_number(std::string_view field) {
-    std::size_t at = 0;
-    while (at < field.size() && is_blank(field[at])) {
-        ++at;
+std::optional<double> field_amount(std::string_view field, double largest) {
+    const double value = decimal_number::read(field);
+    // Written so that a NaN, which the reader never gives, would be refused as well.
+    if (!(value >= 0 && value <= largest)) {
+        return std::nullopt;
     }
-    bool negative = false;
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
-        negative = field[at] == '-';
-        ++at;
-    }
-    const std::size_t start = at;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction_digits = 0;
-    while (at < field.size() && is_digit(field[at])) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(field[at] - '0');
-        ++digits;
-        ++at;
-    }
-    if (at < field.size() && field[at] == '.') {
-        ++at;
-        while (at < field.size() && is_digit(field[at])) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(field[at] - '0');
-            ++digits;
-            ++fraction_digits;
-            ++at;
-        }
-    }
-    const char next = at < field.size() ? field[at] : '\0';
-    const bool plain = digits > 0 && digits <= 15 && next != 'e' && next != 'E' &&
-                       !(digits == 1 && at == start + 1 && (next == 'x' || next == 'X'));
-    if (plain) {
-        const double value = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
-        return negative ? -value : value;
-    }
-    if (digits == 0 && next != 'i' && next != 'I' && next != 'n' && next != 'N') {
-        return 0.0; // no number at all
-    }
-    return strtod_of(field);
+    return value;
 }
 
 double round_minutes_up(std::string_view field) {
@@ -265,7 +256,7 @@ double round_minutes_up(std::string_view field) {
         whole = whole * 10 + (field[at] - '0');
         ++at;
     }
-    const double value = field_number(field);
+    const double value = decimal_number::read(field);
     return whole >= value ? whole : whole + 1;
 }
 
@@ -322,10 +313,10 @@ record_kind read_call(record_bytes record, call& out) {
         const int month = two_digits(date, 3);
         const int day = two_digits(date, 6);
         if (yy < 0 || month < 1 || month > 12 || day < 1 ||
-            day > days_in_month(century_year(yy), month)) {
+            day > days_in_month(century_window::full_year(yy), month)) {
             return record_kind::bad_stamp;
         }
-        out.date = {century_year(yy), month, day};
+        out.date = {century_window::full_year(yy), month, day};
         out.day = day_number(out.date);
         out.date_bytes = date_bytes;
         out.date_known = true;
@@ -360,20 +351,7 @@ record_kind read_call(record_bytes record, call& out) {
         }
     }
 
-    const char* bytes = record.data();
-    const double sent = plain_kilobytes(bytes + layout::k_sent.offset);
-    out.k_sent = sent >= 0 ? sent : field_number(field_of(record, layout::k_sent));
-    const double received = plain_kilobytes(bytes + layout::k_received.offset);
-    out.k_received = received >= 0 ? received : field_number(field_of(record, layout::k_received));
-    const double cps = plain_rate(bytes + layout::cps.offset);
-    out.cps = cps >= 0 ? cps : field_number(field_of(record, layout::cps));
-    if (!plain_minutes(bytes + layout::minutes.offset, out.minutes, out.minutes_tenths,
-                       out.rounded_minutes)) {
-        const std::string_view minutes_field = field_of(record, layout::minutes);
-        out.minutes = field_number(minutes_field);
-        out.minutes_tenths = tenths_of(out.minutes);
-        out.rounded_minutes = round_minutes_up(minutes_field);
-    }
+    read_amounts(record, out);
     return record_kind::call;
 }
 

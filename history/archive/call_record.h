@@ -3,12 +3,15 @@
 // A record is a call when the minutes field holds its decimal point in the third character, as
 // vantor counts a call; its direction is "To" (a call made to the remote node) or anything else
 // (a call from it). The minutes and the characters per second are read from their four
-// characters as vantor reads them; the kilobyte fields are read whole, all seven characters, so
-// that 10,000 K and more are read right.
+// characters as vantor reads them, decimal numbers only; the kilobyte fields are read whole, all
+// seven characters, so that 10,000 K and more are read right. An amount that no field of its
+// width can hold (negative, not finite, or more than the field's digits can write, such as
+// "1e300K") cannot be right: it counts as 0, and the call says so.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -39,6 +42,7 @@ struct call {
     double minutes = 0;         // as read
     double minutes_tenths = 0;  // ten times the minutes: a whole number where the field is "dd.d"
     double rounded_minutes = 0; // rounded up to whole minutes, as vantor -R does
+    bool wrong_amount = false;  // an amount could not be right and was counted as 0
 
     // The date bytes that `date` and `day` were read from, when a call has been read into this
     // one: a next record of the same day (the common case, as calls are appended in time order)
@@ -73,10 +77,14 @@ inline bool has_record_shape(record_bytes record) {
 // first: sixty bytes that have lost their place are no call, whatever their minutes hold.
 record_kind read_call(record_bytes record, call& out);
 
-// The number a field begins with, read as the C library's strtod reads it (leading blanks, a sign,
-// digits with a decimal point and an exponent; 0 when there is none). A value that is not finite
-// counts as 0.
-double field_number(std::string_view field);
+// The largest amount each field's digits can write.
+inline constexpr double largest_kilobytes = 9999999;
+inline constexpr double largest_rate = 9999;
+inline constexpr double largest_minutes = 99.9;
+
+// The amount of a field: the decimal number it begins with (decimal_number::read; 0 when there
+// is none). Nothing when that cannot be right: negative, not finite or above `largest`.
+std::optional<double> field_amount(std::string_view field, double largest);
 
 // vantor's rounding of a minutes field: its whole part without the sign, one more when the
 // field's value is greater than that.

@@ -1,6 +1,8 @@
+// The criteria of a run: date arguments read into ranges of days, and each call tested.
 #include "archive/selection.h"
 
 #include "archive/calendar.h"
+#include "century_window.h"
 
 namespace nethist {
 
@@ -54,7 +56,8 @@ std::optional<day_range> range_of(std::string_view text, char separator, std::si
             return std::nullopt;
         }
     }
-    const int year = year_digits == 2 ? century_year(number_of(pieces[0])) : number_of(pieces[0]);
+    const int year =
+        year_digits == 2 ? century_window::full_year(number_of(pieces[0])) : number_of(pieces[0]);
     if (count == 1) {
         return day_range{day_number({year, 1, 1}), day_number({year, 12, 31})};
     }
@@ -81,6 +84,35 @@ std::optional<day_range> parse_date_argument(std::string_view text) {
         return range_of(text, '-', 4);
     }
     return range_of(text, '/', 2);
+}
+
+std::optional<int> parse_relative_date(std::string_view text, int today) {
+    if (text == "today") {
+        return today;
+    }
+    if (text == "yesterday") {
+        return today - 1;
+    }
+    if (text.size() < 3 || text.front() != '-') {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(1, text.size() - 2);
+    if (digits.size() > 5 || !all_digits(digits)) {
+        return std::nullopt;
+    }
+    const int count = number_of(digits);
+    switch (text.back()) {
+    case 'd':
+        return today - count;
+    case 'w':
+        return today - 7 * count;
+    case 'm':
+        return months_before(today, count);
+    case 'y':
+        return months_before(today, 12 * count);
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<std::int32_t> parse_node_argument(std::string_view text) {

@@ -23,6 +23,11 @@ struct day_range {
 // the text is no such date.
 std::optional<day_range> parse_date_argument(std::string_view text);
 
+// A date relative to the day `today`, as given to --from or --to: "today", "yesterday", or "-N"
+// and a unit, "-7d", "-2w", "-1m", "-1y": N (up to 99999) days, weeks, calendar months or years
+// before today (months_before for months and years). Nothing when the text is no such date.
+std::optional<int> parse_relative_date(std::string_view text, int today);
+
 // A node number as given to --node: digits only, at most 99999 ("417" and "00417" are one node).
 std::optional<std::int32_t> parse_node_argument(std::string_view text);
 

@@ -42,7 +42,7 @@ void health_tally::add_records(std::span<const char> records) {
 }
 
 void health_tally::add_call(const call& c) {
-    const moment made{c.day, c.seconds};
+    const date_time made{c.day, c.seconds};
     if (window_.end < made) {
         return;
     }

@@ -6,12 +6,12 @@
 
 namespace nethist {
 
-health_window window_for(std::optional<int> first_day, std::optional<int> last_day, moment now) {
+health_window window_for(std::optional<int> first_day, std::optional<int> last_day, date_time now) {
     health_window window;
     window.first_day = first_day.value_or(now.day - (default_window_days - 1));
     window.end = now;
     if (last_day && *last_day < now.day) {
-        window.end = moment{*last_day, seconds_per_day - 1};
+        window.end = date_time{*last_day, seconds_per_day - 1};
     }
     return window;
 }
@@ -79,10 +79,10 @@ std::string node_calls::node_text() const {
     return std::string(node.data() + record_layout::network.width, record_layout::node.width);
 }
 
-node_health judge_node(node_calls calls, moment now, const fixed_limits& fixed) {
+node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed) {
     node_health health;
     health.interval = usual_interval(calls.days);
-    health.silence_seconds = std::max<std::int64_t>(0, seconds_between(calls.last, now));
+    health.silence_seconds = std::max<std::int64_t>(0, seconds_of(now) - seconds_of(calls.last));
     health.limits = limits_for(health.interval, fixed);
     health.state = state_for(health.silence_seconds, health.limits);
     health.network = calls.network();
@@ -90,7 +90,7 @@ node_health judge_node(node_calls calls, moment now, const fixed_limits& fixed) 
     return health;
 }
 
-std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, moment now,
+std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
                                      const fixed_limits& fixed) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
@@ -109,15 +109,15 @@ std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, moment now,
     return judged;
 }
 
-std::optional<std::int64_t> unix_time_of_local(moment m) {
+std::optional<std::int64_t> unix_time_of_local(date_time m) {
     const civil_date date = date_of_day(m.day);
     std::tm local{};
     local.tm_year = date.year - 1900;
     local.tm_mon = date.month - 1;
     local.tm_mday = date.day;
-    local.tm_hour = m.seconds / 3600;
-    local.tm_min = m.seconds / 60 % 60;
-    local.tm_sec = m.seconds % 60;
+    local.tm_hour = m.second / 3600;
+    local.tm_min = m.second / 60 % 60;
+    local.tm_sec = m.second % 60;
     local.tm_isdst = -1;
     const std::time_t time = std::mktime(&local);
     if (time == static_cast<std::time_t>(-1)) {

@@ -7,8 +7,7 @@
 // 2 and 4 times its usual interval but at least 2 and 7 days (2 and 7 days when the interval is
 // not known), unless fixed limits are given for every node.
 //
-// Times are the archive's own: local times of the machine, a day number and the seconds of the
-// day, compared as they are.
+// Times are the archive's own (date_time): local times of the machine, compared as they are.
 #pragma once
 
 #include <cstdint>
@@ -17,32 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "archive/calendar.h"
 #include "archive/call_record.h"
 
 namespace nethist {
 
-inline constexpr int seconds_per_day = 86400;
-
-// A moment of local time.
-struct moment {
-    int day = 0;     // day_number of the date
-    int seconds = 0; // of the day, 0 to 86399
-};
-
-constexpr std::int64_t seconds_between(moment from, moment to) {
-    return (std::int64_t{to.day} - from.day) * seconds_per_day + (to.seconds - from.seconds);
-}
-constexpr bool operator<(moment a, moment b) {
-    return a.day != b.day ? a.day < b.day : a.seconds < b.seconds;
-}
-
 // The calls judged: from the first day's midnight up to `end`, inclusive.
 struct health_window {
     int first_day = 0;
-    moment end;
+    date_time end;
 
-    bool holds(moment m) const {
-        return m.day >= first_day && !(end < m);
+    bool holds(date_time m) const {
+        return m.day >= first_day && m <= end;
     }
 };
 
@@ -52,7 +37,7 @@ inline constexpr int default_window_days = 90;
 // The window of a run at `now`: from `first_day` (or the 90 days up to now, today the last of
 // them) to the end of `last_day` or to now, whichever comes first. A call after now is never
 // judged: it had not been made at that moment.
-health_window window_for(std::optional<int> first_day, std::optional<int> last_day, moment now);
+health_window window_for(std::optional<int> first_day, std::optional<int> last_day, date_time now);
 
 // The median gap between consecutive days of `call_days` (ascending, each day once); nothing for
 // fewer than 3 days.
@@ -87,7 +72,7 @@ link_state state_for(std::int64_t silence_seconds, const health_limits& limits);
 struct node_calls {
     node_key node{};
     std::vector<int> days; // days with a call in the window, ascending, each once
-    moment last;           // the last call in the window
+    date_time last;        // the last call in the window
     // Calls in the window.
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
@@ -119,16 +104,16 @@ struct node_health {
     }
 };
 
-node_health judge_node(node_calls calls, moment now, const fixed_limits& fixed);
+node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed);
 
 // Every node judged, worst first: CRITICAL before WARNING before OK, the longest silence first
 // within a state, then in the report's order (network name, then node).
-std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, moment now,
+std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
                                      const fixed_limits& fixed);
 
 // The Unix time of a moment of the machine's local time (std::mktime, daylight saving time as the
 // local rules have it on that date); nothing where the C library cannot tell.
-std::optional<std::int64_t> unix_time_of_local(moment m);
+std::optional<std::int64_t> unix_time_of_local(date_time m);
 
 // What the run saw of the whole archive.
 struct archive_counts {
@@ -141,7 +126,7 @@ struct archive_counts {
 
 // The judgement of a run, for every output.
 struct health_report {
-    moment now;
+    date_time now;
     health_window window;
     fixed_limits fixed;
     std::vector<node_health> nodes; // worst first

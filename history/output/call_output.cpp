@@ -1,3 +1,4 @@
+// The list line and the net.log line of a call, built in place.
 #include "output/call_output.h"
 
 #include <array>
@@ -7,15 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "net_log.h"
 #include "output/output_text.h"
 
 namespace nethist {
-
-namespace layout = record_layout;
-
-std::string time_text(int seconds) {
-    return format("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-}
 
 void write_list_heading(std::FILE* out) {
     write_line(out, "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps "
@@ -110,28 +106,8 @@ namespace {
 // The net.log line of a call without its newline, at `at` (which has block_writer::line_room
 // bytes); gives its end.
 char* put_net_log_line(char* at, const call& c) {
-    const char* r = c.record;
-    const auto bytes = [r](layout::field f) { return std::string_view(r + f.offset, f.width); };
-    const std::size_t date = layout::date.offset;         // yy/mm/dd
-    at = put_text(at, std::string_view(r + date + 3, 5)); // mm/dd
-    *at++ = r[date + 2];                                  // the separator before the year
-    at = put_text(at, std::string_view(r + date, 2));     // yy
-    *at++ = ' ';
-    at = put_text(at, bytes(layout::time));
-    *at++ = ' ';
-    at = put_text(at, bytes(layout::direction));
-    *at++ = ' ';
-    at = put_text(at, bytes(layout::node));
-    at = put_text(at, "  ");
-    at = put_text(at, bytes(layout::k_sent));
-    at = put_text(at, "  ");
-    at = put_text(at, bytes(layout::k_received));
-    at = put_text(at, "  ");
-    at = put_text(at, bytes(layout::cps));
-    at = put_text(at, " cps ");
-    at = put_text(at, bytes(layout::minutes));
-    at = put_text(at, " min  ");
-    return put_text(at, c.network());
+    net_log::put_fixed_columns(c.record, at);
+    return put_text(at + net_log::fixed_width, c.network());
 }
 
 } // namespace

@@ -5,10 +5,8 @@
 // and minutes (77): the kilobytes and the rate as the plain numbers the record holds, the minutes
 // to a tenth (whole with --rounded).
 //
-// A net.log line is the daily-log call record line without its "=": date mm/dd/yy 0-7, time
-// 9-16, direction 18-19, node number 21-25, kilobytes sent 28-34, kilobytes received 37-43,
-// characters per second 46-49 (then " cps"), minutes 55-58 (then " min"), network name from 65.
-// Every field is the record's own characters, so vantor reads exactly what netcollect stored.
+// A net.log line has the columns of net_log.h. Every field is the record's own characters, so
+// vantor reads exactly what netcollect stored.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +23,5 @@ void write_list_line(block_writer& out, const call& c, bool rounded);
 
 void write_net_log_line(std::FILE* out, const call& c);
 void write_net_log_line(block_writer& out, const call& c);
-
-// "hh:mm:ss"
-std::string time_text(int seconds);
 
 } // namespace nethist

@@ -1,3 +1,4 @@
+// The CSV rows of the calls and of a summary, and the quoting of their text fields.
 #include "output/csv_output.h"
 
 #include <array>
@@ -14,8 +15,6 @@ namespace nethist {
 void write_csv_call_heading(std::FILE* out) {
     write_line(out, "date,time,direction,node,network,k_sent,k_received,cps,minutes");
 }
-
-namespace {
 
 char* put_csv_field(char* at, std::string_view text) {
     bool plain = true;
@@ -35,6 +34,14 @@ char* put_csv_field(char* at, std::string_view text) {
     *at++ = '"';
     return at;
 }
+
+std::string csv_field(std::string_view text) {
+    std::string field(2 * text.size() + 2, '\0');
+    field.resize(static_cast<std::size_t>(put_csv_field(field.data(), text) - field.data()));
+    return field;
+}
+
+namespace {
 
 // Each byte of the word that is a comma, a quote, a carriage return or a line feed made other
 // than 0, each other byte 0 (the exact form of the test for a zero byte: no false bytes).

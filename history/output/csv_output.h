@@ -13,12 +13,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "archive/call_record.h"
 #include "output/output_text.h"
 #include "summary/summary.h"
 
 namespace nethist {
+
+// A CSV field: quoted when it holds a comma, a quote or a line end, its quotes doubled.
+std::string csv_field(std::string_view text);
+// The same written at `at`, which has room for twice the text and two quotes; gives the end.
+char* put_csv_field(char* at, std::string_view text);
 
 void write_csv_call_heading(std::FILE* out);
 void write_csv_call(std::FILE* out, const call& c, bool rounded);

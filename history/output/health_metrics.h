@@ -26,8 +26,8 @@
 
 namespace nethist {
 
-// The Unix time of a moment of the archive's local time.
-using unix_time_of = std::function<std::int64_t(moment)>;
+// The Unix time of a date_time of the archive's local time.
+using unix_time_of = std::function<std::int64_t(date_time)>;
 
 void write_health_metrics(std::FILE* out, const health_report& report, const unix_time_of& unix);
 

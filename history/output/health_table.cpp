@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "output/csv_output.h"
 #include "output/json_text.h"
 #include "output/output_text.h"
 #include "output/summary_table.h"
@@ -22,7 +23,7 @@ std::string count_text(std::uint64_t count) {
 }
 
 // The last call to the minute: the seconds are of no weight in days of silence.
-std::string last_call_text(moment m) {
+std::string last_call_text(date_time m) {
     return moment_text(m).substr(0, 16);
 }
 
@@ -78,8 +79,8 @@ void put_node_json(json_writer& w, const node_health& n) {
 
 } // namespace
 
-std::string moment_text(moment m, char between) {
-    const int s = m.seconds;
+std::string moment_text(date_time m, char between) {
+    const int s = m.second;
     return iso_date_of_day(m.day) + between +
            format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }

@@ -154,21 +154,6 @@ std::string plain_number(double value) {
     return std::string(text, put_number(text, value));
 }
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::optional<int> days_between_iso(std::string_view first, std::string_view last) {
     const std::optional<day_range> a = parse_date_argument(first);
     const std::optional<day_range> b = parse_date_argument(last);

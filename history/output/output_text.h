@@ -31,9 +31,6 @@ std::string padded_left(std::string_view text, std::size_t width);
 // The shortest plain decimal that reads back as `value`: "304", "12.5", "0".
 std::string plain_number(double value);
 
-// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line end, quotes doubled.
-std::string csv_field(std::string_view text);
-
 // Days from the first ISO date to the second.
 std::optional<int> days_between_iso(std::string_view first, std::string_view last);
 

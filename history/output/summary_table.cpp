@@ -22,6 +22,8 @@ std::string_view heading_of(grouping by) {
         return "Year";
     case grouping::month:
         return "Month";
+    case grouping::week:
+        return "Week";
     case grouping::day:
         return "Day";
     case grouping::hour:
@@ -124,6 +126,9 @@ std::string numbers(std::span<const figure_column> columns, const summary_row& r
 }
 
 std::string label_of(const summary& s, const summary_row& row) {
+    if (row.others) {
+        return padded(others_label, s.by == grouping::node ? node_label_width : group_width);
+    }
     if (s.by == grouping::node) {
         return padded(padded(row.label, 5) + " " + row.network, node_label_width);
     }
@@ -278,7 +283,7 @@ summary_cells summary_table_cells(const summary& s) {
 }
 
 std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row) {
-    std::vector<std::string> line{row.label};
+    std::vector<std::string> line{row.others ? std::string(others_label) : row.label};
     if (s.by == grouping::node) {
         line.push_back(row.network);
     }

@@ -27,6 +27,9 @@ namespace nethist {
 void write_summary_table(std::FILE* out, const summary& s, std::string_view file_name,
                          const selection& selected, std::optional<bar_charset> bars = std::nullopt);
 
+// The label of the row of the groups after the top ones (--top); in its cells the network is empty.
+inline constexpr std::string_view others_label = "others";
+
 // "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last dates.
 std::string period_text(const summary_row& totals);
 // "Network: ALL Node: ALL Calls: ALL", or what was selected.

@@ -47,8 +47,8 @@ constexpr std::size_t recount_budget_bits = std::size_t{8} << 20;
 // to some 13000.
 constexpr std::size_t worker_budget_bytes = std::size_t{2} << 20;
 
-constexpr std::array<std::string_view, 7> grouping_names = {"year",    "month",   "day", "hour",
-                                                            "weekday", "network", "node"};
+constexpr std::array<std::string_view, 8> grouping_names = {"year", "month",   "week",    "day",
+                                                            "hour", "weekday", "network", "node"};
 
 constexpr std::array<const char*, 7> weekday_names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
@@ -236,6 +236,8 @@ summary_row row_of(const totals& t, std::string label) {
     row.minutes_to = t.tenths_to / 10;
     row.minutes_from = t.tenths_from / 10;
     row.cps_average = t.cps_sum / static_cast<double>(t.cps_calls > 0 ? t.cps_calls : 1);
+    row.cps_sum = t.cps_sum;
+    row.rated_calls = t.cps_calls;
     row.nodes = t.nodes;
     if (t.first_day <= t.last_day) {
         row.first_date = iso_date_of_day(t.first_day);
@@ -257,6 +259,8 @@ int group_key(grouping by, const call& c) {
         return c.date.year;
     case grouping::month:
         return c.date.year * 12 + c.date.month - 1;
+    case grouping::week:
+        return c.day - weekday_of_day(c.day); // its Monday
     case grouping::day:
         return c.day;
     case grouping::hour:
@@ -279,6 +283,8 @@ std::string group_label(grouping by, int key) {
     case grouping::month:
         std::snprintf(text, sizeof text, "%04d-%02d", key / 12, key % 12 + 1);
         return text;
+    case grouping::week:
+        return iso_week_text(iso_week_of_day(key));
     case grouping::day:
         return iso_date_of_day(key);
     case grouping::hour:
@@ -401,6 +407,8 @@ template <typename Visit> auto with_grouping(grouping by, bool rounded, Visit&& 
         return pick(grouping_tag<grouping::year>{});
     case grouping::month:
         return pick(grouping_tag<grouping::month>{});
+    case grouping::week:
+        return pick(grouping_tag<grouping::week>{});
     case grouping::day:
         return pick(grouping_tag<grouping::day>{});
     case grouping::hour:

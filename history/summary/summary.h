@@ -22,7 +22,7 @@
 
 namespace nethist {
 
-enum class grouping { year, month, day, hour, weekday, network, node };
+enum class grouping { year, month, week, day, hour, weekday, network, node };
 
 // "year", "month", ...; nothing for another text.
 std::optional<grouping> grouping_named(std::string_view name);
@@ -32,8 +32,8 @@ constexpr bool is_time_grouping(grouping by) {
 }
 
 struct summary_row {
-    std::string label;   // "1994", "1994-03", "1994-03-14", "14:00-14:59", "Monday", the network
-                         // name, or for node rows the node number "00417"
+    std::string label; // "1994", "1994-03", "1994-W11", "1994-03-14", "14:00-14:59", "Monday", the
+                       // network name, or for node rows the node number "00417"
     std::string network; // node rows: the node's network; empty otherwise
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
@@ -41,10 +41,13 @@ struct summary_row {
     double k_received = 0;
     double minutes_to = 0; // as read, or rounded up per call with --rounded
     double minutes_from = 0;
-    double cps_average = 0;  // over the calls with a rate other than 0; 0 when none had one
-    std::uint64_t nodes = 0; // distinct nodes: time and network rows, and the totals
-    std::string first_date;  // ISO date of the first call: node rows and the totals
-    std::string last_date;   // ISO date of the last call: node rows and the totals
+    double cps_average = 0;        // over the calls with a rate other than 0; 0 when none had one
+    double cps_sum = 0;            // the rates of those calls added up
+    std::uint64_t rated_calls = 0; // the calls with a rate other than 0
+    std::uint64_t nodes = 0;       // distinct nodes: time and network rows, and the totals
+    std::string first_date;        // ISO date of the first call: node rows and the totals
+    std::string last_date;         // ISO date of the last call: node rows and the totals
+    bool others = false;           // the row of the groups after the top ones (--top)
 
     std::uint64_t calls() const {
         return calls_to + calls_from;

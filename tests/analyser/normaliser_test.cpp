@@ -169,7 +169,7 @@ TEST(Normaliser, KeepsTheFirst200Lines) {
     bool more = false;
     const lines stored = read_log_lines(file, more);
     std::fclose(file);
-    ASSERT_EQ(stored.size(), max_log_lines);
+    ASSERT_EQ(stored.size(), net_log::analysed_lines);
     EXPECT_TRUE(more);
     EXPECT_EQ(stored.back().substr(0, 8), "01/04/94"); // line 200
     EXPECT_EQ(period_days(stored), 4);
@@ -178,7 +178,7 @@ TEST(Normaliser, KeepsTheFirst200Lines) {
     file = std::tmpfile();
     std::fwrite(log.data(), 1, log.size() / 250 * 200, file);
     std::rewind(file);
-    EXPECT_EQ(read_log_lines(file, more).size(), max_log_lines);
+    EXPECT_EQ(read_log_lines(file, more).size(), net_log::analysed_lines);
     EXPECT_FALSE(more);
     std::fclose(file);
 }

@@ -175,6 +175,25 @@ TEST(NethistOutputs, NetLog) {
                 ""});
 }
 
+// --now is taken by every output and changes none of the outputs that judge no time.
+TEST(NethistOutputs, NowChangesNoOutputOfTheCalls) {
+    const e2e::file_map files = {{"netlog.vtb", history_test::archive(small)}};
+    const std::vector<std::vector<std::string>> outputs = {
+        {},        {"--by", "node", "--bars"}, {"--list"},
+        {"--csv"}, {"--csv", "--by", "day"},   {"--net-log"}};
+    for (const std::vector<std::string>& args : outputs) {
+        e2e::scratch_dir dir;
+        dir.write_all(files);
+        const e2e::run_result without = e2e::run(nethist, args, dir.path());
+        ASSERT_EQ(without.status, 0);
+        for (const char* now : {"--now=2026-12-20", "--now=1994-03-01T00:00"}) {
+            std::vector<std::string> with = args;
+            with.emplace_back(now);
+            expect_run(files, with, {without.status, without.out, without.err});
+        }
+    }
+}
+
 TEST(NethistOutputs, HelpAndVersion) {
     e2e::scratch_dir dir;
     const e2e::run_result help = e2e::run(nethist, {"--help"}, dir.path());
@@ -219,8 +238,11 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--list", "--net-log"},
          "nethist: --list, --csv and --net-log each choose the output: give one of them\n"},
         {{"--by", "minute"},
-         "nethist: invalid group 'minute' (year, month, day, hour, weekday, network or node)\n"},
+         "nethist: invalid group 'minute' (year, month, week, day, hour, weekday, network or node)\n"},
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
+        {{"--now", "2026-12-20T25:00"},
+         "nethist: invalid date and time '2026-12-20T25:00' (yyyy-mm-ddThh:mm, "
+         "yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)\n"},
     };
     for (const auto& c : cases) {
         // No netlog.vtb: a run that read it would say so.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ TEST(Options, LongShortAttachedAndAbbreviated) {
         EXPECT_EQ(o.select.direction, direction_choice::to);
         EXPECT_TRUE(o.rounded);
         EXPECT_EQ(o.file, "archive.vtb");
-        EXPECT_EQ(o.output(), output_kind::summary);
+        EXPECT_EQ(o.output, output_kind::summary_table);
     }
 }
 
@@ -45,23 +47,9 @@ TEST(Options, OutputsAndDefaults) {
     run_options o;
     ASSERT_TRUE(parse({}, o).ok);
     EXPECT_EQ(o.file, "netlog.vtb");
-    EXPECT_EQ(o.output(), output_kind::summary);
+    EXPECT_EQ(o.output, output_kind::summary_table);
     EXPECT_EQ(o.grouping_or_month(), grouping::month);
-
-    run_options list;
-    ASSERT_TRUE(parse({"-lR"}, list).ok);
-    EXPECT_EQ(list.output(), output_kind::list);
-    EXPECT_TRUE(list.rounded);
-
-    run_options csv;
-    ASSERT_TRUE(parse({"--csv", "--by", "day"}, csv).ok);
-    EXPECT_EQ(csv.output(), output_kind::csv);
-    EXPECT_EQ(csv.by, grouping::day);
-
-    run_options net_log;
-    ASSERT_TRUE(parse({"--net-log", "--to", "94/03/15"}, net_log).ok);
-    EXPECT_EQ(net_log.output(), output_kind::net_log);
-    EXPECT_EQ(net_log.select.last_day, day_number({1994, 3, 15}));
+    EXPECT_FALSE(o.now);
 
     run_options to_month;
     ASSERT_TRUE(parse({"--to", "00/02"}, to_month).ok);
@@ -70,7 +58,108 @@ TEST(Options, OutputsAndDefaults) {
     run_options dash;
     ASSERT_TRUE(parse({"--", "--list"}, dash).ok);
     EXPECT_EQ(dash.file, "--list");
-    EXPECT_EQ(dash.output(), output_kind::summary);
+    EXPECT_EQ(dash.output, output_kind::summary_table);
+}
+
+// The output options together make one output kind; --csv is the calls' CSV alone and the
+// summary's with --by.
+TEST(Options, OneOutputKind) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        output_kind kind;
+        std::optional<bar_charset> bars;
+        std::string output_file;
+    } cases[] = {
+        {{"--by", "day"}, output_kind::summary_table, std::nullopt, ""},
+        {{"--bars"}, output_kind::summary_table, bar_charset::unicode, ""},
+        {{"--bars", "--ascii", "-b", "node"}, output_kind::summary_table, bar_charset::ascii, ""},
+        {{"--csv", "--by", "day"}, output_kind::summary_csv, std::nullopt, ""},
+        {{"--csv"}, output_kind::call_csv, std::nullopt, ""},
+        {{"-lR"}, output_kind::call_list, std::nullopt, ""},
+        {{"--net-log"}, output_kind::net_log, std::nullopt, ""},
+        {{"--html", "p.html"}, output_kind::summary_page, std::nullopt, "p.html"},
+        {{"--html=p.html", "--by", "node"}, output_kind::summary_page, std::nullopt, "p.html"},
+        {{"--health"}, output_kind::health_table, std::nullopt, ""},
+        {{"--csv", "--health", "-n", "corv"}, output_kind::health_csv, std::nullopt, ""},
+        {{"--check", "--warn", "3"}, output_kind::health_check, std::nullopt, ""},
+        {{"--prom", "m.prom", "--crit=9"}, output_kind::health_metrics, std::nullopt, "m.prom"},
+    };
+    for (const auto& c : cases) {
+        run_options o;
+        const parse_result r = parse(c.arguments, o);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(o.output, c.kind) << c.arguments.front();
+        EXPECT_EQ(o.bars, c.bars) << c.arguments.front();
+        EXPECT_EQ(o.output_file, c.output_file) << c.arguments.front();
+        EXPECT_EQ(is_summary(o.output), c.kind == output_kind::summary_table ||
+                                            c.kind == output_kind::summary_csv ||
+                                            c.kind == output_kind::summary_page);
+        EXPECT_EQ(is_health(o.output),
+                  c.arguments.front().find("--") == 0 && c.kind >= output_kind::health_table);
+    }
+}
+
+// --now takes the three ISO 8601 forms of a local date and time, and nothing else.
+TEST(Options, Now) {
+    const int day = day_number({2026, 12, 20});
+    const struct {
+        std::string_view text;
+        std::optional<date_time> now;
+    } cases[] = {
+        {"2026-12-20T12:00", date_time{day, 12 * 3600}},
+        {"2026-12-20T12:00:00", date_time{day, 12 * 3600}},
+        {"2026-12-20", date_time{day, 0}},
+        {"2026-12-20T23:59:59", date_time{day, 86399}},
+        {"2024-02-29T00:01", date_time{day_number({2024, 2, 29}), 60}},
+        {"1999-12-31T07:08:09", date_time{day_number({1999, 12, 31}), 7 * 3600 + 8 * 60 + 9}},
+        {"2026-02-29", std::nullopt},
+        {"2026-12-20T24:00", std::nullopt},
+        {"2026-12-20T12:60", std::nullopt},
+        {"2026-12-20T12:00:60", std::nullopt},
+        {"2026-13-01", std::nullopt},
+        {"2026-12-00", std::nullopt},
+        {"2026-12-20 12:00", std::nullopt},
+        {"2026-12-20T12", std::nullopt},
+        {"2026-12-20T12:00:00Z", std::nullopt},
+        {"2026-12-20T1:00", std::nullopt},
+        {"26-12-20", std::nullopt},
+        {"2026-1-20", std::nullopt},
+        {"+026-12-20", std::nullopt},
+        {"2026/12/20", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        run_options o;
+        const parse_result r = parse({"--now", c.text}, o);
+        EXPECT_EQ(r.ok, c.now.has_value()) << c.text;
+        EXPECT_EQ(o.now, c.now) << c.text;
+        if (c.now) {
+            EXPECT_EQ(resolve_now(o), *c.now);
+        } else {
+            EXPECT_EQ(r.message, "invalid date and time '" + std::string(c.text) +
+                                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)");
+        }
+    }
+    // Every output takes it.
+    for (const std::vector<std::string_view>& with : std::vector<std::vector<std::string_view>>{
+             {"--list"}, {"--csv"}, {"--net-log"}, {"--html", "p.html"}, {"--bars"}}) {
+        std::vector<std::string_view> arguments = with;
+        arguments.insert(arguments.end(), {"--now=2026-12-20"});
+        run_options o;
+        EXPECT_TRUE(parse(arguments, o).ok) << with.front();
+    }
+}
+
+// Without --now, now is the clock's local time: a date and a time of day that exist, and close
+// to what the C library says.
+TEST(Options, NowFromTheClock) {
+    const run_options o;
+    const date_time now = resolve_now(o);
+    EXPECT_GE(now.second, 0);
+    EXPECT_LT(now.second, 86400);
+    const std::time_t clock = std::time(nullptr);
+    const int utc_day = static_cast<int>(clock / 86400);
+    EXPECT_LE(std::abs(now.day - utc_day), 1); // time zones are at most a day from UTC
 }
 
 TEST(Options, Errors) {
@@ -90,8 +179,8 @@ TEST(Options, Errors) {
          "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
         {{"--to=03/14/94"},
          "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
-        {{"--by", "week"},
-         "invalid group 'week' (year, month, day, hour, weekday, network or node)"},
+        {{"--by", "weeks"},
+         "invalid group 'weeks' (year, month, week, day, hour, weekday, network or node)"},
         {{"--node", "4x"}, "invalid node number '4x' (0 to 99999)"},
         {{"--direction", "in"}, "invalid direction 'in' (to or from)"},
         {{"--list", "--csv"},
@@ -117,9 +206,6 @@ TEST(Options, Errors) {
         {{"--by", "node", "--crit", "3"}, "--crit goes with --health, --check or --prometheus"},
         {{"--check", "--warn", "8", "--crit", "7.5"}, "--warn 8 is more than --crit 7.5"},
         {{"--prometheus="}, "option '--prometheus' requires a file name"},
-        {{"--now", "2026-12-20 12:00"},
-         "invalid date and time '2026-12-20 12:00' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or "
-         "yyyy-mm-dd)"},
     };
     for (const auto& c : cases) {
         run_options o;
@@ -129,24 +215,14 @@ TEST(Options, Errors) {
     }
 }
 
-TEST(Options, HealthOutputsLimitsAndNow) {
+TEST(Options, LimitsOfLinkHealth) {
     run_options o;
-    ASSERT_TRUE(parse({"--health", "--csv", "--warn", "1.5", "--crit=10", "--now",
-                       "2026-12-20T12:00", "--network", "corv", "--from", "2026-12"},
-                      o)
-                    .ok);
-    EXPECT_EQ(o.output(), output_kind::health);
-    EXPECT_TRUE(o.csv);
+    ASSERT_TRUE(parse({"--health", "--warn", "1.5", "--crit=10"}, o).ok);
     EXPECT_EQ(o.limits.warning, 1.5);
     EXPECT_EQ(o.limits.critical, 10);
     run_options check;
     ASSERT_TRUE(parse({"--check"}, check).ok);
-    EXPECT_EQ(check.output(), output_kind::check);
-    EXPECT_FALSE(check.limits.warning || check.limits.critical || check.now);
-    run_options metrics;
-    ASSERT_TRUE(parse({"--prom", "m.prom"}, metrics).ok);
-    EXPECT_EQ(metrics.output(), output_kind::metrics);
-    EXPECT_EQ(metrics.prometheus_file, "m.prom");
+    EXPECT_FALSE(check.limits.warning || check.limits.critical);
 }
 
 TEST(Options, DaysOfTheLimits) {
@@ -157,6 +233,9 @@ TEST(Options, DaysOfTheLimits) {
         {"3", 3},
         {"1.5", 1.5},
         {"0.25", 0.25},
+        {"0.3", 0.3}, // the nearest double to the decimal, as the compiler reads it
+        {"2.675", 2.675},
+        {"0.000001", 0.000001},
         {"36500", 36500},
         {"007", 7},
         {"0", std::nullopt},
@@ -174,41 +253,6 @@ TEST(Options, DaysOfTheLimits) {
     for (const auto& c : cases) {
         EXPECT_EQ(parse_days_argument(c.text), c.days) << '"' << c.text << '"';
     }
-}
-
-TEST(Options, NowForms) {
-    const struct {
-        std::string_view text;
-        std::optional<int> seconds; // of 2026-12-20 or the day given
-    } cases[] = {
-        {"2026-12-20T12:00", 43200},
-        {"2026-12-20T12:00:00", 43200},
-        {"2026-12-20", 0},
-        {"2026-12-20T23:59:59", 86399},
-        {"2026-12-20T00:00", 0},
-        {"2026-12-20T24:00", std::nullopt},
-        {"2026-12-20T12:60", std::nullopt},
-        {"2026-12-20T12:00:60", std::nullopt},
-        {"2026-12-20 12:00", std::nullopt},
-        {"2026-12-20T12", std::nullopt},
-        {"2026-12-20T12:00Z", std::nullopt},
-        {"26-12-20", std::nullopt},
-        {"2026-02-29", std::nullopt},
-        {"2026-12-20T1:00", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        run_options o;
-        const std::string argument = "--now=" + std::string(c.text);
-        const parse_result r = parse({argument, "--health"}, o);
-        EXPECT_EQ(r.ok, c.seconds.has_value()) << c.text;
-        if (c.seconds && o.now) {
-            EXPECT_EQ(o.now->day, day_number({2026, 12, 20}));
-            EXPECT_EQ(o.now->seconds, *c.seconds) << c.text;
-        }
-    }
-    run_options leap;
-    ASSERT_TRUE(parse({"--now", "2028-02-29T06:30"}, leap).ok);
-    EXPECT_EQ(leap.now->day, day_number({2028, 2, 29}));
 }
 
 TEST(Options, AChecksIsAskedForByAnyNameOfCheck) {

@@ -18,27 +18,50 @@ record_kind read(const record& r, call& c, std::string& bytes) {
     return read_call(record_bytes(bytes.data(), record_layout::record_size), c);
 }
 
-TEST(FieldNumber, ReadsAsTheCLibraryDoes) {
+TEST(FieldAmount, ReadsDecimalNumbersAndRefusesWhatCannotBeRight) {
+    constexpr double no = -1; // no amount: it cannot be right
     const struct {
         const char* text;
+        double largest;
         double value;
     } cases[] = {
-        {"  12", 12},      {"12.5", 12.5},     {"    ", 0},         {"   304K", 304},
-        {"  1038K", 1038}, {" 10380K", 10380}, {"123456K", 123456}, {"1234567", 1234567},
-        {" -1.5", -1.5},   {"+.5 ", 0.5},      {". 5 ", 0},         {"1e3 ", 1000},
-        {"0x1A", 26},      {" inf", 0},        {"nan.", 0},         {"12.5.", 12.5},
-        {"\t 7K", 7},      {"K123", 0},        {"  5.80K", 5.8},
+        {"  12", 9999, 12},
+        {"12.5", 9999, 12.5},
+        {"    ", 9999, 0},
+        {"   304K", largest_kilobytes, 304},
+        {" 10380K", largest_kilobytes, 10380},
+        {"9999999", largest_kilobytes, 9999999},
+        {"+.5 ", 9999, 0.5},
+        {". 5 ", 9999, 0},
+        {"1e3 ", 9999, 1000},
+        {"12.5.", 9999, 12.5},
+        {"\t 7K", 9999, 7},
+        {"K123", 9999, 0},
+        {"0x1A", 9999, 0},
+        {"0x10K", largest_kilobytes, 0},
+        {" inf", 9999, 0},
+        {"  -infK", largest_kilobytes, 0},
+        {"nanK", largest_kilobytes, 0},
+        {"nan.", 9999, 0},
+        {" -1.5", 9999, no},
+        {"-5K", largest_kilobytes, no},
+        {"-0.0", 9999, 0},
+        {"1e300K", largest_kilobytes, no},
+        {"1e999K", largest_kilobytes, no},
+        {"9e99", largest_rate, no},
+        {"1e7K", largest_kilobytes, no},
+        {"99.9", largest_minutes, 99.9},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(field_number(c.text), c.value) << c.text;
+        EXPECT_EQ(field_amount(c.text, c.largest).value_or(no), c.value) << c.text;
     }
 }
 
-TEST(FieldNumber, EqualsStrtodOnEveryPlainDecimal) {
+TEST(FieldAmount, EqualsStrtodOnEveryPlainDecimal) {
     for (int i = 0; i < 100000; i += 7) {
         char text[16];
         std::snprintf(text, sizeof text, "%4d.%d", i / 10, i % 10);
-        EXPECT_EQ(field_number(text), std::strtod(text, nullptr)) << text;
+        EXPECT_EQ(field_amount(text, largest_kilobytes), std::strtod(text, nullptr)) << text;
     }
 }
 
@@ -192,11 +215,17 @@ TEST(ReadCall, FastReadingsEqualTheGeneralOnes) {
         std::string bytes;
         call c;
         ASSERT_EQ(read(r, c, bytes), record_kind::call);
-        EXPECT_EQ(c.k_sent, field_number(r.sent)) << r.sent;
-        EXPECT_EQ(c.k_received, field_number(r.received)) << r.received;
-        EXPECT_EQ(c.cps, field_number(r.cps)) << r.cps;
-        EXPECT_EQ(c.minutes, field_number(r.minutes)) << r.minutes;
-        EXPECT_EQ(c.rounded_minutes, round_minutes_up(r.minutes)) << r.minutes;
+        const auto sent = field_amount(r.sent, largest_kilobytes);
+        const auto received = field_amount(r.received, largest_kilobytes);
+        const auto cps = field_amount(r.cps, largest_rate);
+        const auto minutes = field_amount(r.minutes, largest_minutes);
+        EXPECT_EQ(c.k_sent, sent.value_or(0)) << r.sent;
+        EXPECT_EQ(c.k_received, received.value_or(0)) << r.received;
+        EXPECT_EQ(c.cps, cps.value_or(0)) << r.cps;
+        EXPECT_EQ(c.minutes, minutes.value_or(0)) << r.minutes;
+        EXPECT_EQ(c.rounded_minutes, minutes ? round_minutes_up(r.minutes) : 0) << r.minutes;
+        EXPECT_EQ(c.wrong_amount, !sent || !received || !cps || !minutes)
+            << r.sent << r.received << r.cps << r.minutes;
     }
 }
 

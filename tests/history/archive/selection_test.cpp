@@ -53,6 +53,53 @@ TEST(DateArgument, FormsAndCenturyWindow) {
     }
 }
 
+TEST(DateArgument, RelativeToToday) {
+    const struct {
+        civil_date today;
+        const char* text;
+        const char* date; // nullptr: not a relative date
+    } cases[] = {
+        {{2026, 12, 20}, "today", "2026-12-20"},
+        {{2026, 12, 20}, "yesterday", "2026-12-19"},
+        {{2026, 12, 20}, "-7d", "2026-12-13"},
+        {{2026, 12, 20}, "-0d", "2026-12-20"},
+        {{2026, 12, 20}, "-2w", "2026-12-06"},
+        {{2026, 12, 20}, "-1m", "2026-11-20"},
+        {{2026, 12, 20}, "-1y", "2025-12-20"},
+        {{2026, 1, 1}, "yesterday", "2025-12-31"}, // year end
+        {{2026, 1, 5}, "-1w", "2025-12-29"},
+        {{2026, 3, 31}, "-1m", "2026-02-28"}, // month ends
+        {{2024, 3, 31}, "-1m", "2024-02-29"}, // leap day
+        {{2026, 3, 1}, "-1d", "2026-02-28"},
+        {{2024, 3, 1}, "-1d", "2024-02-29"},
+        {{2024, 2, 29}, "-1y", "2023-02-28"},
+        {{2024, 2, 29}, "-4y", "2020-02-29"},
+        {{2026, 1, 31}, "-11m", "2025-02-28"},
+        {{2026, 12, 20}, "-99999d", "1753-03-07"},
+        {{2026, 12, 20}, "-100000d", nullptr},
+        {{2026, 12, 20}, "7d", nullptr},
+        {{2026, 12, 20}, "-d", nullptr},
+        {{2026, 12, 20}, "-7", nullptr},
+        {{2026, 12, 20}, "-7D", nullptr},
+        {{2026, 12, 20}, "-7x", nullptr},
+        {{2026, 12, 20}, "-+7d", nullptr},
+        {{2026, 12, 20}, "- 7d", nullptr},
+        {{2026, 12, 20}, "Today", nullptr},
+        {{2026, 12, 20}, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<int> day = parse_relative_date(c.text, day_number(c.today));
+        if (c.date == nullptr) {
+            EXPECT_FALSE(day) << c.text;
+        } else {
+            ASSERT_TRUE(day) << c.text;
+            EXPECT_EQ(iso_date_of_day(*day), c.date) << c.text << " on " << iso_date(c.today);
+        }
+        // No relative form is also a calendar date.
+        EXPECT_FALSE(parse_date_argument(c.text)) << c.text;
+    }
+}
+
 TEST(NodeArgument, ByNumber) {
     EXPECT_EQ(parse_node_argument("417"), 417);
     EXPECT_EQ(parse_node_argument("00417"), 417);

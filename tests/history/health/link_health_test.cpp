@@ -93,12 +93,12 @@ TEST(State, ChangesOnlyWhenTheSilenceExceedsALimit) {
 }
 
 TEST(Window, IsTheNinetyDaysUpToNowUnlessGiven) {
-    const moment now{day(2026, 12, 20), 12 * 3600};
+    const date_time now{day(2026, 12, 20), 12 * 3600};
     struct row {
         std::optional<int> from;
         std::optional<int> to;
         int first_day;
-        moment end;
+        date_time end;
     };
     const row rows[] = {
         {std::nullopt, std::nullopt, day(2026, 9, 22), now}, // 90 days, the 20th the last
@@ -111,17 +111,17 @@ TEST(Window, IsTheNinetyDaysUpToNowUnlessGiven) {
         const health_window w = window_for(r.from, r.to, now);
         EXPECT_EQ(w.first_day, r.first_day);
         EXPECT_EQ(w.end.day, r.end.day);
-        EXPECT_EQ(w.end.seconds, r.end.seconds);
+        EXPECT_EQ(w.end.second, r.end.second);
     }
     const health_window w = window_for(std::nullopt, std::nullopt, now);
     EXPECT_EQ(w.end.day - w.first_day + 1, 90);
     EXPECT_TRUE(w.holds({day(2026, 9, 22), 0}));
     EXPECT_FALSE(w.holds({day(2026, 9, 21), 86399}));
     EXPECT_TRUE(w.holds(now));
-    EXPECT_FALSE(w.holds({now.day, now.seconds + 1}));
+    EXPECT_FALSE(w.holds({now.day, now.second + 1}));
 }
 
-node_calls node_with(const char* name, std::vector<int> days, moment last) {
+node_calls node_with(const char* name, std::vector<int> days, date_time last) {
     node_calls n;
     std::string key = name;
     key.resize(n.node.size(), ' ');
@@ -134,7 +134,7 @@ node_calls node_with(const char* name, std::vector<int> days, moment last) {
 
 TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
     const int today = day(2026, 12, 20);
-    const moment now{today, 12 * 3600};
+    const date_time now{today, 12 * 3600};
     const auto daily_until = [&](int last_day) {
         return days_from(last_day - 9, {1, 1, 1, 1, 1, 1, 1, 1, 1});
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -17,8 +19,8 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/calendar.h"
-#include "records.h"
 #include "archive/selection.h"
+#include "records.h"
 #include "temp_file.h"
 
 namespace nethist {
@@ -26,9 +28,9 @@ namespace {
 
 using history_test::record;
 
-constexpr std::array<grouping, 7> all_groupings = {
-    grouping::year,    grouping::month,   grouping::day, grouping::hour,
-    grouping::weekday, grouping::network, grouping::node};
+constexpr std::array<grouping, 8> all_groupings = {
+    grouping::year, grouping::month,   grouping::week,    grouping::day,
+    grouping::hour, grouping::weekday, grouping::network, grouping::node};
 
 template <std::size_t N> const char* pick(std::mt19937& random, const char* const (&from)[N]) {
     return from[random() % N];
@@ -193,6 +195,16 @@ std::string group_label_of(grouping by, const call& c) {
     case grouping::month:
         std::snprintf(text, sizeof text, "%04d-%02d", c.date.year, c.date.month);
         return text;
+    case grouping::week: {
+        std::tm t{};
+        t.tm_year = c.date.year - 1900;
+        t.tm_mon = c.date.month - 1;
+        t.tm_mday = c.date.day;
+        t.tm_wday = (weekday_of_day(c.day) + 1) % 7;
+        t.tm_yday = c.day - day_number({c.date.year, 1, 1});
+        std::strftime(text, sizeof text, "%G-W%V", &t);
+        return text;
+    }
     case grouping::day:
         return iso_date(c.date);
     case grouping::hour:

@@ -86,6 +86,11 @@ TEST(Summary, TimeGroupsInTimeOrderWithTheirLabels) {
               (std::vector<std::string>{"1999", "2000", "2001"}));
     EXPECT_EQ(labels(summarise(s, grouping::month)),
               (std::vector<std::string>{"1999-12", "2000-01", "2000-02", "2001-03"}));
+    // ISO weeks: 1999-12-31 and 2000-01-01 are in the last week of 1999, 2000-01-03 begins the
+    // first of 2000.
+    EXPECT_EQ(
+        labels(summarise(s, grouping::week)),
+        (std::vector<std::string>{"1999-W52", "2000-W01", "2000-W09", "2001-W09", "2001-W10"}));
     EXPECT_EQ(labels(summarise(s, grouping::day)),
               (std::vector<std::string>{"1999-12-31", "2000-01-01", "2000-01-03", "2000-02-29",
                                         "2001-03-01", "2001-03-05"}));
@@ -204,8 +209,9 @@ TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
     }
     std::vector<record> shuffled = calls;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    for (const grouping by : {grouping::year, grouping::month, grouping::day, grouping::hour,
-                              grouping::weekday, grouping::network, grouping::node}) {
+    for (const grouping by :
+         {grouping::year, grouping::month, grouping::week, grouping::day, grouping::hour,
+          grouping::weekday, grouping::network, grouping::node}) {
         memory_source in_order = source_of(calls);
         memory_source out_of_order = source_of(shuffled);
         const summary a = summarise(in_order, by);
@@ -217,12 +223,13 @@ TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
 }
 
 TEST(Grouping, Names) {
-    for (const grouping by : {grouping::year, grouping::month, grouping::day, grouping::hour,
-                              grouping::weekday, grouping::network, grouping::node}) {
+    for (const grouping by :
+         {grouping::year, grouping::month, grouping::week, grouping::day, grouping::hour,
+          grouping::weekday, grouping::network, grouping::node}) {
         EXPECT_EQ(grouping_named(grouping_name(by)), by);
     }
     EXPECT_FALSE(grouping_named("Month"));
-    EXPECT_FALSE(grouping_named("week"));
+    EXPECT_FALSE(grouping_named("weeks"));
     EXPECT_FALSE(grouping_named(""));
 }
 

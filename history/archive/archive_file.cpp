@@ -1,0 +1,49 @@
+#include "archive/archive_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform.h"
+
+namespace nethist {
+
+archive_file::~archive_file() {
+    close();
+}
+
+void archive_file::close() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+archive_open archive_file::open(const std::string& name) {
+    close();
+    name_ = name;
+    size_.reset();
+    locked_ = false;
+    file_ = std::fopen(name.c_str(), "rb");
+    if (file_ == nullptr) {
+        return archive_open::not_opened;
+    }
+    switch (platform::lock_file(file_, platform::lock_mode::shared)) {
+    case platform::lock_status::held:
+        locked_ = true;
+        break;
+    case platform::lock_status::unsupported:
+        break;
+    case platform::lock_status::failed:
+        close();
+        return archive_open::not_locked;
+    }
+    // Taken under the lock: no netcollect run is appending now.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
+    if (!ec) {
+        size_ = size;
+    }
+    return archive_open::opened;
+}
+
+} // namespace nethist

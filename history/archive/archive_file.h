@@ -1,0 +1,58 @@
+// netlog.vtb opened for a run that reads it: under a shared lock, so that a netcollect run
+// appending to it waits for this run or is waited for, and with the size it had then, so that a
+// run reads one consistent file and nothing appended after it began.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace nethist {
+
+enum class archive_open {
+    opened,     // open and locked, or open where the file system has no locks
+    not_opened, // the file could not be opened for reading
+    not_locked, // the lock could not be taken for another reason than a lack of support
+};
+
+class archive_file {
+  public:
+    archive_file() = default;
+    ~archive_file();
+    archive_file(const archive_file&) = delete;
+    archive_file& operator=(const archive_file&) = delete;
+
+    // Opens `name` in binary mode and takes the shared lock, waiting while a writer holds its
+    // exclusive lock. Where the file system cannot lock, the run goes on without the lock (as
+    // netcollect and vantor do): the size taken here still keeps a record being appended out of
+    // the run. Any other failure to lock leaves the file closed: without the lock a run could
+    // read a record half written.
+    archive_open open(const std::string& name);
+
+    // The open stream, at its start; nullptr before a successful open.
+    std::FILE* get() const {
+        return file_;
+    }
+    const std::string& name() const {
+        return name_;
+    }
+    // The size of the file once locked; nothing where it has none (a pipe).
+    std::optional<std::uintmax_t> size() const {
+        return size_;
+    }
+    // False where the file system has no locks.
+    bool locked() const {
+        return locked_;
+    }
+
+  private:
+    void close();
+
+    std::FILE* file_ = nullptr;
+    std::string name_;
+    std::optional<std::uintmax_t> size_;
+    bool locked_ = false;
+};
+
+} // namespace nethist

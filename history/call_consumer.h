@@ -1,0 +1,60 @@
+// What a run does with the calls it reads, behind one interface: a summary totals them and writes
+// the totals at the end; the call outputs write every call as it comes.
+//
+// The run hands the consumer to the threaded scan of the archive: the records of each worker's
+// segment go to add_records, the end of each segment (one worker at a time, in file order) to
+// end_segment, and once the scan is over finish writes what remains and tells how it went.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "archive/archive_scan.h"
+#include "diagnostics.h"
+#include "summary/summary.h"
+
+namespace nethist {
+
+// A named file that an output could not write.
+struct output_failure {
+    file_failure what = file_failure::not_written;
+    std::string file;
+};
+
+struct consumer_result {
+    bool read = true;                     // false: the calls could not all be read
+    std::optional<output_failure> failed; // a named output file not written
+    std::uint64_t bad_stamps = 0;         // records with no real date or time
+    std::uint64_t net_log_lines = 0;
+    int status = 0; // the exit status of a run that went well: 0, or a check's status
+};
+
+class call_consumer {
+  public:
+    virtual ~call_consumer() = default;
+    call_consumer() = default;
+    call_consumer(const call_consumer&) = delete;
+    call_consumer& operator=(const call_consumer&) = delete;
+
+    // The records of one segment: how many a worker gathers before its part joins the output.
+    virtual std::size_t segment_records() const = 0;
+    // Where the scan reads how many workers should go on; nullptr for all of them.
+    virtual const std::atomic<unsigned>* worker_limit() const {
+        return nullptr;
+    }
+    // Before the first record: what comes ahead of the calls (a heading).
+    virtual void begin() {}
+    // A block of whole records of `worker`'s current segment.
+    virtual void add_records(unsigned worker, std::span<const char> records) = 0;
+    // `worker`'s segment is read, and every segment before it is done.
+    virtual void end_segment(unsigned worker) = 0;
+    // After the scan: what it gave, and `again`, which reads the selected calls once more from
+    // the start, in one thread, for an output that needs a second pass.
+    virtual consumer_result finish(const scan_result& scanned, const call_source& again) = 0;
+};
+
+} // namespace nethist

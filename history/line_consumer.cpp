@@ -1,0 +1,83 @@
+#include "line_consumer.h"
+
+#include <deque>
+
+#include "archive/selection.h"
+#include "output/call_output.h"
+#include "output/csv_output.h"
+#include "output/output_text.h"
+
+namespace nethist {
+
+namespace {
+
+// Lines are written out every 1024 records (60 KiB).
+constexpr std::size_t line_segment_records = 1024;
+
+// A worker of a run that writes the selected calls; each in cache lines of its own, since it
+// changes for every call.
+struct alignas(64) line_worker {
+    block_writer lines{nullptr};
+    std::uint64_t count = 0; // net.log lines written
+    std::uint64_t bad_stamps = 0;
+};
+
+class line_consumer final : public call_consumer {
+  public:
+    line_consumer(const run_options& options, std::FILE* out, unsigned workers)
+        : options_(options), out_(out), workers_(workers) {}
+
+    std::size_t segment_records() const override {
+        return line_segment_records;
+    }
+    void begin() override {
+        if (options_.output == output_kind::call_csv) {
+            write_csv_call_heading(out_);
+        } else if (options_.output == output_kind::call_list) {
+            write_list_heading(out_);
+        }
+    }
+    void add_records(unsigned worker, std::span<const char> records) override;
+    void end_segment(unsigned worker) override {
+        workers_[worker].lines.write_to(out_);
+    }
+    consumer_result finish(const scan_result& scanned, const call_source&) override {
+        consumer_result result;
+        result.read = scanned.read;
+        for (const line_worker& w : workers_) {
+            result.net_log_lines += w.count;
+            result.bad_stamps += w.bad_stamps;
+        }
+        return result;
+    }
+
+  private:
+    const run_options& options_;
+    std::FILE* out_;
+    std::deque<line_worker> workers_;
+};
+
+void line_consumer::add_records(unsigned worker, std::span<const char> records) {
+    line_worker& w = workers_[worker];
+    const output_kind kind = options_.output;
+    const bool rounded = options_.rounded;
+    w.bad_stamps += visit_calls(records, options_.select, [&](const call& c) {
+        if (kind == output_kind::call_csv) {
+            write_csv_call(w.lines, c, rounded);
+        } else if (kind == output_kind::call_list) {
+            write_list_line(w.lines, c, rounded);
+        } else {
+            write_net_log_line(w.lines, c);
+            ++w.count;
+        }
+    });
+}
+
+} // namespace
+
+std::unique_ptr<call_consumer> make_line_consumer(const run_options& options, std::FILE* out,
+                                                  unsigned workers) {
+    return std::make_unique<line_consumer>(options, out, workers);
+}
+
+} // namespace nethist

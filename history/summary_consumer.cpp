@@ -1,0 +1,95 @@
+#include "summary_consumer.h"
+
+#include <vector>
+
+#include "output/csv_output.h"
+#include "output/summary_table.h"
+#include "page/summary_page.h"
+
+namespace nethist {
+
+namespace {
+
+// A summary's workers total 65536 records (3.75 MiB) apart before their totals join the
+// summary's.
+constexpr std::size_t summary_segment_records = std::size_t{1} << 16;
+
+class summary_consumer final : public call_consumer {
+  public:
+    summary_consumer(const run_options& options, std::FILE* out, progress_line& progress,
+                     unsigned workers)
+        : options_(options), out_(out), progress_(progress), bad_stamps_(workers, 0) {
+        totals_.emplace(options.grouping_or_month(), options.rounded, workers);
+    }
+
+    std::size_t segment_records() const override {
+        return summary_segment_records;
+    }
+    const std::atomic<unsigned>* worker_limit() const override {
+        return &totals_->worker_limit();
+    }
+    void add_records(unsigned worker, std::span<const char> records) override {
+        bad_stamps_[worker] += totals_->add_records(worker, records, options_.select);
+    }
+    void end_segment(unsigned worker) override {
+        totals_->end_segment(worker);
+    }
+    consumer_result finish(const scan_result& scanned, const call_source& again) override;
+
+  private:
+    std::optional<output_failure> write(const summary& s) const;
+
+    const run_options& options_;
+    std::FILE* out_;
+    progress_line& progress_;
+    std::optional<segmented_summary> totals_;
+    std::vector<std::uint64_t> bad_stamps_; // per worker
+};
+
+consumer_result summary_consumer::finish(const scan_result& scanned, const call_source& again) {
+    consumer_result result;
+    for (const std::uint64_t count : bad_stamps_) {
+        result.bad_stamps += count;
+    }
+    std::optional<summary> s = scanned.read ? totals_->finish(again) : std::nullopt;
+    // The totals go before the summary is written, and their memory with them.
+    totals_.reset();
+    progress_.clear();
+    if (!s) {
+        result.read = false;
+        return result;
+    }
+    result.failed = write(*s);
+    return result;
+}
+
+std::optional<output_failure> summary_consumer::write(const summary& s) const {
+    switch (options_.output) {
+    case output_kind::summary_csv:
+        write_summary_csv(out_, s);
+        break;
+    case output_kind::summary_page: {
+        const page_result page =
+            write_page_file(options_.output_file, s, options_.file, options_.select);
+        if (page != page_result::written) {
+            return output_failure{page == page_result::not_created ? file_failure::not_created
+                                                                   : file_failure::not_written,
+                                  options_.output_file};
+        }
+        break;
+    }
+    default:
+        write_summary_table(out_, s, options_.file, options_.select, options_.bars);
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<call_consumer> make_summary_consumer(const run_options& options, std::FILE* out,
+                                                     progress_line& progress, unsigned workers) {
+    return std::make_unique<summary_consumer>(options, out, progress, workers);
+}
+
+} // namespace nethist
