@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decimal_number.h"
 #include "output/output_text.h"
 #include "platform.h"
 
@@ -467,16 +468,7 @@ std::optional<double> parse_days_argument(std::string_view text) {
         (point != std::string_view::npos && part.empty())) {
         return std::nullopt;
     }
-    // The digits as one whole number over a power of ten: one rounding, the nearest double.
-    double digits_value = 0;
-    double scale = 1;
-    for (const char c : std::string(whole) + std::string(part)) {
-        digits_value = digits_value * 10 + (c - '0');
-    }
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        scale *= 10;
-    }
-    const double days = digits_value / scale;
+    const double days = decimal_number::read(text);
     if (!(days > 0) || days > 36500) {
         return std::nullopt;
     }
