@@ -1,4 +1,8 @@
+// The messages and warnings of nethist, each worded in one place.
 #include "diagnostics.h"
+
+#include "file_failure.h"
+#include "net_log.h"
 
 namespace nethist {
 
@@ -81,9 +85,8 @@ void report_threads_setting(std::FILE* err, std::string_view setting, unsigned m
 }
 
 void report_file_failure(std::FILE* err, file_failure what, std::string_view name) {
-    const std::string message =
-        "I could not " + std::string(verb_of(what)) + " the file " + in_quotes(name);
-    say_error(err, message, message + "\n");
+    const std::string line = files::could_not(verb_of(what), name);
+    say_error(err, line.substr(0, line.size() - 1), line);
 }
 
 void report_output_not_written(std::FILE* err) {
@@ -117,10 +120,10 @@ void warn_about(std::FILE* err, std::string_view name, const run_findings& findi
                      (one ? " has" : " have") + " no real date or time and " +
                      (one ? "was" : "were") + " left out\n");
     }
-    if (findings.net_log_lines > vantor_line_limit) {
+    if (findings.net_log_lines > net_log::analysed_lines) {
         say(err, "nethist: warning: " + std::to_string(findings.net_log_lines) +
                      " net.log lines written; vantor analyses the first " +
-                     std::to_string(vantor_line_limit) + "\n");
+                     std::to_string(net_log::analysed_lines) + "\n");
     }
 }
 

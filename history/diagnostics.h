@@ -39,11 +39,8 @@ struct run_findings {
     std::size_t torn_bytes = 0;      // bytes after the last whole record, left out
     std::uint64_t bad_stamps = 0;    // records with no real date or time, left out
     std::uint64_t net_log_lines = 0; // net.log lines written, of which vantor analyses the first
-                                     // vantor_line_limit
+                                     // net_log::analysed_lines
 };
-
-// vantor analyses this many lines of net.log.
-inline constexpr unsigned long vantor_line_limit = 200;
 
 // One warning per kind of finding about the archive `name`, in that order; nothing for a run that
 // found none.

@@ -1,3 +1,4 @@
+// Opening and locking netlog.vtb for a run that reads it.
 #include "archive/archive_file.h"
 
 #include <filesystem>
@@ -7,34 +8,23 @@
 
 namespace nethist {
 
-archive_file::~archive_file() {
-    close();
-}
-
-void archive_file::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-}
-
 archive_open archive_file::open(const std::string& name) {
-    close();
+    file_.reset();
     name_ = name;
     size_.reset();
     locked_ = false;
-    file_ = std::fopen(name.c_str(), "rb");
-    if (file_ == nullptr) {
+    file_ = files::open(name, "rb");
+    if (!file_) {
         return archive_open::not_opened;
     }
-    switch (platform::lock_file(file_, platform::lock_mode::shared)) {
+    switch (platform::lock_file(file_.get(), platform::lock_mode::shared)) {
     case platform::lock_status::held:
         locked_ = true;
         break;
     case platform::lock_status::unsupported:
         break;
     case platform::lock_status::failed:
-        close();
+        file_.reset();
         return archive_open::not_locked;
     }
     // Taken under the lock: no netcollect run is appending now.

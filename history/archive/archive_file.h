@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "unique_file.h"
+
 namespace nethist {
 
 enum class archive_open {
@@ -18,11 +20,6 @@ enum class archive_open {
 
 class archive_file {
   public:
-    archive_file() = default;
-    ~archive_file();
-    archive_file(const archive_file&) = delete;
-    archive_file& operator=(const archive_file&) = delete;
-
     // Opens `name` in binary mode and takes the shared lock, waiting while a writer holds its
     // exclusive lock. Where the file system cannot lock, the run goes on without the lock (as
     // netcollect and vantor do): the size taken here still keeps a record being appended out of
@@ -32,7 +29,7 @@ class archive_file {
 
     // The open stream, at its start; nullptr before a successful open.
     std::FILE* get() const {
-        return file_;
+        return file_.get();
     }
     const std::string& name() const {
         return name_;
@@ -47,9 +44,7 @@ class archive_file {
     }
 
   private:
-    void close();
-
-    std::FILE* file_ = nullptr;
+    files::unique_file file_;
     std::string name_;
     std::optional<std::uintmax_t> size_;
     bool locked_ = false;

@@ -1,5 +1,7 @@
-// CSV (RFC 4180) for spreadsheets and SQL: a header row, then one row per call or per summary
-// group, with plain numbers.
+// CSV for spreadsheets and SQL: a header row, then one row per call or per summary group, with
+// plain numbers. Fields are quoted as RFC 4180 says; the rows are text lines of the system (LF,
+// which the text mode of Windows turns into CR LF), like every other output, since the tools
+// that read them (spreadsheets, sqlite3's .import, line tools) take either.
 //
 // Calls: date,time,direction,node,network,k_sent,k_received,cps,minutes; the date in ISO form,
 // the direction "To" or "From", the node number as its five digits, the amounts as the record

@@ -142,7 +142,7 @@ std::string selection_text(const selection& s) {
     if (s.network_prefix.empty()) {
         text += "ALL";
     } else {
-        text += s.network_prefix.substr(0, 14);
+        text += s.network_prefix;
         text += '*';
     }
     text += " Node: ";

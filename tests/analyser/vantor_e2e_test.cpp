@@ -249,6 +249,35 @@ TEST(VantorAnalysis, LongLinesFullNetworkNamesAndTheCentury) {
     EXPECT_EQ(o.files.at("report.net"), golden("century-A.report"));
 }
 
+TEST(VantorAnalysis, FieldsAreDecimalNumbersWhateverElseTheyHold) {
+    // Hexadecimal numbers, infinities and NaNs read as their decimal beginning, which is 0 (the
+    // 0 of "0x10"); an exponent is part of a decimal number; a negative total shows as 0.
+    const std::string log =
+        "03/14/94 02:17:18 To   961    0x10K     304K  2400 cps 87.8 min  Tidewire\r\n"
+        "03/14/94 03:00:00 Fm   961      12K    0x10K  0x10 cps  5.8 min  Tidewire\r\n"
+        "03/14/94 04:11:20 To   731    -infK     nanK   nan cps  1.5 min  Meshlink\r\n"
+        "03/14/94 05:00:00 Fm   731      -5K      40K   inf cps  2.5 min  Meshlink\r\n"
+        "03/14/94 06:00:00 To   417     100K    1e3 K  1200 cps  2.0 min  Meshlink\r\n";
+    const outcome o = vantor_in({{"net.log", log}}, {"-A"});
+    const std::string header =
+        "From: 03/14/94 06:00:00 To: 03/14/94 02:17:18 For: 1 day Nodes: ALL\n";
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, console(all_selection, header, 0));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.files,
+              (file_map{{"net.log", log}, {"report.net", golden("decimal-fields-A.report")}}));
+
+    // An exponent too large for any number stays infinite.
+    const outcome huge =
+        vantor_in({{"net.log",
+                    "03/14/94 02:17:18 To   961   1e999K     304K  2400 cps 87.8 min  Tidewire\n"}},
+                  {"-A"});
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_NE(huge.files.at("report.net").find("\n   961  Tidewire         inf    304 2400.0"),
+              std::string::npos)
+        << huge.files.at("report.net");
+}
+
 TEST(VantorAnalysis, KilobyteAmountsOfFiveDigitsAreReadWhole) {
     // 12,345 K sent and 23,456 K received: the report shows every digit in the node lines and
     // the grand totals, and every ratio built on them.

@@ -149,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                 rule + rule + "Grand Totals          0        0    0    0      0\n" + rule +
                 "Bars: █ K sent, ▒ K received, ▏ to ▉ eighths of a cell\n",
             ""},
+        run_case{
+            "network_text_shown_whole",
+            {"--bars", "--network", "Corvanet Harbour"},
+            0,
+            std::string(header) +
+                "From: none To: none For: 0 days Network: Corvanet Harbour* Node: ALL Calls: ALL\n"
+                "================================================Times are actual connect time==\n"
+                "                *Data Transfer*       *Calls*\n"
+                "Month            K-Sent   K-Recd   To From  Total K sent and received\n" +
+                rule + rule + "Grand Totals          0        0    0    0      0\n" + rule +
+                "Bars: █ K sent, ▒ K received, ▏ to ▉ eighths of a cell\n",
+            ""},
         run_case{"ascii_alone", {"--ascii"}, 2, "", usage_error("--ascii goes with --bars")},
         run_case{"bars_and_list",
                  {"--bars", "--list"},

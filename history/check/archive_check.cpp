@@ -1,0 +1,353 @@
+// Implementation details: the pass reads the file in blocks of whole records and keeps, besides
+// the few findings of each kind, two bounded things:
+//
+// - a bitmap of the days from 1980 to 2079 (the century window's years) that have a call, from
+//   which the gaps are read at the end;
+// - for doubled runs, the last `doubled_window` records (3.75 MiB) and a table from a hash of
+//   each to the newest of them with that hash. A record equal (all sixty bytes) to one in the
+//   window begins a run at that distance back; the run goes on while each next record equals the
+//   one the same distance back. The bytes themselves are compared, so a hash that two records
+//   share finds nothing wrong. A doubled append is thus found when its copy begins within 65,536
+//   records of the first, which a collector's appends of the same daily logs always are; copies
+//   further apart are not looked for.
+#include "check/archive_check.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+#include "archive/archive_reader.h"
+#include "archive/calendar.h"
+#include "archive/call_record.h"
+#include "record_layout.h"
+
+namespace nethist {
+
+namespace layout = record_layout;
+
+namespace {
+
+constexpr std::size_t record_size = layout::record_size;
+constexpr std::uint64_t doubled_window = 65536;
+
+// The largest amount the field's characters can write.
+constexpr double largest_kilobytes = 9999999;
+constexpr double largest_rate = 9999;
+constexpr double largest_minutes = 99.9;
+
+std::string_view field_of(const char* record, layout::field f) {
+    return {record + f.offset, f.width};
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The decimal number a field begins with: blanks, a sign, digits with a point and an exponent.
+// Nothing when it begins with none.
+std::optional<double> decimal_value(std::string_view field) {
+    std::size_t at = 0;
+    while (at < field.size() && (field[at] == ' ' || field[at] == '\t')) {
+        ++at;
+    }
+    const std::size_t start = at;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
+        ++at;
+    }
+    bool digits = false;
+    while (at < field.size() && is_digit(field[at])) {
+        digits = true;
+        ++at;
+    }
+    if (at < field.size() && field[at] == '.') {
+        ++at;
+        while (at < field.size() && is_digit(field[at])) {
+            digits = true;
+            ++at;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    std::size_t end = at;
+    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
+        std::size_t exponent = at + 1;
+        if (exponent < field.size() && (field[exponent] == '+' || field[exponent] == '-')) {
+            ++exponent;
+        }
+        if (exponent < field.size() && is_digit(field[exponent])) {
+            while (exponent < field.size() && is_digit(field[exponent])) {
+                ++exponent;
+            }
+            end = exponent;
+        }
+    }
+    const std::string text(field.substr(start, end - start));
+    return std::strtod(text.c_str(), nullptr);
+}
+
+bool cannot_be_right(std::string_view field, double largest) {
+    const std::optional<double> value = decimal_value(field);
+    return value && (!std::isfinite(*value) || *value < 0 || *value > largest);
+}
+
+// Finds runs of records equal to a run earlier in the file, within a window of the last records.
+class doubled_run_finder {
+  public:
+    doubled_run_finder() : records_(doubled_window * record_size), held_(doubled_window) {}
+
+    // The record numbered `index` from 0, or nullptr for sixty bytes that are no record (they
+    // end a run and equal nothing).
+    void add(const char* record, std::uint64_t index, check_report& report);
+    // The end of the file: the run going on, if any, is done.
+    void finish(check_report& report);
+
+  private:
+    const char* held(std::uint64_t index) const {
+        const std::size_t slot = index % doubled_window;
+        return held_[slot] && index + doubled_window > next_ && index < next_
+                   ? records_.data() + slot * record_size
+                   : nullptr;
+    }
+    static std::size_t hash_of(const char* record) {
+        return std::hash<std::string_view>{}(std::string_view(record, record_size));
+    }
+    bool equal_back(const char* record, std::uint64_t index, std::uint64_t distance) const;
+    void keep(const char* record, std::uint64_t index);
+
+    std::vector<char> records_;
+    std::vector<bool> held_;
+    std::unordered_map<std::size_t, std::uint64_t> newest_; // hash -> newest index held
+    std::uint64_t next_ = 0;                                // the index of the next record
+    std::optional<record_run> run_;
+    std::uint64_t distance_ = 0;
+};
+
+bool doubled_run_finder::equal_back(const char* record, std::uint64_t index,
+                                    std::uint64_t distance) const {
+    if (distance == 0 || distance > index) {
+        return false;
+    }
+    const char* earlier = held(index - distance);
+    return earlier != nullptr && std::memcmp(earlier, record, record_size) == 0;
+}
+
+void doubled_run_finder::keep(const char* record, std::uint64_t index) {
+    const std::size_t slot = index % doubled_window;
+    if (held_[slot]) {
+        const char* leaving = records_.data() + slot * record_size;
+        const auto found = newest_.find(hash_of(leaving));
+        if (found != newest_.end() && found->second + doubled_window <= index) {
+            newest_.erase(found);
+        }
+    }
+    held_[slot] = record != nullptr;
+    if (record != nullptr) {
+        std::memcpy(records_.data() + slot * record_size, record, record_size);
+        newest_[hash_of(record)] = index;
+    }
+}
+
+void doubled_run_finder::add(const char* record, std::uint64_t index, check_report& report) {
+    next_ = index;
+    if (run_ && record != nullptr && equal_back(record, index, distance_)) {
+        ++run_->records;
+    } else {
+        finish(report);
+        if (record != nullptr) {
+            const auto found = newest_.find(hash_of(record));
+            if (found != newest_.end() && equal_back(record, index, index - found->second)) {
+                distance_ = index - found->second;
+                run_ = record_run{{index + 1, index * record_size}, 1, found->second + 1};
+            }
+        }
+    }
+    keep(record, index);
+    next_ = index + 1;
+}
+
+void doubled_run_finder::finish(check_report& report) {
+    if (run_) {
+        report.doubled_records += run_->records;
+        report.doubled_runs.add(*run_);
+        run_.reset();
+    }
+}
+
+// The days with a call, from the first day of the century window to its last.
+class day_map {
+  public:
+    day_map()
+        : first_(day_number({1980, 1, 1})),
+          days_(static_cast<std::size_t>(day_number({2079, 12, 31}) - first_ + 1)) {}
+    void mark(int day) {
+        days_[static_cast<std::size_t>(day - first_)] = true;
+    }
+    bool marked(int day) const {
+        return days_[static_cast<std::size_t>(day - first_)];
+    }
+
+  private:
+    int first_;
+    std::vector<bool> days_;
+};
+
+// The state of the pass from one record to the next.
+struct checker {
+    const check_settings& settings;
+    check_report& report;
+    doubled_run_finder doubled;
+    day_map days;
+    call c{};
+    std::optional<record_run> lost_run;
+    std::optional<std::int64_t> previous_time; // of the call before, in seconds
+
+    void check(const char* record, std::uint64_t index);
+    void check_lost(bool lost, record_place at);
+    void check_call(const char* record, record_place at);
+    void check_fields(const char* record, record_place at);
+    void finish();
+};
+
+void checker::check(const char* record, std::uint64_t index) {
+    const record_place at{index + 1, index * record_size};
+    const bool lost = !has_record_shape(record_bytes(record, record_size));
+    check_lost(lost, at);
+    doubled.add(lost ? nullptr : record, index, report);
+    if (lost) {
+        return;
+    }
+    switch (read_call(record_bytes(record, record_size), c)) {
+    case record_kind::call:
+        check_call(record, at);
+        break;
+    case record_kind::bad_stamp:
+        report.bad_stamps.add(
+            {at, record_field::stamp, std::string(field_of(record, layout::key))});
+        break;
+    case record_kind::not_call:
+    case record_kind::lost_place:
+        break;
+    }
+}
+
+void checker::check_lost(bool lost, record_place at) {
+    if (lost) {
+        ++report.lost_records;
+        if (lost_run) {
+            ++lost_run->records;
+        } else {
+            lost_run = record_run{at, 1, 0};
+        }
+    } else if (lost_run) {
+        report.lost_runs.add(*lost_run);
+        lost_run.reset();
+    }
+}
+
+void checker::check_call(const char* record, record_place at) {
+    ++report.calls;
+    days.mark(c.day);
+    if (!report.first_day || c.day < *report.first_day) {
+        report.first_day = c.day;
+    }
+    if (!report.last_day || c.day > *report.last_day) {
+        report.last_day = c.day;
+    }
+    const std::int64_t time = std::int64_t{c.day} * 86400 + c.seconds;
+    if (previous_time && time < *previous_time) {
+        const step_back step{at, *previous_time - time};
+        report.out_of_order.add(step);
+        if (!report.largest_step_back ||
+            step.seconds_back > report.largest_step_back->seconds_back) {
+            report.largest_step_back = step;
+        }
+    }
+    previous_time = time;
+    check_fields(record, at);
+}
+
+void checker::check_fields(const char* record, record_place at) {
+    const std::string_view direction = field_of(record, layout::direction);
+    if (direction != "To" && direction != "Fr") {
+        report.unreadable_fields.add({at, record_field::direction, std::string(direction)});
+    }
+    const struct {
+        record_field name;
+        layout::field field;
+        double largest;
+        bool needs_number;
+    } amounts[] = {
+        {record_field::k_sent, layout::k_sent, largest_kilobytes, true},
+        {record_field::k_received, layout::k_received, largest_kilobytes, true},
+        {record_field::cps, layout::cps, largest_rate, false},
+        {record_field::minutes, layout::minutes, largest_minutes, false},
+    };
+    for (const auto& amount : amounts) {
+        const std::string_view text = field_of(record, amount.field);
+        if (amount.needs_number && !decimal_value(text)) {
+            report.unreadable_fields.add({at, amount.name, std::string(text)});
+        } else if (cannot_be_right(text, amount.largest)) {
+            report.wrong_amounts.add({at, amount.name, std::string(text)});
+        }
+    }
+}
+
+void checker::finish() {
+    check_lost(false, {});
+    doubled.finish(report);
+    if (!report.first_day) {
+        return;
+    }
+    report.gap_days = settings.gap_days;
+    int empty_from = 0;
+    bool in_gap = false;
+    for (int day = *report.first_day; day <= *report.last_day + 1; ++day) {
+        const bool marked = day > *report.last_day || days.marked(day);
+        if (!marked && !in_gap) {
+            empty_from = day;
+            in_gap = true;
+        } else if (marked && in_gap) {
+            in_gap = false;
+            if (day - empty_from > settings.gap_days) {
+                report.gaps.add({empty_from, day - 1});
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool check_report::clean() const {
+    return torn_bytes == 0 && lost_records == 0 && bad_stamps.count == 0 &&
+           unreadable_fields.count == 0 && wrong_amounts.count == 0 && doubled_runs.count == 0 &&
+           out_of_order.count == 0 && gaps.count == 0;
+}
+
+check_status check_archive(std::FILE* file, std::optional<std::uint64_t> size,
+                           const check_settings& settings, check_report& report) {
+    report = check_report{};
+    report.gap_days = settings.gap_days;
+    archive_reader reader(file, size);
+    checker state{settings, report, {}, {}, {}, {}, {}};
+    std::uint64_t index = 0;
+    for (std::span<const char> block = reader.next_block(); !block.empty();
+         block = reader.next_block()) {
+        for (std::size_t at = 0; at + record_size <= block.size(); at += record_size) {
+            state.check(block.data() + at, index++);
+        }
+    }
+    if (reader.failed()) {
+        return reader.cut() ? check_status::cut : check_status::read_failed;
+    }
+    state.finish();
+    report.records = index;
+    report.torn_bytes = reader.torn_bytes();
+    report.bytes = index * record_size + report.torn_bytes;
+    return check_status::checked;
+}
+
+} // namespace nethist

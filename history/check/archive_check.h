@@ -1,0 +1,119 @@
+// The check of a whole archive (nethist --verify): one pass over its records that finds every
+// kind of damage an archive picks up over the years, with how many of each and where.
+//
+// - a torn tail: bytes after the last whole record (an append cut short);
+// - records that lost their place: sixty bytes whose stamp has no record's shape, shifted by a
+//   byte lost or added before them (the runs of them);
+// - calls with no real date or time (a month 13, a 30 February, an hour 24);
+// - calls whose fields do not read: a kilobyte field with no number, a direction neither "To"
+//   nor "Fr";
+// - calls with an amount that cannot be right: negative, not finite, or more than the field's
+//   seven characters can write;
+// - runs of records identical to a run earlier in the file, as two collectors that ran at once
+//   append the same calls twice;
+// - calls older than the call before them (out of time order), with the largest step back;
+// - gaps: days inside the archive's span with no call, in runs longer than a given number of
+//   days.
+//
+// Places are the 1-based record number and the byte offset where the record begins. Of each kind
+// the first few are kept, and all are counted. The archive is only read.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nethist {
+
+// Where a record is: its number in the file from 1, and the byte where it begins.
+struct record_place {
+    std::uint64_t record = 0;
+    std::uint64_t offset = 0;
+    bool operator==(const record_place&) const = default;
+};
+
+// The findings of one kind: how many, and the first few of them in file order.
+template <typename Finding> struct finding_list {
+    static constexpr std::size_t listed = 5;
+
+    std::uint64_t count = 0;
+    std::vector<Finding> first;
+
+    void add(const Finding& finding) {
+        ++count;
+        if (first.size() < listed) {
+            first.push_back(finding);
+        }
+    }
+};
+
+// A run of records, and for a doubled run the record its earlier copy begins with.
+struct record_run {
+    record_place at;
+    std::uint64_t records = 0;
+    std::uint64_t copy_of = 0; // record number; doubled runs only
+};
+
+// A record and the bytes of the field found wrong in it (the whole stamp for a stamp).
+enum class record_field { stamp, direction, k_sent, k_received, cps, minutes };
+struct field_finding {
+    record_place at;
+    record_field field = record_field::stamp;
+    std::string text; // the field's bytes as stored
+};
+
+// A call older than the one before it, by `seconds_back`.
+struct step_back {
+    record_place at;
+    std::int64_t seconds_back = 0;
+};
+
+// Days with no call, first and last inclusive, as day numbers.
+struct day_gap {
+    int first_day = 0;
+    int last_day = 0;
+};
+
+struct check_settings {
+    int gap_days = 3; // gaps of more days than this are findings
+};
+
+struct check_report {
+    std::uint64_t bytes = 0;
+    std::uint64_t records = 0;    // whole records
+    std::uint64_t calls = 0;      // records that are calls with a real date and time
+    std::optional<int> first_day; // of the calls with a real date
+    std::optional<int> last_day;
+    int gap_days = 3;
+
+    std::uint64_t torn_bytes = 0; // after the last whole record, at records * 60
+    std::uint64_t lost_records = 0;
+    finding_list<record_run> lost_runs;
+    finding_list<field_finding> bad_stamps;
+    finding_list<field_finding> unreadable_fields;
+    finding_list<field_finding> wrong_amounts;
+    std::uint64_t doubled_records = 0;
+    finding_list<record_run> doubled_runs;
+    finding_list<step_back> out_of_order;
+    std::optional<step_back> largest_step_back;
+    finding_list<day_gap> gaps;
+
+    // Nothing found of any kind.
+    bool clean() const;
+};
+
+enum class check_status {
+    checked,
+    read_failed, // a read error
+    cut,         // the file ended before the size it had when it was opened
+};
+
+// Reads `file` (open in binary mode at its start, and locked) to its end, or to `size` bytes
+// where the size is known, and checks every record. With a known size, a file that ends before
+// it was cut while it was read: the report is not whole then.
+check_status check_archive(std::FILE* file, std::optional<std::uint64_t> size,
+                           const check_settings& settings, check_report& report);
+
+} // namespace nethist

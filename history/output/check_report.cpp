@@ -1,0 +1,283 @@
+#include "output/check_report.h"
+
+#include <cinttypes>
+
+#include "archive/calendar.h"
+#include "output/json_text.h"
+
+namespace nethist {
+
+namespace {
+
+// `text` in double quotes, every byte that is not printable ASCII as \xNN.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte > 0x7e) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string count_of(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string place_text(const record_place& at) {
+    return "  record " + std::to_string(at.record) + " (byte " + std::to_string(at.offset) + "): ";
+}
+
+const char* field_name(record_field field) {
+    switch (field) {
+    case record_field::stamp:
+        return "stamp";
+    case record_field::direction:
+        return "direction";
+    case record_field::k_sent:
+        return "kilobytes sent";
+    case record_field::k_received:
+        return "kilobytes received";
+    case record_field::cps:
+        return "characters per second";
+    case record_field::minutes:
+        return "minutes";
+    }
+    return "";
+}
+
+const char* field_key(record_field field) {
+    switch (field) {
+    case record_field::stamp:
+        return "stamp";
+    case record_field::direction:
+        return "direction";
+    case record_field::k_sent:
+        return "k_sent";
+    case record_field::k_received:
+        return "k_received";
+    case record_field::cps:
+        return "cps";
+    case record_field::minutes:
+        return "minutes";
+    }
+    return "";
+}
+
+// "2 days 13:19:02", "1 day 00:00:01", "00:05:00".
+std::string duration_text(std::int64_t seconds) {
+    const std::int64_t days = seconds / 86400;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02" PRId64 ":%02" PRId64 ":%02" PRId64,
+                  seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60);
+    return days == 0 ? std::string(clock)
+                     : count_of(static_cast<std::uint64_t>(days), "day", "days") + " " + clock;
+}
+
+template <typename Finding, typename Line>
+void list_lines(std::string& out, const finding_list<Finding>& list, Line line) {
+    for (const Finding& finding : list.first) {
+        out += line(finding) + "\n";
+    }
+    if (list.count > list.first.size()) {
+        out += "  and " + std::to_string(list.count - list.first.size()) + " more\n";
+    }
+}
+
+std::string field_line(const field_finding& f) {
+    return place_text(f.at) + field_name(f.field) + " " + quoted(f.text);
+}
+
+std::string heading(const check_report& r, std::string_view name) {
+    std::string out =
+        quoted(name) + ": " + count_of(r.records, "record", "records") + " of 60 bytes";
+    if (r.torn_bytes > 0) {
+        out += " and " + count_of(r.torn_bytes, "byte", "bytes") + " more";
+    }
+    if (r.calls == 0) {
+        return out + ", no calls\n";
+    }
+    return out + ", " + count_of(r.calls, "call", "calls") + " from " +
+           iso_date_of_day(*r.first_day) + " to " + iso_date_of_day(*r.last_day) + "\n";
+}
+
+// The kinds of the records themselves: torn, lost, stamps, fields, amounts.
+int record_kinds_text(std::string& out, const check_report& r) {
+    int kinds = 0;
+    if (r.torn_bytes > 0) {
+        ++kinds;
+        out += "torn tail: the last " + count_of(r.torn_bytes, "byte", "bytes") + " (from byte " +
+               std::to_string(r.records * 60) + ") " + (r.torn_bytes == 1 ? "is" : "are") +
+               " not a whole record\n";
+    }
+    if (r.lost_records > 0) {
+        ++kinds;
+        out += "lost their place: " + count_of(r.lost_records, "record", "records") + " in " +
+               count_of(r.lost_runs.count, "run", "runs") +
+               " (a byte lost or added before each run)\n";
+        list_lines(out, r.lost_runs, [](const record_run& run) {
+            return place_text(run.at) + count_of(run.records, "record", "records");
+        });
+    }
+    const struct {
+        const finding_list<field_finding>& list;
+        const char* what;
+    } field_kinds[] = {{r.bad_stamps, "no real date or time"},
+                       {r.unreadable_fields, "fields that do not read"},
+                       {r.wrong_amounts, "amounts that cannot be right"}};
+    for (const auto& kind : field_kinds) {
+        if (kind.list.count > 0) {
+            ++kinds;
+            out +=
+                std::string(kind.what) + ": " + count_of(kind.list.count, "call", "calls") + "\n";
+            list_lines(out, kind.list, field_line);
+        }
+    }
+    return kinds;
+}
+
+// The kinds of the order of the records: doubled runs, time order, gaps.
+int order_kinds_text(std::string& out, const check_report& r) {
+    int kinds = 0;
+    if (r.doubled_runs.count > 0) {
+        ++kinds;
+        out += "appended twice: " + count_of(r.doubled_runs.count, "run", "runs") + " of " +
+               count_of(r.doubled_records, "record", "records") + " the same as earlier ones\n";
+        list_lines(out, r.doubled_runs, [](const record_run& run) {
+            return place_text(run.at) + count_of(run.records, "record", "records") +
+                   ", the same as from record " + std::to_string(run.copy_of);
+        });
+    }
+    if (r.out_of_order.count > 0) {
+        ++kinds;
+        out += "out of time order: " + count_of(r.out_of_order.count, "call", "calls") +
+               " older than the call before, the largest step back " +
+               duration_text(r.largest_step_back->seconds_back) + " at record " +
+               std::to_string(r.largest_step_back->at.record) + "\n";
+        list_lines(out, r.out_of_order, [](const step_back& step) {
+            return place_text(step.at) + duration_text(step.seconds_back) + " back";
+        });
+    }
+    if (r.gaps.count > 0) {
+        ++kinds;
+        out += "gaps of more than " +
+               count_of(static_cast<std::uint64_t>(r.gap_days), "day", "days") + ": " +
+               std::to_string(r.gaps.count) + "\n";
+        list_lines(out, r.gaps, [](const day_gap& gap) {
+            return "  " + iso_date_of_day(gap.first_day) + " to " + iso_date_of_day(gap.last_day) +
+                   " (" +
+                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day + 1), "day",
+                            "days") +
+                   " without a call)";
+        });
+    }
+    return kinds;
+}
+
+void place_json(json_writer& w, const record_place& at) {
+    w.key("record").number(at.record).key("offset").number(at.offset);
+}
+
+template <typename Finding, typename Members>
+void list_json(json_writer& w, std::string_view key, const finding_list<Finding>& list,
+               Members members) {
+    w.line_break()
+        .key(key)
+        .begin_object()
+        .key("count")
+        .number(list.count)
+        .key("listed")
+        .begin_array();
+    for (const Finding& finding : list.first) {
+        w.begin_object();
+        members(w, finding);
+        w.end_object();
+    }
+    w.end_array();
+}
+
+void field_json(json_writer& w, const field_finding& f) {
+    place_json(w, f.at);
+    w.key("field").string(field_key(f.field)).key("text").string(f.text);
+}
+
+void record_kinds_json(json_writer& w, const check_report& r) {
+    w.line_break().key("torn_bytes").number(r.torn_bytes);
+    list_json(w, "lost_place", r.lost_runs, [](json_writer& j, const record_run& run) {
+        place_json(j, run.at);
+        j.key("records").number(run.records);
+    });
+    w.key("records").number(r.lost_records).end_object();
+    list_json(w, "bad_stamps", r.bad_stamps, field_json);
+    w.end_object();
+    list_json(w, "unreadable_fields", r.unreadable_fields, field_json);
+    w.end_object();
+    list_json(w, "wrong_amounts", r.wrong_amounts, field_json);
+    w.end_object();
+}
+
+void order_kinds_json(json_writer& w, const check_report& r) {
+    list_json(w, "doubled_runs", r.doubled_runs, [](json_writer& j, const record_run& run) {
+        place_json(j, run.at);
+        j.key("records").number(run.records).key("copy_of").number(run.copy_of);
+    });
+    w.key("records").number(r.doubled_records).end_object();
+    list_json(w, "out_of_order", r.out_of_order, [](json_writer& j, const step_back& step) {
+        place_json(j, step.at);
+        j.key("seconds_back").number(step.seconds_back);
+    });
+    w.key("largest_step_back");
+    if (r.largest_step_back) {
+        w.begin_object();
+        place_json(w, r.largest_step_back->at);
+        w.key("seconds_back").number(r.largest_step_back->seconds_back).end_object();
+    } else {
+        w.null();
+    }
+    w.end_object();
+    list_json(w, "gaps", r.gaps, [](json_writer& j, const day_gap& gap) {
+        j.key("first_date").string(iso_date_of_day(gap.first_day));
+        j.key("last_date").string(iso_date_of_day(gap.last_day));
+        j.key("days").number(gap.last_day - gap.first_day + 1);
+    });
+    w.key("more_than_days").number(r.gap_days).end_object();
+}
+
+} // namespace
+
+std::string check_report_text(const check_report& report, std::string_view name) {
+    std::string out = heading(report, name);
+    const int kinds = record_kinds_text(out, report) + order_kinds_text(out, report);
+    out += kinds == 0
+               ? "no damage found\n"
+               : "damage of " + count_of(static_cast<std::uint64_t>(kinds), "kind", "kinds") +
+                     " found\n";
+    return out;
+}
+
+std::string check_report_json(const check_report& report, std::string_view name) {
+    std::string out;
+    json_writer w(out);
+    w.begin_object().key("format").string("nethist-verify/1");
+    w.line_break().key("file").string(name).key("bytes").number(report.bytes);
+    w.key("records").number(report.records).key("calls").number(report.calls);
+    w.key("first_date");
+    report.first_day ? w.string(iso_date_of_day(*report.first_day)) : w.null();
+    w.key("last_date");
+    report.last_day ? w.string(iso_date_of_day(*report.last_day)) : w.null();
+    w.key("clean").boolean(report.clean());
+    record_kinds_json(w, report);
+    order_kinds_json(w, report);
+    w.line_break().end_object();
+    return out + "\n";
+}
+
+} // namespace nethist

@@ -1,0 +1,129 @@
+// The check of an archive, on the edges the end-to-end cases do not reach: doubled runs near and
+// beyond the window, batches of two appends interleaved, gaps of exactly the limit, the largest
+// step back, and a file cut while it is checked.
+#include "check/archive_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/calendar.h"
+#include "records.h"
+#include "temp_file.h"
+
+namespace nethist {
+namespace {
+
+using history_test::record;
+
+// Record `n` of a run of calls a minute apart from 1994-03-01 00:00 on, all different.
+record call_number(int n) {
+    record r;
+    char text[16];
+    std::snprintf(text, sizeof text, "94/%02d/%02d", 3 + n / 1440 / 28, n / 1440 % 28 + 1);
+    r.date = text;
+    std::snprintf(text, sizeof text, "%02d:%02d:00", n / 60 % 24, n % 60);
+    r.time = text;
+    return r;
+}
+
+std::string calls(int first, int count) {
+    std::string bytes;
+    for (int n = first; n < first + count; ++n) {
+        bytes += call_number(n).bytes();
+    }
+    return bytes;
+}
+
+check_report check(const std::string& bytes, int gap_days = 3,
+                   std::optional<std::uint64_t> size = std::nullopt,
+                   check_status expected = check_status::checked) {
+    const history_test::temp_file file(bytes);
+    std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
+    EXPECT_NE(stream, nullptr);
+    check_report report;
+    EXPECT_EQ(check_archive(stream, size ? size : bytes.size(), {gap_days}, report), expected);
+    std::fclose(stream);
+    return report;
+}
+
+struct run_seen {
+    std::uint64_t record;
+    std::uint64_t records;
+    std::uint64_t copy_of;
+    bool operator==(const run_seen&) const = default;
+};
+
+std::vector<run_seen> doubled(const check_report& report) {
+    std::vector<run_seen> runs;
+    for (const record_run& run : report.doubled_runs.first) {
+        EXPECT_EQ(run.at.offset, (run.at.record - 1) * 60);
+        runs.push_back({run.at.record, run.records, run.copy_of});
+    }
+    return runs;
+}
+
+TEST(ArchiveCheck, DoubledRunsWhereverTheCopyBegins) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<run_seen> runs;
+    } cases[] = {
+        {"no copy", calls(0, 50), {}},
+        {"a copy right after", calls(0, 50) + calls(40, 10), {{51, 10, 41}}},
+        {"two appends' batches interleaved",
+         calls(0, 20) + calls(20, 5) + calls(20, 5) + calls(25, 5) + calls(25, 5),
+         {{26, 5, 21}, {36, 5, 31}}},
+        {"one record twice over", calls(0, 3) + calls(2, 1) + calls(2, 1), {{4, 2, 3}}},
+        {"a copy at the far end of the window", calls(0, 65535) + calls(0, 2), {{65536, 2, 1}}},
+        {"a copy beyond the window", calls(0, 65536) + calls(0, 1), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const check_report report = check(c.bytes);
+        EXPECT_EQ(doubled(report), c.runs);
+        std::uint64_t records = 0;
+        for (const run_seen& run : c.runs) {
+            records += run.records;
+        }
+        EXPECT_EQ(report.doubled_records, records);
+    }
+}
+
+TEST(ArchiveCheck, GapsOfMoreDaysThanTheLimitAndTheLargestStepBack) {
+    // Calls at noon on 1, 5 and 10 March, then back to 11:00 on 2 March and 13:00 on 1 March:
+    // no call on 3-4 March (2 days) and 6-9 March (4 days), and two steps back, the larger at
+    // record 4.
+    std::vector<record> records(5);
+    records[0].date = "94/03/01";
+    records[1].date = "94/03/05";
+    records[2].date = "94/03/10";
+    records[3].date = "94/03/02";
+    records[3].time = "11:00:00";
+    records[4].date = "94/03/01";
+    records[4].time = "13:00:00";
+    const std::string bytes = history_test::archive(records);
+    for (const auto& [limit, gaps] : {std::pair{4, 0u}, {3, 1u}, {2, 1u}, {1, 2u}}) {
+        EXPECT_EQ(check(bytes, limit).gaps.count, gaps) << "more than " << limit << " days";
+    }
+    const check_report three = check(bytes, 3);
+    ASSERT_EQ(three.gaps.count, 1u);
+    EXPECT_EQ(three.gaps.first[0].first_day, day_number({1994, 3, 6}));
+    EXPECT_EQ(three.gaps.first[0].last_day, day_number({1994, 3, 9}));
+    ASSERT_EQ(three.out_of_order.count, 2u);
+    EXPECT_EQ(three.out_of_order.first[0].at.record, 4u);
+    EXPECT_EQ(three.out_of_order.first[0].seconds_back, 8 * 86400 + 3600);
+    EXPECT_EQ(three.out_of_order.first[1].seconds_back, 22 * 3600);
+    EXPECT_EQ(three.largest_step_back->at.record, 4u);
+}
+
+// A file that proves shorter than the size it had when it was opened gives no report as if
+// whole.
+TEST(ArchiveCheck, AFileCutWhileCheckedIsNoReport) {
+    check(calls(0, 100), 3, 200 * 60, check_status::cut);
+}
+
+} // namespace
+} // namespace nethist
