@@ -30,20 +30,20 @@ class line_consumer final : public call_consumer {
     std::size_t segment_records() const override {
         return line_segment_records;
     }
-    void begin() override {
-        if (options_.output == output_kind::call_csv) {
-            write_csv_call_heading(out_);
-        } else if (options_.output == output_kind::call_list) {
-            write_list_heading(out_);
-        }
-    }
+    // The heading goes out with the first lines, or at the end of a file read without any: a
+    // file that cannot be read at all leaves no heading without rows behind.
+    void begin() override {}
     void add_records(unsigned worker, std::span<const char> records) override;
     void end_segment(unsigned worker) override {
+        write_heading();
         workers_[worker].lines.write_to(out_);
     }
     consumer_result finish(const scan_result& scanned, const call_source&) override {
         consumer_result result;
         result.read = scanned.read;
+        if (scanned.read) {
+            write_heading();
+        }
         for (const line_worker& w : workers_) {
             result.net_log_lines += w.count;
             result.bad_stamps += w.bad_stamps;
@@ -52,9 +52,23 @@ class line_consumer final : public call_consumer {
     }
 
   private:
+    // Segments end one at a time, in file order: the heading needs no lock.
+    void write_heading() {
+        if (heading_written_) {
+            return;
+        }
+        heading_written_ = true;
+        if (options_.output == output_kind::call_csv) {
+            write_csv_call_heading(out_);
+        } else if (options_.output == output_kind::call_list) {
+            write_list_heading(out_);
+        }
+    }
+
     const run_options& options_;
     std::FILE* out_;
     std::deque<line_worker> workers_;
+    bool heading_written_ = false;
 };
 
 void line_consumer::add_records(unsigned worker, std::span<const char> records) {

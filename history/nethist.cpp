@@ -24,6 +24,7 @@
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
+#include "verify_run.h"
 
 namespace nethist {
 
@@ -51,8 +52,9 @@ bool output_names_archive(const run_options& options, std::FILE* err) {
 // The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
 // machine. Nothing (after the message) when NETHIST_THREADS holds something else.
 std::optional<unsigned> thread_count(const run_options& options, std::FILE* err) {
+    // Set but empty, as "NETHIST_THREADS= nethist" leaves it, is the same as unset.
     const char* setting = std::getenv("NETHIST_THREADS");
-    if (setting == nullptr) {
+    if (setting == nullptr || *setting == '\0') {
         return default_threads(options, processor_count());
     }
     const std::optional<unsigned> chosen = parse_threads_setting(setting);
@@ -154,7 +156,11 @@ int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::
     }
     if (options.help || options.version) {
         std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
-        return flushed(out) ? exit_ok : exit_failure;
+        if (!flushed(out)) {
+            report_output_not_written(err);
+            return exit_failure;
+        }
+        return exit_ok;
     }
     // Output that goes to a file or a pipe is written in large blocks.
     if (!platform::is_terminal(out)) {
@@ -170,6 +176,9 @@ int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::
     archive_file archive;
     if (!open_archive(archive, options.file, err)) {
         return exit_failure;
+    }
+    if (is_check(options.output)) {
+        return verify_archive(options, archive, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
 }

@@ -12,11 +12,19 @@ namespace {
 
 using apply_result = std::optional<std::string>;
 
+// An argument as a message shows it: whole up to 40 characters, else its first 40 and "...", so
+// that a run given a huge argument by mistake answers with one short line.
+std::string echoed(std::string_view argument) {
+    constexpr std::size_t most = 40;
+    return argument.size() <= most ? std::string(argument)
+                                   : std::string(argument.substr(0, most)) + "...";
+}
+
 apply_result set_date(std::optional<int>& day, std::string& text, std::string_view argument,
                       bool first) {
     const std::optional<day_range> range = parse_date_argument(argument);
     if (!range) {
-        return "invalid date '" + std::string(argument) +
+        return "invalid date '" + echoed(argument) +
                "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)";
     }
     day = first ? range->first : range->last;
@@ -33,6 +41,21 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
     return std::nullopt;
 }
 
+// A number of days for --gap: digits only, 0 to the days of the century window's years.
+std::optional<int> parse_gap_days(std::string_view text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    int days = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        days = days * 10 + (c - '0');
+    }
+    return days <= 36524 ? std::optional<int>(days) : std::nullopt;
+}
+
 const option_spec options[] = {
     {"by", 'b', "GROUP",
      "summary by year, month (default), week, day, hour,\n"
@@ -40,7 +63,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
-             return "invalid group '" + std::string(a) +
+             return "invalid group '" + echoed(a) +
                     "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
@@ -106,6 +129,25 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.critical, a);
      }},
+    {"verify", '\0', "",
+     "check the whole archive for damage, say where it is\n"
+     "(exit status 1 when any is found)",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.requested.verify = true;
+         return std::nullopt;
+     }},
+    {"gap", '\0', "DAYS",
+     "with --verify: days without a call in runs of more\n"
+     "than DAYS are damage (default 3)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<int> days = parse_gap_days(a);
+         if (!days) {
+             return "invalid number of days '" + echoed(a) + "' (0 to 36524)";
+         }
+         o.gap_days = *days;
+         o.requested.gap = true;
+         return std::nullopt;
+     }},
     {"from", 'f', "DATE", "calls on or after DATE",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_date(o.select.first_day, o.from_text, a, true);
@@ -123,7 +165,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.node_number = parse_node_argument(a);
          if (!o.select.node_number) {
-             return "invalid node number '" + std::string(a) + "' (0 to 99999)";
+             return "invalid node number '" + echoed(a) + "' (0 to 99999)";
          }
          return std::nullopt;
      }},
@@ -134,7 +176,7 @@ const option_spec options[] = {
          } else if (a == "from") {
              o.select.direction = direction_choice::from;
          } else {
-             return "invalid direction '" + std::string(a) + "' (to or from)";
+             return "invalid direction '" + echoed(a) + "' (to or from)";
          }
          return std::nullopt;
      }},
@@ -149,7 +191,7 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.now = parse_date_time(a);
          if (!o.now) {
-             return "invalid date and time '" + std::string(a) +
+             return "invalid date and time '" + echoed(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
          return std::nullopt;
@@ -184,8 +226,8 @@ const option_spec* find_long(std::string_view name, std::string& message) {
         }
     }
     if (found == nullptr || ambiguous) {
-        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
-                  std::string(name) + "'";
+        message =
+            (ambiguous ? "ambiguous option '--" : "unrecognized option '--") + echoed(name) + "'";
         return nullptr;
     }
     return found;
@@ -247,7 +289,8 @@ parse_result check_health_outputs(const run_options& o) {
         return {};
     }
     const char* output = r.health ? "--health" : r.check ? "--check" : "--prometheus";
-    const char* other = r.list               ? "--list"
+    const char* other = r.verify             ? "--verify"
+                        : r.list             ? "--list"
                         : r.net_log          ? "--net-log"
                         : r.html_file        ? "--html"
                         : o.by               ? "--by"
@@ -266,9 +309,39 @@ parse_result check_health_outputs(const run_options& o) {
     return {};
 }
 
+// --verify checks the whole archive: it chooses no other output and takes no selection.
+parse_result check_verify(const run_options& o) {
+    const output_request& r = o.requested;
+    if (!r.verify) {
+        return r.gap ? parse_result{false, "--gap goes with --verify"} : parse_result{};
+    }
+    const selection& s = o.select;
+    const char* other = r.list                                 ? "--list"
+                        : r.csv                                ? "--csv"
+                        : r.net_log                            ? "--net-log"
+                        : r.html_file                          ? "--html"
+                        : r.bars                               ? "--bars"
+                        : o.by                                 ? "--by"
+                        : o.rounded                            ? "--rounded"
+                        : s.first_day                          ? "--from"
+                        : s.last_day                           ? "--to"
+                        : !s.network_prefix.empty()            ? "--network"
+                        : s.node_number                        ? "--node"
+                        : s.direction != direction_choice::any ? "--direction"
+                                                               : nullptr;
+    if (other != nullptr) {
+        return {false,
+                std::string("--verify checks the whole archive: it does not go with ") + other};
+    }
+    return {};
+}
+
 parse_result check_combination(const run_options& o) {
     if (parse_result health = check_health_outputs(o); !health.ok) {
         return health;
+    }
+    if (parse_result verify = check_verify(o); !verify.ok) {
+        return verify;
     }
     if (parse_result outputs = check_outputs(o); !outputs.ok) {
         return outputs;
@@ -285,7 +358,9 @@ parse_result check_combination(const run_options& o) {
 // The one output that the output options, checked, ask for.
 void choose_output(run_options& o) {
     const output_request& r = o.requested;
-    if (r.health) {
+    if (r.verify) {
+        o.output = output_kind::check_text;
+    } else if (r.health) {
         o.output = r.csv ? output_kind::health_csv : output_kind::health_table;
     } else if (r.check) {
         o.output = output_kind::health_check;
@@ -378,8 +453,8 @@ parse_result parse_one(argument_cursor& cursor, run_options& options) {
     const std::string_view argument = cursor.arguments[cursor.at];
     if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
         if (cursor.file_given) {
-            return {false, "only one FILE can be given ('" + options.file + "', '" +
-                               std::string(argument) + "')"};
+            return {false, "only one FILE can be given ('" + echoed(options.file) + "', '" +
+                               echoed(argument) + "')"};
         }
         options.file = argument;
         cursor.file_given = true;
@@ -513,8 +588,9 @@ std::string help_text() {
                    "--crit DAYS.\n\n",
                    default_window_days, plain_number(least_warning_days).c_str(),
                    plain_number(least_critical_days).c_str());
-    text += "Exit status: 0 when the file was read, 2 for a bad option or date, a file\n"
-            "that could not be read or a page that could not be written.\n";
+    text += "Exit status: 0 when the file was read, 1 when --verify found damage, 2 for\n"
+            "a bad option or date, a file that could not be read or a page that could not\n"
+            "be written.\n";
     return text;
 }
 

@@ -26,17 +26,24 @@ namespace nethist {
 
 // What a run writes.
 enum class output_kind {
-    summary_table, // the summary as a text table (without an output option)
-    summary_csv,   // --csv with --by: the summary rows as CSV
-    summary_page,  // --html FILE: the summary as an HTML page written to FILE
-    call_list,     // --list: the selected calls, one per line
-    call_csv,      // --csv without --by: the selected calls as CSV
-    net_log,       // --net-log: the selected calls as net.log lines, for vantor
-    health_table,  // --health: the link health of every node as a text table
-    health_csv,    // --health --csv: the same rows as CSV
-    health_check,  // --check: the link health as a monitoring check's status line
-    health_metrics // --prometheus FILE: the link health as metrics written to FILE
+    summary_table,  // the summary as a text table (without an output option)
+    summary_csv,    // --csv with --by: the summary rows as CSV
+    summary_page,   // --html FILE: the summary as an HTML page written to FILE
+    call_list,      // --list: the selected calls, one per line
+    call_csv,       // --csv without --by: the selected calls as CSV
+    net_log,        // --net-log: the selected calls as net.log lines, for vantor
+    health_table,   // --health: the link health of every node as a text table
+    health_csv,     // --health --csv: the same rows as CSV
+    health_check,   // --check: the link health as a monitoring check's status line
+    health_metrics, // --prometheus FILE: the link health as metrics written to FILE
+    check_text,     // --verify: the check of the whole archive, for people
+    check_json,     // --verify --json: the check as one JSON document, for scripts
 };
+
+// The outputs of --verify, which checks the whole archive rather than read its calls.
+constexpr bool is_check(output_kind kind) {
+    return kind == output_kind::check_text || kind == output_kind::check_json;
+}
 
 // The outputs that total the calls per group rather than write each call.
 constexpr bool is_summary(output_kind kind) {
@@ -62,6 +69,8 @@ struct output_request {
     bool health = false;
     bool check = false;
     std::optional<std::string> prometheus_file;
+    bool verify = false;
+    bool gap = false; // --gap was given
 };
 
 struct run_options {
@@ -73,6 +82,7 @@ struct run_options {
     std::string output_file;         // summary_page, health_metrics: the file written
     fixed_limits limits;             // --warn, --crit: the limits of link health for every node
     std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
+    int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;

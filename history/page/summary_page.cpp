@@ -29,28 +29,37 @@ chart_spec empty_chart(std::string css_class, std::string label, std::string uni
 
 // The charts of the page, before their figures are added.
 std::vector<chart_spec> empty_charts(const std::string& group_noun) {
-    return {empty_chart("kilobytes", "Kilobytes sent and received per " + group_noun, "K", 300,
-                        "sent", "received"),
-            empty_chart("calls", "Calls to and from per " + group_noun, "calls", 200, "to",
-                        "from")};
+    return {
+        empty_chart("kilobytes", "Kilobytes sent and received per " + group_noun, "K", 300, "sent",
+                    "received"),
+        empty_chart("calls", "Calls to and from per " + group_noun, "calls", 200, "to", "from")};
 }
 
-void add_group(std::vector<chart_spec>& charts, const summary_cells& cells, std::string label,
-               const summary_row& row, const std::vector<std::string>& line) {
+// The group's name as the table's first cells show it: "1994-03", "Corvanet", "00417 Corvanet".
+std::string label_of(const summary_cells& cells, const std::vector<std::string>& line) {
+    std::string label = line[cells.at(summary_column::group)];
+    const std::size_t network = cells.at(summary_column::network);
+    if (network < line.size() && !line[network].empty()) {
+        label += " " + line[network];
+    }
+    return label;
+}
+
+// The row's figures in both charts, with the table's texts of them.
+void add_group(std::vector<chart_spec>& charts, const summary_cells& cells, const summary& s,
+               const summary_row& row) {
+    const std::vector<std::string> line = summary_row_cells(s, row);
+    const std::string label = label_of(cells, line);
     chart_spec& kilobytes = charts[0];
     chart_spec& calls = charts[1];
     kilobytes.groups.push_back(label);
     kilobytes.lower.values.push_back({row.k_sent, line[cells.at(summary_column::k_sent)]});
     kilobytes.upper.values.push_back({row.k_received, line[cells.at(summary_column::k_received)]});
-    calls.groups.push_back(std::move(label));
+    calls.groups.push_back(label);
     calls.lower.values.push_back(
         {static_cast<double>(row.calls_to), line[cells.at(summary_column::calls_to)]});
     calls.upper.values.push_back(
         {static_cast<double>(row.calls_from), line[cells.at(summary_column::calls_from)]});
-}
-
-std::string label_of(const summary& s, const summary_row& row) {
-    return s.by == grouping::node ? row.label + " " + row.network : row.label;
 }
 
 // Kilobytes sent and received, by which the largest groups are charted; a damaged figure that is
@@ -60,8 +69,9 @@ double kilobytes_of(const summary_row& row) {
     return std::isnan(k) ? -std::numeric_limits<double>::infinity() : k;
 }
 
-// The `count` rows of most kilobytes, of equal ones the first, in the table's order. Only those
-// few are held, whatever the number of rows.
+// The `count` rows of most kilobytes, of equal ones the first, in the table's order; never the
+// row of others that the summary may end in. Only those few are held, whatever the number of
+// rows.
 std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     const auto before = [&s](std::size_t a, std::size_t b) {
         const double ka = kilobytes_of(s.rows[a]);
@@ -70,6 +80,9 @@ std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     };
     std::vector<std::size_t> kept; // largest first
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        if (s.rows[i].others) {
+            continue;
+        }
         if (kept.size() == count) {
             if (!before(i, kept.back())) {
                 continue;
@@ -82,17 +95,29 @@ std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
     return kept;
 }
 
-// The largest rows, and the rest as one group "others".
+// "Charted: the 24 nodes of most kilobytes sent and received, and the other 276 together as
+// "others"; the table lists every one." The summary's own row of others holds many groups: with
+// it the rest is not counted.
+std::string folded_note(const summary& s, std::size_t kept) {
+    const bool summary_others = !s.rows.empty() && s.rows.back().others;
+    const std::string rest =
+        summary_others ? "the rest" : "the other " + std::to_string(s.rows.size() - kept);
+    return "Charted: the " + std::to_string(kept) + " " + std::string(grouping_name(s.by)) +
+           "s of most kilobytes sent and received, and " + rest + " together as \"" +
+           std::string(others_label) + "\"; the table lists every one.";
+}
+
+// The largest rows, and the rest as one group of others.
 std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cells) {
     std::vector<chart_spec> charts = empty_charts(std::string(grouping_name(s.by)));
     const std::vector<std::size_t> kept = largest_rows(s, chart_group_limit - 1);
     summary_row others;
-    others.label = "others";
+    others.others = true;
     std::size_t next = 0;
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
         const summary_row& row = s.rows[i];
         if (next < kept.size() && kept[next] == i) {
-            add_group(charts, cells, label_of(s, row), row, summary_row_cells(s, row));
+            add_group(charts, cells, s, row);
             ++next;
             continue;
         }
@@ -101,26 +126,22 @@ std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cel
         others.k_sent += row.k_sent;
         others.k_received += row.k_received;
     }
-    add_group(charts, cells, others.label, others, summary_row_cells(s, others));
-    const std::string plural = std::string(grouping_name(s.by)) + "s";
-    const std::string note = "Charted: the " + std::to_string(kept.size()) + " " + plural +
-                             " of most kilobytes sent and received, and the other " +
-                             std::to_string(s.rows.size() - kept.size()) +
-                             " together as \"others\"; the table lists every one.";
+    add_group(charts, cells, s, others);
+    const std::string note = folded_note(s, kept.size());
     for (chart_spec& chart : charts) {
         chart.note = note;
     }
     return charts;
 }
 
-// The kilobytes and the calls of every row, with the table's texts of them.
+// The kilobytes and the calls of every row.
 std::vector<chart_spec> summary_charts(const summary& s, const summary_cells& cells) {
     if (!is_time_grouping(s.by) && s.rows.size() > chart_group_limit) {
         return folded_charts(s, cells);
     }
     std::vector<chart_spec> charts = empty_charts(std::string(grouping_name(s.by)));
     for (const summary_row& row : s.rows) {
-        add_group(charts, cells, label_of(s, row), row, summary_row_cells(s, row));
+        add_group(charts, cells, s, row);
     }
     if (is_time_grouping(s.by) && s.rows.size() > bar_limit) {
         for (chart_spec& chart : charts) {

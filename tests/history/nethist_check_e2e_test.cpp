@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,6 +103,133 @@ TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {
                {0, "",
                 "nethist: warning: 5 records of \"netlog.vtb\" have lost their place from byte 0 "
                 "on (a byte lost or added before them) and were left out\n"});
+}
+
+// The sample as netcollect collects it is whole: nothing to report, exit status 0.
+TEST(NethistVerify, TheSampleIsClean) {
+    expect_run({{"netlog.vtb", sample_archive()}}, {"--verify"},
+               {0,
+                "\"netlog.vtb\": 33 records of 60 bytes, 33 calls from 1994-03-14 to "
+                "1994-03-16\n"
+                "no damage found\n",
+                ""});
+}
+
+record call_on(const char* date, const char* time = "12:00:00") {
+    record r;
+    r.date = date;
+    r.time = time;
+    return r;
+}
+
+// An archive with damage of every kind: a call of no real date, a direction and a kilobyte
+// field that do not read, an amount that cannot be right, no call for five days, two records
+// appended twice (which steps back in time), and at the end a record shifted by a lost byte and
+// the torn tail that the shift leaves.
+std::string damaged_archive() {
+    std::vector<record> r = {call_on("94/03/01"),
+                             call_on("94/03/02"),
+                             call_on("94/02/30"),
+                             call_on("94/03/03"),
+                             call_on("94/03/03", "13:00:00"),
+                             call_on("94/03/04"),
+                             call_on("94/03/10")};
+    r[3].direction = "Xx";
+    r[4].sent = "   abcK";
+    r[5].received = "  -500K";
+    r.push_back(r[5]);
+    r.push_back(r[6]);
+    r.push_back(call_on("94/03/11"));
+    std::string shifted = call_on("94/03/11", "13:00:00").bytes() + call_on("94/03/12").bytes();
+    shifted.erase(5, 1);
+    return history_test::archive(r) + shifted;
+}
+
+TEST(NethistVerify, EveryKindOfDamageWithItsPlaces) {
+    expect_run(
+        {{"netlog.vtb", damaged_archive()}}, {"--verify"},
+        {1,
+         "\"netlog.vtb\": 11 records of 60 bytes and 59 bytes more, 9 calls from 1994-03-01 to "
+         "1994-03-11\n"
+         "torn tail: the last 59 bytes (from byte 660) are not a whole record\n"
+         "lost their place: 1 record in 1 run (a byte lost or added before each run)\n"
+         "  record 11 (byte 600): 1 record\n"
+         "no real date or time: 1 call\n"
+         "  record 3 (byte 120): stamp \"94/02/3012:00:00\"\n"
+         "fields that do not read: 2 calls\n"
+         "  record 4 (byte 180): direction \"Xx\"\n"
+         "  record 5 (byte 240): kilobytes sent \"   abcK\"\n"
+         "amounts that cannot be right: 2 calls\n"
+         "  record 6 (byte 300): kilobytes received \"  -500K\"\n"
+         "  record 8 (byte 420): kilobytes received \"  -500K\"\n"
+         "appended twice: 1 run of 2 records the same as earlier ones\n"
+         "  record 8 (byte 420): 2 records, the same as from record 6\n"
+         "out of time order: 1 call older than the call before, the largest step back 6 days "
+         "00:00:00 at record 8\n"
+         "  record 8 (byte 420): 6 days 00:00:00 back\n"
+         "gaps of more than 3 days: 1\n"
+         "  1994-03-05 to 1994-03-09 (5 days without a call)\n"
+         "damage of 8 kinds found\n",
+         ""});
+}
+
+// Of each kind the first five places are listed and the rest counted; --gap sets the longest
+// run of days without a call that is no damage; bytes of the archive are shown escaped.
+TEST(NethistVerify, FirstFiveListedTheRestCountedAndTheGapLimit) {
+    std::vector<record> r;
+    for (const char* day : {"01", "02", "03", "04", "05", "06", "07"}) {
+        r.push_back(call_on((std::string("94/03/") + day).c_str()));
+        r.back().direction = "\x1b[";
+    }
+    r.push_back(call_on("94/03/09"));
+    const std::string listed = "  record %d (byte %d): direction \"\\x1b[\"\n";
+    std::string out = "\"netlog.vtb\": 8 records of 60 bytes, 8 calls from 1994-03-01 to "
+                      "1994-03-09\n"
+                      "fields that do not read: 7 calls\n";
+    for (int i = 0; i < 5; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, listed.c_str(), i + 1, i * 60);
+        out += line;
+    }
+    out += "  and 2 more\n";
+    expect_run({{"netlog.vtb", history_test::archive(r)}}, {"--verify"},
+               {1, out + "damage of 1 kind found\n", ""});
+    expect_run({{"netlog.vtb", history_test::archive(r)}}, {"--verify", "--gap", "0"},
+               {1,
+                out + "gaps of more than 0 days: 1\n"
+                      "  1994-03-08 to 1994-03-08 (1 day without a call)\n"
+                      "damage of 2 kinds found\n",
+                ""});
+}
+
+TEST(NethistVerify, AnArchiveThatCannotBeReadAndOptionsThatDoNotGoWithIt) {
+    expect_run({}, {"--verify"}, {2, "", "I could not open the file \"netlog.vtb\"\n"});
+    const std::string hint = "Try 'nethist --help' for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--gap", "5"}, "--gap goes with --verify"},
+        {{"--verify", "--gap", "-1"}, "invalid number of days '-1' (0 to 36524)"},
+        {{"--verify", "--gap", "36525"}, "invalid number of days '36525' (0 to 36524)"},
+        {{"--verify", "--list"}, "--verify checks the whole archive: it does not go with --list"},
+        {{"--verify", "--by", "day"},
+         "--verify checks the whole archive: it does not go with --by"},
+        {{"--verify", "--from", "94"},
+         "--verify checks the whole archive: it does not go with --from"},
+    };
+    for (const auto& c : cases) {
+        expect_run({}, c.args, {2, "", "nethist: " + c.message + "\n" + hint});
+    }
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only from here: Windows opens no directory as a file to read";
+    }
+    e2e::scratch_dir dir;
+    fs::create_directory(dir.path() / "netlog.vtb");
+    const e2e::run_result result = e2e::run(nethist, {"--verify"}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
+    EXPECT_EQ(result.status, 2);
 }
 
 } // namespace

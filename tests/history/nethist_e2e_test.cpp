@@ -218,10 +218,32 @@ TEST(NethistErrors, FilesThatCannotBeOpenedOrRead) {
     }
     e2e::scratch_dir dir;
     fs::create_directory(dir.path() / "netlog.vtb");
-    const e2e::run_result result = e2e::run(nethist, {}, dir.path());
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
-    EXPECT_EQ(result.status, 2);
+    // Nothing at all on standard output, not even the heading of the CSV or the list.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"--csv"}, {"--list"}, {"--net-log"}}) {
+        const e2e::run_result result = e2e::run(nethist, args, dir.path());
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
+        EXPECT_EQ(result.status, 2);
+    }
+}
+
+// Standard output on a full disk: every output says so and exits 2, the help and the version
+// too.
+TEST(NethistErrors, OutputToAFullDisk) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: /dev/full";
+    }
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", history_test::archive(small));
+    for (const char* args : {"--help", "--version", "", "--list", "--csv --by day", "--verify"}) {
+        SCOPED_TRACE(args);
+        const e2e::run_result result = e2e::run(
+            "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", nethist.string()},
+            dir.path());
+        EXPECT_EQ(result.err, "I could not write to standard output\n");
+        EXPECT_EQ(result.status, 2);
+    }
 }
 
 TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
@@ -238,8 +260,14 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--list", "--net-log"},
          "nethist: --list, --csv and --net-log each choose the output: give one of them\n"},
         {{"--by", "minute"},
-         "nethist: invalid group 'minute' (year, month, week, day, hour, weekday, network or node)\n"},
+         "nethist: invalid group 'minute' (year, month, week, day, hour, weekday, network or "
+         "node)\n"},
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
+        {{"--from", std::string(100000, '9')},
+         "nethist: invalid date '" + std::string(40, '9') +
+             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
+        {{"--" + std::string(1000, 'x')},
+         "nethist: unrecognized option '--" + std::string(40, 'x') + "...'\n"},
         {{"--now", "2026-12-20T25:00"},
          "nethist: invalid date and time '2026-12-20T25:00' (yyyy-mm-ddThh:mm, "
          "yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)\n"},
@@ -309,7 +337,7 @@ TEST(NethistErrors, ThreadsSettingThatIsNoNumberOfThreads) {
                                   "\", not a number of threads from 1 to 64\n");
         EXPECT_EQ(result.status, 2);
     }
-    for (const char* setting : {"1", "08", "64"}) {
+    for (const char* setting : {"1", "08", "64", ""}) { // set but empty: as if unset
         SCOPED_TRACE(setting);
         e2e::scratch_dir dir;
         dir.write_all(files);

@@ -148,6 +148,39 @@ TEST(SummaryPage, OthersHoldTheRestOfANodeSummary) {
               std::string::npos);
 }
 
+// A summary cut to its top rows ends in a row of others: charted as it is when the chart has
+// room, else added to the page's own others, and never charted beside them.
+TEST(SummaryPage, TheSummarysOwnOthersRowJoinsTheOthers) {
+    for (const std::size_t top : {10, 30}) {
+        std::vector<double> kilobytes;
+        for (std::size_t i = 0; i < top; ++i) {
+            kilobytes.push_back(static_cast<double>(100 + i));
+        }
+        kilobytes.push_back(100000); // the others: more than any one row
+        summary s = summary_of(grouping::network, kilobytes);
+        s.rows.back().others = true;
+        const std::string page = page_of(s);
+        std::string note;
+        const std::vector<std::string> charted = kilobyte_bars(page, note);
+        std::vector<std::string> expected =
+            top == 10 ? groups(0, 9)
+                      : groups(static_cast<int>(top) - 24, static_cast<int>(top) - 1);
+        EXPECT_EQ(charted, expected) << top;
+        EXPECT_EQ(count_of(page, "<title>others: "), 2U) << top;
+        if (top == 30) {
+            // 100 + ... + 105 of the six smallest, and the summary's others.
+            EXPECT_NE(page.find("<title>others: K sent 100615, K received 7</title>"),
+                      std::string::npos);
+            EXPECT_EQ(note, "Charted: the 24 networks of most kilobytes sent and received, and "
+                            "the rest together as &quot;others&quot;; the table lists every one.");
+        } else {
+            EXPECT_NE(page.find("<title>others: K sent 100000, K received 1</title>"),
+                      std::string::npos);
+            EXPECT_EQ(note, "");
+        }
+    }
+}
+
 // Time keeps every group: bars up to 92 of them, areas beyond.
 TEST(SummaryPage, TimeSummariesKeepEveryGroupAndLongOnesAreAreas) {
     const struct {
