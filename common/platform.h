@@ -9,6 +9,7 @@
 // - whether a stream is a terminal;
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
 //   open file at once;
+// - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
 // - the machine's local date and time.
 #pragma once
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +78,19 @@ bool is_terminal(std::FILE* file);
 // read one file so at once. The number of bytes read, or nothing on a read error.
 std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* buffer,
                                    std::size_t size);
+
+// The arguments after the program's name, as UTF-8. POSIX systems hand them over as the bytes
+// typed, which a UTF-8 terminal makes UTF-8; Windows keeps them as UTF-16, and `argv` holds them
+// in the ANSI code page, which cannot hold every character: they are taken from the UTF-16
+// command line instead.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// Makes UTF-8 text written to `file` show right where `file` is a console. On Windows the console
+// shows its output code page, so that is UTF-8 while the program runs (the one it had is set back
+// when the program ends; for standard error as well), and the stream is given a buffer of its
+// own, so that a character's bytes reach the console in one write. Elsewhere, and where `file` is
+// no console, nothing changes: terminals take the bytes as they are written.
+void show_utf8_on_console(std::FILE* file);
 
 struct local_time {
     int year = 1970;

@@ -136,6 +136,16 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     return got;
 }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+void show_utf8_on_console(std::FILE*) {}
+
 local_time local_time_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};

@@ -9,9 +9,13 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -161,6 +165,64 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
         got += n;
     }
     return got;
+}
+
+namespace {
+
+std::string utf8_of(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return {};
+    }
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+    converted.pop_back(); // the terminating zero
+    return converted;
+}
+
+// The console's output code page before show_utf8_on_console; 0 while it is unchanged.
+UINT console_code_page = 0;
+
+void restore_console_code_page() {
+    SetConsoleOutputCP(console_code_page);
+}
+
+} // namespace
+
+// CommandLineToArgvW splits the command line as the C library splits it into argv; should the two
+// ever count differently, argv is taken as it is.
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide != nullptr && count == argc) {
+        for (int i = 1; i < count; ++i) {
+            arguments.push_back(utf8_of(wide[i]));
+        }
+    } else {
+        for (int i = 1; i < argc; ++i) {
+            arguments.emplace_back(argv[i]);
+        }
+    }
+    if (wide != nullptr) {
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
+void show_utf8_on_console(std::FILE* file) {
+    if (!is_terminal(file)) {
+        return;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, std::size_t{1} << 16);
+    const UINT current = GetConsoleOutputCP();
+    if (current == 0 || current == CP_UTF8 || console_code_page != 0) {
+        return;
+    }
+    if (SetConsoleOutputCP(CP_UTF8) != 0) {
+        console_code_page = current;
+        std::atexit(restore_console_code_page);
+    }
 }
 
 local_time local_time_now() {

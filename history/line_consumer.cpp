@@ -6,6 +6,7 @@
 #include "output/call_output.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -17,7 +18,9 @@ constexpr std::size_t line_segment_records = 1024;
 // A worker of a run that writes the selected calls; each in cache lines of its own, since it
 // changes for every call.
 struct alignas(64) line_worker {
+    explicit line_worker(text_encoding encoding) : names(encoding) {}
     block_writer lines{nullptr};
+    shown_names names;       // the network names of the list and the CSV, made once per name
     std::uint64_t count = 0; // net.log lines written
     std::uint64_t bad_stamps = 0;
 };
@@ -25,7 +28,11 @@ struct alignas(64) line_worker {
 class line_consumer final : public call_consumer {
   public:
     line_consumer(const run_options& options, std::FILE* out, unsigned workers)
-        : options_(options), out_(out), workers_(workers) {}
+        : options_(options), out_(out) {
+        for (unsigned i = 0; i < workers; ++i) {
+            workers_.emplace_back(options.select.encoding);
+        }
+    }
 
     std::size_t segment_records() const override {
         return line_segment_records;
@@ -77,9 +84,9 @@ void line_consumer::add_records(unsigned worker, std::span<const char> records) 
     const bool rounded = options_.rounded;
     w.bad_stamps += visit_calls(records, options_.select, [&](const call& c) {
         if (kind == output_kind::call_csv) {
-            write_csv_call(w.lines, c, rounded);
+            write_csv_call(w.lines, c, rounded, w.names);
         } else if (kind == output_kind::call_list) {
-            write_list_line(w.lines, c, rounded);
+            write_list_line(w.lines, c, rounded, w.names);
         } else {
             write_net_log_line(w.lines, c);
             ++w.count;

@@ -161,6 +161,19 @@ const option_spec options[] = {
          o.select.network_prefix = a;
          return std::nullopt;
      }},
+    {"encoding", '\0', "NAME",
+     "how the archive's names are read: auto (default: UTF-8\n"
+     "where they are, else cp437), cp437, cp850, cp866,\n"
+     "cp1252, latin1 or utf-8",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<text_encoding> encoding = encoding_named(a);
+         if (!encoding) {
+             return "invalid encoding '" + std::string(a) + "' (" + std::string(encoding_names()) +
+                    ")";
+         }
+         o.select.encoding = *encoding;
+         return std::nullopt;
+     }},
     {"node", '\0', "N", "calls of node number N (417 or 00417)",
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.node_number = parse_node_argument(a);

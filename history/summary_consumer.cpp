@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "output/csv_output.h"
+#include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
 
@@ -59,6 +60,8 @@ consumer_result summary_consumer::finish(const scan_result& scanned, const call_
         result.read = false;
         return result;
     }
+    // Every writer of the summary shows the names decoded, with controls made visible.
+    show_names(*s, options_.select.encoding);
     result.failed = write(*s);
     return result;
 }

@@ -25,10 +25,6 @@ int number_of(std::string_view digits) {
     return value;
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The pieces of a date split at `separator`: a year of `year_digits` digits, then pieces of two.
 std::optional<day_range> range_of(std::string_view text, char separator, std::size_t year_digits) {
     std::string_view pieces[3];
@@ -144,16 +140,9 @@ bool selects(const selection& s, const call& c) {
     if (s.node_number && c.node_number != *s.node_number) {
         return false;
     }
-    if (!s.network_prefix.empty()) {
-        const std::string_view name = c.network();
-        if (name.size() < s.network_prefix.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < s.network_prefix.size(); ++i) {
-            if (lower(name[i]) != lower(s.network_prefix[i])) {
-                return false;
-            }
-        }
+    if (!s.network_prefix.empty() &&
+        !begins_with_ignoring_case(c.network(), s.encoding, s.network_prefix)) {
+        return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archive/call_record.h"
+#include "archive/text_encoding.h"
 
 namespace nethist {
 
@@ -36,9 +37,12 @@ enum class direction_choice { any, to, from };
 struct selection {
     std::optional<int> first_day;
     std::optional<int> last_day;
-    std::string network_prefix; // compared ignoring the case of ASCII letters; empty takes all
+    // The beginning of the network names taken, UTF-8 as typed: compared with the names read in
+    // `encoding`, ignoring the case of letters; empty takes all.
+    std::string network_prefix;
     std::optional<std::int32_t> node_number;
     direction_choice direction = direction_choice::any;
+    text_encoding encoding = text_encoding::automatic; // how the archive's names are read
 };
 
 bool selects(const selection& s, const call& c);

@@ -67,16 +67,12 @@ char* put_list_minutes(char* at, double value, bool rounded) {
 
 // The list line of a call without its newline, at `at` (which has block_writer::line_room
 // bytes); gives its end.
-char* put_list_line(char* at, const call& c, bool rounded) {
+char* put_list_line(char* at, const call& c, bool rounded, shown_names& names) {
     at = put_date_and_time(at, c.date, c.seconds, ' ');
     at = put_text(at, c.to_call ? " To   " : " From ");
-    at = put_text(at, c.node_text());
+    at = put_shown_node(at, c, names);
     *at++ = ' ';
-    const std::string_view network = c.network();
-    at = put_text(at, network);
-    for (std::size_t i = network.size(); i < 14; ++i) {
-        *at++ = ' ';
-    }
+    at = put_text(at, names.of(c.network()).list_cell);
     *at++ = ' ';
     at = put_padded_number(at, c.k_sent, 8);
     *at++ = ' ';
@@ -86,19 +82,38 @@ char* put_list_line(char* at, const call& c, bool rounded) {
     return put_list_minutes(at, rounded ? c.rounded_minutes : c.minutes, rounded);
 }
 
-static_assert(block_writer::line_room > 4 * number_room + 200, "a whole line fits");
+// A shown name of 15 characters takes at most 4 bytes each.
+static_assert(block_writer::line_room > 4 * number_room + 400, "a whole line fits");
+
+// True when every byte is printable ASCII (0x20-0x7E).
+bool printable_ascii(std::string_view text) {
+    for (const char b : text) {
+        if (b < 0x20 || b > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
-void write_list_line(std::FILE* out, const call& c, bool rounded) {
+char* put_shown_node(char* at, const call& c, shown_names& names) {
+    const std::string_view node = c.node_text();
+    if (c.node_number >= 0 || printable_ascii(node)) {
+        return put_text(at, node);
+    }
+    return put_text(at, padded_to_width(names.of(node).text, node.size()));
+}
+
+void write_list_line(std::FILE* out, const call& c, bool rounded, shown_names& names) {
     std::array<char, block_writer::line_room> line;
-    char* end = put_list_line(line.data(), c, rounded);
+    char* end = put_list_line(line.data(), c, rounded, names);
     *end++ = '\n';
     std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
 }
 
-void write_list_line(block_writer& out, const call& c, bool rounded) {
-    out.end_line(put_list_line(out.room(), c, rounded));
+void write_list_line(block_writer& out, const call& c, bool rounded, shown_names& names) {
+    out.end_line(put_list_line(out.room(), c, rounded, names));
 }
 
 namespace {
@@ -110,17 +125,28 @@ char* put_net_log_line(char* at, const call& c) {
     return put_text(at + net_log::fixed_width, c.network());
 }
 
+// The control bytes of the line from `first` to `end` made spaces.
+char* without_controls(char* first, char* end) {
+    for (char* at = first; at != end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 || byte == 0x7F) {
+            *at = ' ';
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 void write_net_log_line(std::FILE* out, const call& c) {
     std::array<char, block_writer::line_room> line;
-    char* end = put_net_log_line(line.data(), c);
+    char* end = without_controls(line.data(), put_net_log_line(line.data(), c));
     *end++ = '\n';
     std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
 }
 
 void write_net_log_line(block_writer& out, const call& c) {
-    out.end_line(put_net_log_line(out.room(), c));
+    out.end_line(without_controls(out.room(), put_net_log_line(out.room(), c)));
 }
 
 } // namespace nethist

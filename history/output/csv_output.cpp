@@ -3,12 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "output/call_output.h"
 #include "output/output_text.h"
-#include "record_layout.h"
 
 namespace nethist {
 
@@ -43,44 +41,18 @@ std::string csv_field(std::string_view text) {
 
 namespace {
 
-// Each byte of the word that is a comma, a quote, a carriage return or a line feed made other
-// than 0, each other byte 0 (the exact form of the test for a zero byte: no false bytes).
-std::uint64_t special_bytes(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t low = ones * 0x7F;
-    std::uint64_t found = 0;
-    for (const std::uint64_t c : {ones * ',', ones * '"', ones * '\r', ones * '\n'}) {
-        const std::uint64_t x = word ^ c; // 0 where the byte is c
-        found |= ~(((x & low) + low) | x | low);
-    }
-    return found;
-}
-
-// The network field: the record's 15 bytes looked at in two words (the spaces after the name
-// need no quotes, so the whole field needs them when the name does) and copied in one piece of
-// 16 bytes, of which the name's are kept.
-char* put_network_field(char* at, const call& c) {
-    const std::string_view name = c.network();
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    std::memcpy(&first, c.record, 8);
-    std::memcpy(&last, c.record + 7, 8);
-    if ((special_bytes(first) | special_bytes(last)) != 0) {
-        return put_csv_field(at, name);
-    }
-    static_assert(record_layout::network.offset == 0 && record_layout::record_size >= 16);
-    std::memcpy(at, c.record, 16);
-    return at + name.size();
-}
-
 // The line of a call without its newline, at `at` (which has block_writer::line_room bytes);
 // gives its end.
-char* put_csv_call(char* at, const call& c, bool rounded) {
+char* put_csv_call(char* at, const call& c, bool rounded, shown_names& names) {
     at = put_date_and_time(at, c.date, c.seconds, ',');
     at = put_text(at, c.to_call ? ",To," : ",From,");
-    at = put_csv_field(at, c.node_text());
+    if (c.node_number >= 0) {
+        at = put_text(at, c.node_text());
+    } else {
+        at = put_csv_field(at, names.of(c.node_text()).text);
+    }
     *at++ = ',';
-    at = put_network_field(at, c);
+    at = put_text(at, names.of(c.network()).csv_field);
     *at++ = ',';
     at = put_number(at, c.k_sent);
     *at++ = ',';
@@ -92,19 +64,20 @@ char* put_csv_call(char* at, const call& c, bool rounded) {
                    : put_minutes_number(at, c.minutes, c.minutes_tenths);
 }
 
-static_assert(block_writer::line_room > 4 * number_room + 100, "a whole line fits");
+// A shown name of 15 characters, quoted, takes at most 62 bytes.
+static_assert(block_writer::line_room > 4 * number_room + 200, "a whole line fits");
 
 } // namespace
 
-void write_csv_call(std::FILE* out, const call& c, bool rounded) {
+void write_csv_call(std::FILE* out, const call& c, bool rounded, shown_names& names) {
     std::array<char, block_writer::line_room> line;
-    char* end = put_csv_call(line.data(), c, rounded);
+    char* end = put_csv_call(line.data(), c, rounded, names);
     *end++ = '\n';
     std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
 }
 
-void write_csv_call(block_writer& out, const call& c, bool rounded) {
-    out.end_line(put_csv_call(out.room(), c, rounded));
+void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names) {
+    out.end_line(put_csv_call(out.room(), c, rounded, names));
 }
 
 void write_summary_csv(std::FILE* out, const summary& s) {

@@ -3,6 +3,8 @@
 // which the text mode of Windows turns into CR LF), like every other output, since the tools
 // that read them (spreadsheets, sqlite3's .import, line tools) take either.
 //
+// Every text is UTF-8, the names of the archive as the terminal outputs show them.
+//
 // Calls: date,time,direction,node,network,k_sent,k_received,cps,minutes; the date in ISO form,
 // the direction "To" or "From", the node number as its five digits, the amounts as the record
 // holds them (minutes rounded up with --rounded).
@@ -20,6 +22,7 @@
 
 #include "archive/call_record.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -30,9 +33,10 @@ std::string csv_field(std::string_view text);
 char* put_csv_field(char* at, std::string_view text);
 
 void write_csv_call_heading(std::FILE* out);
-void write_csv_call(std::FILE* out, const call& c, bool rounded);
+// The network names are shown as `names` shows them.
+void write_csv_call(std::FILE* out, const call& c, bool rounded, shown_names& names);
 // The same into a block of lines: what a run writes for every call.
-void write_csv_call(block_writer& out, const call& c, bool rounded);
+void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names);
 
 void write_summary_csv(std::FILE* out, const summary& s);
 

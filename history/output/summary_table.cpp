@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/output_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -125,14 +126,17 @@ std::string numbers(std::span<const figure_column> columns, const summary_row& r
     return text;
 }
 
+// The group's cells, names cut to their columns at a character.
 std::string label_of(const summary& s, const summary_row& row) {
     if (row.others) {
         return padded(others_label, s.by == grouping::node ? node_label_width : group_width);
     }
     if (s.by == grouping::node) {
-        return padded(padded(row.label, 5) + " " + row.network, node_label_width);
+        const std::string label = padded_to_width(row.label, 5) + " ";
+        return padded_to_width(label + std::string(cut_to_width(row.network, 14)),
+                               node_label_width);
     }
-    return padded(row.label, group_width);
+    return fitted(row.label, group_width);
 }
 
 } // namespace
@@ -142,7 +146,7 @@ std::string selection_text(const selection& s) {
     if (s.network_prefix.empty()) {
         text += "ALL";
     } else {
-        text += s.network_prefix;
+        text += shown_argument(s.network_prefix);
         text += '*';
     }
     text += " Node: ";
@@ -182,7 +186,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     std::size_t bar_first = width + 1;
     for (const summary_row& row : s.rows) {
         lines.push_back(label_of(s, row) + numbers(columns, row, s.rounded));
-        bar_first = std::max(bar_first, lines.back().size() + 1);
+        bar_first = std::max(bar_first, text_width(lines.back()) + 1);
     }
     // The bar fills the table to the width of the time table.
     const int bar_width =
@@ -231,7 +235,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
         if (bars) {
             const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
             if (!bar.empty()) {
-                line = padded(line, bar_first);
+                line = padded_to_width(line, bar_first);
                 line += bar;
             }
         }

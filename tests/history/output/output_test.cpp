@@ -11,8 +11,8 @@
 #include "output/call_output.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
-#include "records.h"
 #include "output/summary_table.h"
+#include "records.h"
 
 namespace nethist {
 namespace {
@@ -137,13 +137,14 @@ TEST(ListAndCsv, OneCall) {
     r.cps = "   0";
     r.minutes = "12.1";
     const held_call held = call_of(r);
-    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, false); }),
+    shown_names names(text_encoding::automatic);
+    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, false, names); }),
               "2000-02-29 23:59:59 From 00417 Net,work           12.5    10380      0    12.1\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, true); }),
+    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, true, names); }),
               "2000-02-29 23:59:59 From 00417 Net,work           12.5    10380      0      13\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, false); }),
+    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, false, names); }),
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,12.1\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, true); }),
+    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, true, names); }),
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,13\n");
 }
 
@@ -173,16 +174,17 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
         r.minutes[2] = '.';
         calls.push_back(call_of(r));
     }
+    shown_names names(text_encoding::automatic);
     for (const bool rounded : {false, true}) {
         const std::string one_by_one = captured([&](std::FILE* f) {
             for (const held_call& held : calls) {
-                write_csv_call(f, held.c, rounded);
+                write_csv_call(f, held.c, rounded, names);
             }
         });
         const std::string in_blocks = captured([&](std::FILE* f) {
             block_writer lines(f);
             for (const held_call& held : calls) {
-                write_csv_call(lines, held.c, rounded);
+                write_csv_call(lines, held.c, rounded, names);
             }
         });
         EXPECT_GT(one_by_one.size(), std::size_t{64} << 10);
@@ -191,7 +193,7 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
         std::string list_one_by_one;
         for (const held_call& held : calls) {
             const std::string line =
-                captured([&](std::FILE* f) { write_list_line(f, held.c, rounded); });
+                captured([&](std::FILE* f) { write_list_line(f, held.c, rounded, names); });
             list_one_by_one += line;
             // The minutes as printf writes them, whatever their shape.
             char minutes[64];
@@ -203,7 +205,7 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
         const std::string list_in_blocks = captured([&](std::FILE* f) {
             block_writer lines(f);
             for (const held_call& held : calls) {
-                write_list_line(lines, held.c, rounded);
+                write_list_line(lines, held.c, rounded, names);
             }
         });
         EXPECT_EQ(list_in_blocks, list_one_by_one);

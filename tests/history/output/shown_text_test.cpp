@@ -1,0 +1,118 @@
+// The names as the outputs show them: controls made visible, widths as a terminal counts them,
+// cutting between characters, the names of a summary, the per-name forms of the call writers.
+#include "output/shown_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace nethist {
+namespace {
+
+// Every control character shows as one visible character, in every encoding; nothing else
+// changes.
+TEST(ShownText, EveryControlMadeVisible) {
+    for (unsigned byte = 0; byte < 0x20; ++byte) {
+        std::string picture;
+        append_utf8(picture, 0x2400 + byte);
+        for (const text_encoding e : {text_encoding::automatic, text_encoding::cp437,
+                                      text_encoding::cp866, text_encoding::utf8}) {
+            EXPECT_EQ(shown_text(std::string(1, static_cast<char>(byte)), e), picture) << byte;
+        }
+    }
+    EXPECT_EQ(shown_text("\x7F", text_encoding::automatic), "\u2421");
+    EXPECT_EQ(shown_text("\x7F", text_encoding::cp437), "\u2421");
+    // C1 controls: from latin1 bytes, cp1252's unassigned bytes, and UTF-8.
+    for (unsigned byte = 0x80; byte < 0xA0; ++byte) {
+        EXPECT_EQ(shown_text(std::string(1, static_cast<char>(byte)), text_encoding::latin1),
+                  "\uFFFD")
+            << byte;
+    }
+    EXPECT_EQ(shown_text("\x81\x8D\x8F\x90\x9D", text_encoding::cp1252),
+              "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(shown_text("\x80\x9F", text_encoding::cp1252), "\u20AC\u0178");
+    EXPECT_EQ(shown_text("\xC2\x9B"
+                         "31m",
+                         text_encoding::automatic),
+              "\uFFFD31m");
+    EXPECT_EQ(shown_text("\x1B]0;X\x07\x1B[31mRed", text_encoding::automatic),
+              "\u241B]0;X\u2407\u241B[31mRed");
+    EXPECT_EQ(shown_text("Z\x81rich\x8ENet", text_encoding::automatic), "Z\u00FCrich\u00C4Net");
+    EXPECT_EQ(shown_text("Z\xC3\xBCrich", text_encoding::automatic), "Z\u00FCrich");
+    EXPECT_EQ(shown_argument("z\xFF\x1B"), "z\uFFFD\u241B");
+}
+
+TEST(ShownText, WidthsAndCuts) {
+    const struct {
+        const char* text;
+        std::size_t width;
+        std::size_t columns;
+        const char* cut;
+    } cases[] = {
+        {"Corvanet", 8, 5, "Corva"},
+        {"Z\u00FCrich", 6, 2, "Z\u00FC"},             // two bytes, one column
+        {"\u6771\u4EAC\u30CD", 6, 5, "\u6771\u4EAC"}, // wide: never half of one
+        {"\u6771\u4EAC\u30CD", 6, 6, "\u6771\u4EAC\u30CD"},
+        {"a\u6771", 3, 2, "a"},
+        {"e\u0301e", 2, 1, "e\u0301"},          // a combining mark goes with its letter
+        {"\uFF21\uFF22", 4, 3, "\uFF21"},       // fullwidth forms
+        {"\u241B]0;X\u2407", 6, 3, "\u241B]0"}, // control pictures: one column each
+        {"\uAC00\uD7A3", 4, 4, "\uAC00\uD7A3"}, // Hangul syllables
+        {"", 0, 3, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_width(c.text), c.width) << c.text;
+        EXPECT_EQ(cut_to_width(c.text, c.columns), c.cut) << c.text;
+        const std::string fit = fitted(c.text, c.columns);
+        EXPECT_EQ(text_width(fit), c.columns) << c.text;
+        EXPECT_EQ(fit.substr(0, std::string(c.cut).size()), c.cut) << c.text;
+    }
+    EXPECT_EQ(padded_to_width("Z\u00FC", 4), "Z\u00FC  ");
+    EXPECT_EQ(padded_left_to_width("Z\u00FC", 4), "  Z\u00FC");
+    EXPECT_EQ(padded_to_width("\u6771\u4EAC", 3), "\u6771\u4EAC");
+}
+
+TEST(ShownText, SummaryNamesShownOnceEach) {
+    summary s;
+    s.by = grouping::network;
+    s.rows.resize(2);
+    s.rows[0].label = "Z\x81rich";
+    s.rows[1].label = "\x1B[2J";
+    show_names(s, text_encoding::automatic);
+    EXPECT_EQ(s.rows[0].label, "Z\u00FCrich");
+    EXPECT_EQ(s.rows[1].label, "\u241B[2J");
+
+    s.by = grouping::node;
+    s.rows[0].label = "00417";
+    s.rows[0].network = "\x8C\xAE\xE1";
+    s.rows[1].label = "4\x0D"
+                      "17";
+    show_names(s, text_encoding::cp866);
+    EXPECT_EQ(s.rows[0].label, "00417");
+    EXPECT_EQ(s.rows[0].network, "\u041C\u043E\u0441");
+    EXPECT_EQ(s.rows[1].label, "4\u240D17");
+
+    s.by = grouping::month; // the labels are dates: left as they are
+    s.rows[0].label = "1994-03";
+    show_names(s, text_encoding::cp866);
+    EXPECT_EQ(s.rows[0].label, "1994-03");
+}
+
+TEST(ShownText, FormsOfTheCallWriters) {
+    shown_names names(text_encoding::automatic);
+    const shown_names::forms& plain = names.of("Corvanet");
+    EXPECT_EQ(plain.text, "Corvanet");
+    EXPECT_EQ(plain.list_cell, "Corvanet      ");
+    EXPECT_EQ(plain.csv_field, "Corvanet");
+    const shown_names::forms& quoted = names.of("Z\x81,\"x\"\x0A");
+    EXPECT_EQ(quoted.text, "Z\u00FC,\"x\"\u240A");
+    EXPECT_EQ(quoted.csv_field, "\"Z\u00FC,\"\"x\"\"\u240A\"");
+    EXPECT_EQ(quoted.list_cell, "Z\u00FC,\"x\"\u240A       ");
+    EXPECT_EQ(names.of("Corvanet").text, "Corvanet"); // again, after another name
+    EXPECT_EQ(names.of("InterzoneBackbo").list_cell, "InterzoneBackb");
+    EXPECT_EQ(names.of("\u6771\u4EAC\u6771\u4EAC\u6771").list_cell,
+              "\u6771\u4EAC\u6771\u4EAC\u6771    ");
+}
+
+} // namespace
+} // namespace nethist
