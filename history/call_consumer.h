@@ -28,7 +28,7 @@ struct output_failure {
 struct consumer_result {
     bool read = true;                     // false: the calls could not all be read
     std::optional<output_failure> failed; // a named output file not written
-    std::uint64_t bad_stamps = 0;         // records with no real date or time
+    record_tally found;                   // records with no real date or time, or wrong amounts
     std::uint64_t net_log_lines = 0;
     int status = 0; // the exit status of a run that went well: 0, or a check's status
 };

@@ -22,7 +22,7 @@ struct alignas(64) line_worker {
     block_writer lines{nullptr};
     shown_names names;       // the network names of the list and the CSV, made once per name
     std::uint64_t count = 0; // net.log lines written
-    std::uint64_t bad_stamps = 0;
+    record_tally found;
 };
 
 class line_consumer final : public call_consumer {
@@ -53,7 +53,7 @@ class line_consumer final : public call_consumer {
         }
         for (const line_worker& w : workers_) {
             result.net_log_lines += w.count;
-            result.bad_stamps += w.bad_stamps;
+            result.found += w.found;
         }
         return result;
     }
@@ -82,7 +82,7 @@ void line_consumer::add_records(unsigned worker, std::span<const char> records) 
     line_worker& w = workers_[worker];
     const output_kind kind = options_.output;
     const bool rounded = options_.rounded;
-    w.bad_stamps += visit_calls(records, options_.select, [&](const call& c) {
+    w.found += visit_calls(records, options_.select, [&](const call& c) {
         if (kind == output_kind::call_csv) {
             write_csv_call(w.lines, c, rounded, w.names);
         } else if (kind == output_kind::call_list) {

@@ -19,7 +19,7 @@ class summary_consumer final : public call_consumer {
   public:
     summary_consumer(const run_options& options, std::FILE* out, progress_line& progress,
                      unsigned workers)
-        : options_(options), out_(out), progress_(progress), bad_stamps_(workers, 0) {
+        : options_(options), out_(out), progress_(progress), found_(workers) {
         totals_.emplace(options.grouping_or_month(), options.rounded, workers);
     }
 
@@ -30,7 +30,7 @@ class summary_consumer final : public call_consumer {
         return &totals_->worker_limit();
     }
     void add_records(unsigned worker, std::span<const char> records) override {
-        bad_stamps_[worker] += totals_->add_records(worker, records, options_.select);
+        found_[worker] += totals_->add_records(worker, records, options_.select);
     }
     void end_segment(unsigned worker) override {
         totals_->end_segment(worker);
@@ -44,13 +44,13 @@ class summary_consumer final : public call_consumer {
     std::FILE* out_;
     progress_line& progress_;
     std::optional<segmented_summary> totals_;
-    std::vector<std::uint64_t> bad_stamps_; // per worker
+    std::vector<record_tally> found_; // per worker
 };
 
 consumer_result summary_consumer::finish(const scan_result& scanned, const call_source& again) {
     consumer_result result;
-    for (const std::uint64_t count : bad_stamps_) {
-        result.bad_stamps += count;
+    for (const record_tally& found : found_) {
+        result.found += found;
     }
     std::optional<summary> s = scanned.read ? totals_->finish(again) : std::nullopt;
     // The totals go before the summary is written, and their memory with them.

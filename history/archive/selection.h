@@ -51,25 +51,23 @@ bool selects(const selection& s, const call& c);
 bool selects_every_call(const selection& s);
 
 // Reads the whole records of `records` and hands every call that `s` takes to `visit`, in order;
-// gives the number of records that are calls with no real date or time.
+// gives what it found beside them: the calls with no real date or time, and with an amount that
+// cannot be right, whether the selection takes them or not.
 template <typename Visit>
-std::uint64_t visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+record_tally visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
     const bool every_call = selects_every_call(s);
-    std::uint64_t bad_stamps = 0;
+    record_tally tally;
     call c{};
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
          at += record_layout::record_size) {
         const record_kind kind =
             read_call(record_bytes(records.data() + at, record_layout::record_size), c);
-        if (kind == record_kind::call) {
-            if (every_call || selects(s, c)) {
-                visit(c);
-            }
-        } else if (kind == record_kind::bad_stamp) {
-            ++bad_stamps;
+        tally.count(kind, c);
+        if (kind == record_kind::call && (every_call || selects(s, c))) {
+            visit(c);
         }
     }
-    return bad_stamps;
+    return tally;
 }
 
 } // namespace nethist

@@ -646,8 +646,8 @@ segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers
 
 segmented_summary::~segmented_summary() = default;
 
-std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const char> records,
-                                             const selection& select) {
+record_tally segmented_summary::add_records(unsigned worker, std::span<const char> records,
+                                            const selection& select) {
     segment_part& part = state_->parts[worker];
     const bool alone = !state_->first_ended;
     std::shared_lock<std::shared_mutex> shared_lock(state_->nodes_lock, std::defer_lock);
@@ -658,8 +658,8 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
         shared_lock.lock();
     }
     node_index& shared = state_->nodes;
-    const std::uint64_t bad_stamps =
-        with_grouping(state_->by, state_->rounded, [&](auto by_tag, auto rounded_tag) {
+    return with_grouping(
+        state_->by, state_->rounded, [&](auto by_tag, auto rounded_tag) -> record_tally {
             constexpr grouping By = decltype(by_tag)::value;
             constexpr bool Rounded = decltype(rounded_tag)::value;
             // The numbers of the shared table's nodes all have their place before the calls.
@@ -687,26 +687,21 @@ std::uint64_t segmented_summary::add_records(unsigned worker, std::span<const ch
                 held = 0;
             };
             const bool every_call = selects_every_call(select);
-            std::uint64_t bad = 0;
+            record_tally tally;
             for (std::size_t at = 0; at + record_layout::record_size <= records.size();
                  at += record_layout::record_size) {
                 call& c = batch[held];
                 const record_kind kind =
                     read_call(record_bytes(records.data() + at, record_layout::record_size), c);
-                if (kind == record_kind::call) {
-                    if (every_call || selects(select, c)) {
-                        if (++held == batch_size) {
-                            add_batch();
-                        }
-                    }
-                } else if (kind == record_kind::bad_stamp) {
-                    ++bad;
+                tally.count(kind, c);
+                if (kind == record_kind::call && (every_call || selects(select, c)) &&
+                    ++held == batch_size) {
+                    add_batch();
                 }
             }
             add_batch();
-            return bad;
+            return tally;
         });
-    return bad_stamps;
 }
 
 void segmented_summary::add_call(unsigned worker, const call& c) {

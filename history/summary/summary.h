@@ -87,11 +87,11 @@ class segmented_summary {
     segmented_summary& operator=(const segmented_summary&) = delete;
 
     // Totals the calls that `select` takes of a block of whole records of the worker's segment;
-    // gives the number of records that are calls with no real date or time. Workers may call it
+    // gives what the records held beside the calls (record_tally). Workers may call it
     // at the same time, but until the first segment has ended only worker 0 may (as scan_archive
     // has it): it alone then puts the nodes in the shared table, which keeps no second copy.
-    std::uint64_t add_records(unsigned worker, std::span<const char> records,
-                              const selection& select);
+    record_tally add_records(unsigned worker, std::span<const char> records,
+                             const selection& select);
     // Totals one call of the worker's segment.
     void add_call(unsigned worker, const call& c);
     // Adds the worker's totals to the summary's; one worker at a time, in the order of the

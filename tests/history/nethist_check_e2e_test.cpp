@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records.h"
@@ -230,6 +237,77 @@ TEST(NethistVerify, AnArchiveThatCannotBeReadAndOptionsThatDoNotGoWithIt) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
     EXPECT_EQ(result.status, 2);
+}
+
+// An archive cut while it is read is no whole archive: nethist --csv, its output a pipe that is
+// not read, fills the pipe and waits within the first few thousand records; meanwhile the file
+// is cut to 10,000 records. Read on, it finds the file shorter than when it was opened: what it
+// wrote is the lines of the segments before the cut, and it exits 2 naming the file.
+TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the run's output is a pipe held full";
+    }
+    e2e::scratch_dir dir;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) {
+        record r;
+        char node[8];
+        std::snprintf(node, sizeof node, "%05d", i % 100000);
+        r.node = node;
+        bytes += r.bytes();
+    }
+    dir.write("netlog.vtb", bytes);
+    const fs::path archive = dir.path() / "netlog.vtb";
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        if (chdir(dir.path().c_str()) == 0) {
+            setenv("NETHIST_THREADS", "1", 1);
+            execl(nethist.c_str(), "nethist", "--csv", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    // The first bytes on the pipe: the archive is open and being read.
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 30000), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    fs::resize_file(archive, 10000 * 60);
+    const auto drain = [](int fd) {
+        std::string text;
+        char buffer[65536];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fd);
+        return text;
+    };
+    const std::string written = drain(out[0]);
+    const std::string messages = drain(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(messages, "I could not read the file \"netlog.vtb\"\n");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    // The heading and the 9 whole segments of 1024 calls before the cut, nothing of the tenth.
+    std::string expected = "date,time,direction,node,network,k_sent,k_received,cps,minutes\n";
+    for (int i = 0; i < 9 * 1024; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "1994-03-14,12:00:00,To,%05d,Corvanet,304,177,2400,5.8\n",
+                      i);
+        expected += line;
+    }
+    EXPECT_TRUE(written == expected)
+        << "wrote " << written.size() << " bytes, not " << expected.size();
 }
 
 } // namespace

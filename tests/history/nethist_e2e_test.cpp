@@ -324,6 +324,78 @@ TEST(NethistWarnings, MoreNetLogLinesThanVantorReads) {
     }
 }
 
+TEST(NethistWarnings, AmountsThatCannotBeRightCountAsZero) {
+    // Numbers are decimal: "0x10" is 0, "-inf" and "nan" no number, so 0 as well. Negative
+    // amounts and amounts beyond the field's digits (or any finite number) cannot be right: they
+    // count as 0, the records that hold them in one warning.
+    const std::vector<record> calls = {
+        make("Tidewire", "00961", "94/03/14", "02:17:18", "To", " 1e300K", "   304K", "2400",
+             " 5.8"),
+        make("Tidewire", "00961", "94/03/15", "03:00:00", "Fr", "  0x10K", "    12K", "9e99",
+             " 5.8"),
+        make("Meshlink", "00731", "94/03/16", "04:11:20", "To", "  -infK", "   nanK", " nan",
+             " 1.5"),
+        make("Meshlink", "00731", "94/03/17", "05:00:00", "Fr", "    -5K", "    40K", "1200",
+             "-1.5"),
+        make("Corvanet", "00417", "94/04/01", "06:00:00", "To", "   100K", "   200K", "1200",
+             " 2.0"),
+        make("Corvanet", "00417", "94/04/02", "07:00:00", "Fr", "   300K", " 1e999K", "2400",
+             " 3.0"),
+    };
+    const e2e::file_map files = {{"netlog.vtb", history_test::archive(calls)}};
+    const std::string warning = "nethist: warning: 4 records of \"netlog.vtb\" hold amounts that "
+                                "cannot be right; they were counted as 0\n";
+    const std::string head =
+        "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
+        "From: 1994-03-14 To: 1994-04-02 For: 20 days Network: ALL Node: ALL Calls: ALL\n"
+        "================================================Times are actual connect time==\n";
+    const std::string rule(79, '=');
+    expect_run(
+        files, {},
+        {0,
+         head +
+             "                   *Data Transfer*        *Minutes*         *Calls*\n"
+             "Month            K-Sent   K-Recd Av.cps      To    From   To From  Total  "
+             "Nodes\n" +
+             rule +
+             "\n"
+             "1994-03               0      356 1800.0     7.3     5.8    2    2      4      2\n"
+             "1994-04             400      200 1800.0     2.0     3.0    1    1      2      1\n" +
+             rule +
+             "\n"
+             "Grand Totals        400      556 1800.0     9.3     8.8    3    3      6      3\n" +
+             rule + "\n",
+         warning});
+    // The bars of the amounts read as 0 are not the longest.
+    expect_run(
+        files, {"--by", "node", "--bars", "--ascii"},
+        {0,
+         head +
+             "                      *Data Transfer*       *Calls*\n"
+             "Node  Network          K-Sent   K-Recd   To From  Total K sent and received\n" +
+             rule +
+             "\n"
+             "00417 Corvanet            400      200    1    1      2 "
+             "###############========\n"
+             "00731 Meshlink              0       40    1    1      2 ==\n"
+             "00961 Tidewire              0      316    1    1      2 ============\n" +
+             rule +
+             "\n"
+             "Grand Totals              400      556    3    3      6\n" +
+             rule +
+             "\n"
+             "Bars: # K sent, = K received\n",
+         warning});
+    // One record with one such amount; the calls the selection leaves out are counted too.
+    expect_run({{"netlog.vtb", history_test::archive({calls[4], calls[3]})}},
+               {"--list", "--network", "Corvanet"},
+               {0,
+                "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n"
+                "1994-04-01 06:00:00 To   00417 Corvanet            100      200   1200     2.0\n",
+                "nethist: warning: 1 record of \"netlog.vtb\" holds an amount that cannot be "
+                "right; it was counted as 0\n"});
+}
+
 TEST(NethistErrors, ThreadsSettingThatIsNoNumberOfThreads) {
     const e2e::file_map files = {{"netlog.vtb", history_test::archive(small)}};
     for (const char* setting : {"0", "65", "x", "08a", "-1", "100"}) {

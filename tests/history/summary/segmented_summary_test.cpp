@@ -167,7 +167,7 @@ segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size
     const scan_result scanned = scan_archive(
         stream, reader, {size, segment_records, threads, &totals.worker_limit()},
         [&](unsigned worker, std::span<const char> records) {
-            bad_stamps[worker] += totals.add_records(worker, records, every_call);
+            bad_stamps[worker] += totals.add_records(worker, records, every_call).bad_stamps;
         },
         [&](unsigned worker, std::uintmax_t) { totals.end_segment(worker); });
     std::fclose(stream);
@@ -261,7 +261,7 @@ TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
     const history_test::temp_file file(bytes);
     const std::size_t records = bytes.size() / 60;
     const std::uint64_t expected_bad_stamps =
-        visit_calls(std::span<const char>(bytes), selection{}, [](const call&) {});
+        visit_calls(std::span<const char>(bytes), selection{}, [](const call&) {}).bad_stamps;
     ASSERT_GT(expected_bad_stamps, 0u);
     for (const grouping by : all_groupings) {
         for (const bool rounded : {false, true}) {
