@@ -54,7 +54,7 @@ class health_consumer final : public call_consumer {
 consumer_result health_consumer::finish(const scan_result& scanned, const call_source&) {
     consumer_result result;
     progress_.clear();
-    result.bad_stamps = total_->counts().bad_stamps;
+    result.found = total_->found();
     if (!scanned.read) {
         result.read = false;
         return result;

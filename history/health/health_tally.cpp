@@ -20,7 +20,10 @@ void health_tally::add_records(std::span<const char> records) {
     call c{};
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
          at += record_layout::record_size) {
-        switch (read_call(record_bytes(records.data() + at, record_layout::record_size), c)) {
+        const record_kind kind =
+            read_call(record_bytes(records.data() + at, record_layout::record_size), c);
+        found_.count(kind, c);
+        switch (kind) {
         case record_kind::call:
             ++counts_.records;
             ++counts_.calls;
@@ -90,6 +93,8 @@ void health_tally::join(health_tally& later) {
     counts_.calls += later.counts_.calls;
     counts_.bad_stamps += later.counts_.bad_stamps;
     later.counts_ = {};
+    found_ += later.found_;
+    later.found_ = {};
 }
 
 std::vector<node_calls> health_tally::nodes() const {

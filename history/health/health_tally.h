@@ -33,6 +33,10 @@ class health_tally {
     const archive_counts& counts() const {
         return counts_;
     }
+    // The records the run warns about.
+    const record_tally& found() const {
+        return found_;
+    }
 
   private:
     struct node_key_less {
@@ -43,6 +47,7 @@ class health_tally {
     health_window window_;
     std::map<node_key, node_calls, node_key_less> nodes_;
     archive_counts counts_;
+    record_tally found_;
 };
 
 } // namespace nethist
