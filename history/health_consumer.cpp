@@ -6,6 +6,7 @@
 #include "output/health_check.h"
 #include "output/health_metrics.h"
 #include "output/health_table.h"
+#include "output/output_file.h"
 #include "output/output_text.h"
 
 namespace nethist {
@@ -90,19 +91,21 @@ std::optional<output_failure> health_consumer::write() {
     return std::nullopt;
 }
 
-// The metrics, with the line ends of their format on every system.
+// The metrics written whole (a scrape sees the old file or the new one), with the line ends of
+// their format on every system.
 std::optional<output_failure> health_consumer::write_metrics() const {
-    std::FILE* file = std::fopen(options_.output_file.c_str(), "wb");
-    if (file == nullptr) {
-        return output_failure{file_failure::not_created, options_.output_file};
+    const write_result written = write_file_whole(
+        options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
+            write_health_metrics(file, report_,
+                                 [](date_time m) { return unix_time_of_local(m).value_or(0); });
+            return true;
+        });
+    if (written == write_result::written) {
+        return std::nullopt;
     }
-    write_health_metrics(file, report_,
-                         [](date_time m) { return unix_time_of_local(m).value_or(0); });
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written) {
-        return output_failure{file_failure::not_written, options_.output_file};
-    }
-    return std::nullopt;
+    return output_failure{written == write_result::not_created ? file_failure::not_created
+                                                               : file_failure::not_written,
+                          options_.output_file};
 }
 
 } // namespace

@@ -5,11 +5,9 @@
 #include "nethist.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "archive/archive_file.h"
 #include "archive/archive_reader.h"
@@ -21,6 +19,7 @@
 #include "line_consumer.h"
 #include "options.h"
 #include "output/health_check.h"
+#include "output/output_file.h"
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
@@ -34,17 +33,22 @@ bool flushed(std::FILE* out) {
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-// A page or the metrics are never written over the archive they are made from.
-bool output_names_archive(const run_options& options, std::FILE* err) {
-    std::error_code ec;
-    const bool page = options.output == output_kind::summary_page;
-    if ((!page && options.output != output_kind::health_metrics) ||
-        !std::filesystem::equivalent(options.output_file, options.file, ec)) {
+// The option that names the file of an output that writes one.
+std::string_view output_option(output_kind kind) {
+    return kind == output_kind::summary_page     ? "--html"
+           : kind == output_kind::health_metrics ? "--prometheus"
+                                                 : "the output";
+}
+
+// A named output is never written over the archive it is made from, whatever name leads to it.
+bool output_is_archive(const run_options& options, const archive_file& archive, std::FILE* err) {
+    if (options.output_file.empty() || !is_same_file(options.output_file, archive.get())) {
         return false;
     }
-    report_usage_error(err, std::string(page ? "--html " : "--prometheus ") + options.output_file +
+    report_usage_error(err, std::string(output_option(options.output)) + " " + options.output_file +
                                 " names the file it reads; " +
-                                (page ? "the page is" : "the metrics are") +
+                                (options.output == output_kind::health_metrics ? "the metrics are"
+                                                                               : "the page is") +
                                 " never written over it");
     return true;
 }
@@ -167,15 +171,12 @@ int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::
     if (!platform::is_terminal(out)) {
         std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     }
-    if (output_names_archive(options, err)) {
-        return exit_failure;
-    }
     const std::optional<unsigned> threads = thread_count(options, err);
     if (!threads) {
         return exit_failure;
     }
     archive_file archive;
-    if (!open_archive(archive, options.file, err)) {
+    if (!open_archive(archive, options.file, err) || output_is_archive(options, archive, err)) {
         return exit_failure;
     }
     if (is_check(options.output)) {

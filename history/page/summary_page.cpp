@@ -183,14 +183,10 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
 
 page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
                             const selection& selected) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return page_result::not_created;
-    }
-    write_summary_page(file, s, file_name, selected);
-    const bool written = std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? page_result::written : page_result::not_written;
+    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
+        write_summary_page(out, s, file_name, selected);
+        return true;
+    });
 }
 
 } // namespace nethist

@@ -166,12 +166,16 @@ void write_legend(std::string& out, const chart_spec& chart, double margin_left)
     out += html_escape(chart.unit) + "</text>";
 }
 
+std::string grid_line(const chart_frame& frame, const std::string& y) {
+    return "<line class=\"grid\" x1=\"" + svg_number(frame.margin_left) + "\" y1=\"" + y +
+           "\" x2=\"" + svg_number(chart_width - margin_right) + "\" y2=\"" + y + "\"/>";
+}
+
 void write_ticks(std::string& out, const chart_frame& frame) {
     for (std::uint64_t tick = 0; tick <= frame.top; tick += frame.step) {
         const std::string y = svg_number(frame.baseline - static_cast<double>(tick) * frame.scale);
         if (tick > 0) {
-            out += "<line class=\"grid\" x1=\"" + svg_number(frame.margin_left) + "\" y1=\"" + y +
-                   "\" x2=\"" + svg_number(chart_width - margin_right) + "\" y2=\"" + y + "\"/>";
+            out += grid_line(frame, y);
         }
         open_text(out, frame.margin_left - 6,
                   frame.baseline - static_cast<double>(tick) * frame.scale + 4, "end");
@@ -269,8 +273,7 @@ void write_label(std::string& out, const chart_frame& frame, std::size_t i,
     } else {
         const std::string shown = shown_label(label);
         // A level label that would run off the chart's right edge is left out.
-        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 >
-            chart_width) {
+        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 > chart_width) {
             return;
         }
         open_text(out, label_x, frame.baseline + 18, "middle");
