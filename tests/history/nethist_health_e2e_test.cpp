@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records.h"
@@ -381,6 +385,60 @@ TEST(NethistMetrics, PromtoolFindsNothingToMend) {
         e2e::run("/bin/sh", {"-c", "'" + promtool + "' check metrics < m.prom"}, dir.path());
     EXPECT_EQ(check.out + check.err, "");
     EXPECT_EQ(check.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An archive of `count` nodes, one call each on 2026-12-19: metrics of some megabytes.
+std::string archive_of_nodes(int count) {
+    std::vector<record> calls;
+    for (int i = 0; i < count; ++i) {
+        char network[16];
+        char node[8];
+        std::snprintf(network, sizeof network, "Net%05d", i / 100);
+        std::snprintf(node, sizeof node, "%05d", i % 100000);
+        calls.push_back(call(network, node, "26/12/19", "12:00:00"));
+    }
+    return history_test::archive(calls);
+}
+
+// While nethist replaces the metrics, a reader reading the file over and over sees the old
+// file or the new one, whole, never a part of either.
+TEST(NethistMetrics, AReaderSeesTheOldFileOrTheNewNeverAPart) {
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive_of_nodes(20000));
+    const std::vector<std::string> nows = {"--now=2026-12-20", "--now=2026-12-30"};
+    std::vector<std::string> contents;
+    for (const std::string& at : nows) {
+        ASSERT_EQ(e2e::run(nethist, {"--prometheus", "m.prom", at}, dir.path(), utc).status, 0);
+        contents.push_back(e2e::read_file(dir.path() / "m.prom"));
+    }
+    ASSERT_NE(contents[0], contents[1]);
+    ASSERT_GT(contents[0].size(), std::size_t{1} << 20);
+    for (int round = 0; round < 4; ++round) {
+        const std::size_t next = round % 2 == 0 ? 0 : 1; // m.prom holds the other one
+        std::atomic<bool> done = false;
+        std::uint64_t reads = 0;
+        std::uint64_t parts = 0;
+        std::thread reader([&] {
+            while (!done) {
+                const std::string seen = e2e::read_file(dir.path() / "m.prom");
+                ++reads;
+                parts += seen == contents[0] || seen == contents[1] ? 0 : 1;
+            }
+        });
+        const e2e::run_result result =
+            e2e::run(nethist, {"--prometheus", "m.prom", nows[next]}, dir.path(), utc);
+        done = true;
+        reader.join();
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(parts, 0u) << "of " << reads << " reads";
+        EXPECT_EQ(e2e::read_file(dir.path() / "m.prom"), contents[next]);
+    }
+    // Nothing is left beside the metrics.
+    EXPECT_EQ(dir.files().size(), 2u);
 }
 
 } // namespace
