@@ -8,6 +8,7 @@
 #include "output/health_table.h"
 #include "output/output_file.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -64,6 +65,9 @@ consumer_result health_consumer::finish(const scan_result& scanned, const call_s
     report_.archive.torn_bytes = scanned.torn_bytes;
     report_.archive.lost_places = scanned.lost.records;
     report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
+    for (node_health& n : report_.nodes) {
+        n.network = shown_text(n.calls.network(), options_.select.encoding);
+    }
     total_.reset();
     workers_.clear();
     result.failed = write();
@@ -81,6 +85,9 @@ std::optional<output_failure> health_consumer::write() {
     }
     case output_kind::health_csv:
         write_health_csv(out_, report_);
+        break;
+    case output_kind::health_json:
+        write_health_json(out_, report_, options_.file);
         break;
     case output_kind::health_metrics:
         return write_metrics();

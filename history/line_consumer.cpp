@@ -5,6 +5,7 @@
 #include "archive/selection.h"
 #include "output/call_output.h"
 #include "output/csv_output.h"
+#include "output/json_output.h"
 #include "output/output_text.h"
 #include "output/shown_text.h"
 
@@ -85,6 +86,8 @@ void line_consumer::add_records(unsigned worker, std::span<const char> records) 
     w.found += visit_calls(records, options_.select, [&](const call& c) {
         if (kind == output_kind::call_csv) {
             write_csv_call(w.lines, c, rounded, w.names);
+        } else if (kind == output_kind::call_json) {
+            write_json_call(w.lines, c, rounded, w.names);
         } else if (kind == output_kind::call_list) {
             write_list_line(w.lines, c, rounded, w.names);
         } else {

@@ -20,6 +20,7 @@
 #include "archive/selection.h"
 #include "health/link_health.h"
 #include "output/bars.h"
+#include "summary/row_order.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -32,8 +33,11 @@ enum class output_kind {
     call_list,      // --list: the selected calls, one per line
     call_csv,       // --csv without --by: the selected calls as CSV
     net_log,        // --net-log: the selected calls as net.log lines, for vantor
+    summary_json,   // --json: the summary as one JSON document
+    call_json,      // --json with --list: the selected calls as JSON Lines
     health_table,   // --health: the link health of every node as a text table
     health_csv,     // --health --csv: the same rows as CSV
+    health_json,    // --health --json: the same rows as one JSON document
     health_check,   // --check: the link health as a monitoring check's status line
     health_metrics, // --prometheus FILE: the link health as metrics written to FILE
     check_text,     // --verify: the check of the whole archive, for people
@@ -48,13 +52,14 @@ constexpr bool is_check(output_kind kind) {
 // The outputs that total the calls per group rather than write each call.
 constexpr bool is_summary(output_kind kind) {
     return kind == output_kind::summary_table || kind == output_kind::summary_csv ||
-           kind == output_kind::summary_page;
+           kind == output_kind::summary_page || kind == output_kind::summary_json;
 }
 
 // The outputs that judge the link health of every node.
 constexpr bool is_health(output_kind kind) {
     return kind == output_kind::health_table || kind == output_kind::health_csv ||
-           kind == output_kind::health_check || kind == output_kind::health_metrics;
+           kind == output_kind::health_json || kind == output_kind::health_check ||
+           kind == output_kind::health_metrics;
 }
 
 // The output options as they were given; parse_arguments checks that they go together and
@@ -65,6 +70,7 @@ struct output_request {
     bool net_log = false;
     bool bars = false;
     bool ascii = false;
+    bool json = false;
     std::optional<std::string> html_file;
     bool health = false;
     bool check = false;
@@ -82,15 +88,20 @@ struct run_options {
     std::string output_file;         // summary_page, health_metrics: the file written
     fixed_limits limits;             // --warn, --crit: the limits of link health for every node
     std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
+    std::optional<std::size_t> top;  // --top: the rows kept, the rest in one row of others
+    std::optional<row_order> sort;   // --sort: the order of network and node rows
     int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;
     output_request requested;
 
-    // The date arguments as given, for messages.
+    // The date arguments as given, for messages; a relative one ("-7d") is made a day once every
+    // argument is read, against now.
     std::string from_text;
     std::string to_text;
+    bool from_relative = false;
+    bool to_relative = false;
 
     grouping grouping_or_month() const {
         return by.value_or(grouping::month);

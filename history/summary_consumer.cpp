@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "output/csv_output.h"
+#include "output/json_output.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
+#include "summary/row_order.h"
 
 namespace nethist {
 
@@ -62,6 +64,11 @@ consumer_result summary_consumer::finish(const scan_result& scanned, const call_
     }
     // Every writer of the summary shows the names decoded, with controls made visible.
     show_names(*s, options_.select.encoding);
+    if (options_.top) {
+        keep_top_rows(*s, *options_.top, options_.sort.value_or(row_order::kilobytes));
+    } else if (options_.sort) {
+        order_rows(*s, *options_.sort);
+    }
     result.failed = write(*s);
     return result;
 }
@@ -70,6 +77,9 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
     switch (options_.output) {
     case output_kind::summary_csv:
         write_summary_csv(out_, s);
+        break;
+    case output_kind::summary_json:
+        write_summary_json(out_, s, options_.file, options_.select);
         break;
     case output_kind::summary_page: {
         const page_result page =

@@ -93,7 +93,7 @@ struct node_calls {
 
 struct node_health {
     node_calls calls;
-    std::string network; // the name as the outputs show it: calls.network() until a run decodes it
+    std::string network; // the name as the outputs show it (UTF-8): the run decodes calls.network()
     std::optional<double> interval; // days
     std::int64_t silence_seconds = 0;
     health_limits limits;

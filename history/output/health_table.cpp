@@ -6,6 +6,7 @@
 #include "output/csv_output.h"
 #include "output/json_text.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 #include "output/summary_table.h"
 
 namespace nethist {
@@ -31,9 +32,9 @@ std::string table_line(const std::string& network, const std::string& node, cons
                        const std::string& silence, const std::string& interval,
                        const std::string& warning, const std::string& critical,
                        const std::string& calls, const std::string& state) {
-    return padded(network, 15) + padded(node, 6) + padded(last, 16) + padded_left(silence, 8) +
-           padded_left(interval, 6) + padded_left(warning, 6) + padded_left(critical, 6) +
-           padded_left(calls, 6) + " " + state;
+    return padded_to_width(network, 15) + padded(node, 6) + padded(last, 16) +
+           padded_left(silence, 8) + padded_left(interval, 6) + padded_left(warning, 6) +
+           padded_left(critical, 6) + padded_left(calls, 6) + " " + state;
 }
 
 std::string row_line(const node_health& n) {
@@ -110,7 +111,11 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
     write_line(out, "Now: " + moment_text(report.now) +
                         " Window: " + iso_date_of_day(report.window.first_day) + " to " +
                         moment_text(report.window.end));
-    write_line(out, selection_text(selected));
+    // The window line above shows the dates.
+    selection undated = selected;
+    undated.first_day.reset();
+    undated.last_day.reset();
+    write_line(out, selection_text(undated));
     write_line(out, "Limits: " + limits_text(report.fixed));
     const std::string rule(table_width, '=');
     write_line(out, rule);

@@ -155,6 +155,14 @@ std::string selection_text(const selection& s) {
     text += s.direction == direction_choice::any  ? "ALL"
             : s.direction == direction_choice::to ? "To"
                                                   : "From";
+    // The days chosen, as dates whatever form they were given in.
+    if (s.first_day && s.last_day) {
+        text += " Dates: " + iso_date_of_day(*s.first_day) + " to " + iso_date_of_day(*s.last_day);
+    } else if (s.first_day) {
+        text += " Dates: from " + iso_date_of_day(*s.first_day);
+    } else if (s.last_day) {
+        text += " Dates: to " + iso_date_of_day(*s.last_day);
+    }
     return text;
 }
 

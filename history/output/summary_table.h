@@ -32,7 +32,8 @@ inline constexpr std::string_view others_label = "others";
 
 // "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last dates.
 std::string period_text(const summary_row& totals);
-// "Network: ALL Node: ALL Calls: ALL", or what was selected.
+// "Network: ALL Node: ALL Calls: ALL", or what was selected; then, when days were chosen,
+// " Dates: 1994-03-01 to 1994-03-15" (or "from" or "to" one date).
 std::string selection_text(const selection& selected);
 
 // The columns of the table without bars, named for what their cells show.

@@ -107,29 +107,30 @@ TEST(NethistOutputs, NodeSummaryRounded) {
 }
 
 TEST(NethistOutputs, WeekdaySummaryOfASelection) {
-    expect_run(
-        {{"netlog.vtb", history_test::archive(small)}},
-        {"--by", "weekday", "--from", "94/03/31", "--to", "1994-04", "--network", "CORV", "--node",
-         "00417", "--direction", "from"},
-        {0,
-         "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
-         "From: 1994-04-02 To: 1994-04-02 For: 1 day Network: CORV* Node: 00417 Calls: From\n"
-         "================================================Times are actual connect time==\n"
-         "                   *Data Transfer*        *Minutes*         *Calls*\n"
-         "Weekday          K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
-         "===============================================================================\n"
-         "Saturday              9       12    0.0     0.0     0.4    0    1      1      1\n"
-         "===============================================================================\n"
-         "Grand Totals          9       12    0.0     0.0     0.4    0    1      1      1\n"
-         "===============================================================================\n",
-         ""});
+    expect_run({{"netlog.vtb", history_test::archive(small)}},
+               {"--by", "weekday", "--from", "94/03/31", "--to", "1994-04", "--network", "CORV",
+                "--node", "00417", "--direction", "from"},
+               {0,
+                "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
+                "From: 1994-04-02 To: 1994-04-02 For: 1 day Network: CORV* Node: 00417 Calls: From "
+                "Dates: 1994-03-31 to 1994-04-30\n"
+                "================================================Times are actual connect time==\n"
+                "                   *Data Transfer*        *Minutes*         *Calls*\n"
+                "Weekday          K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
+                "===============================================================================\n"
+                "Saturday              9       12    0.0     0.0     0.4    0    1      1      1\n"
+                "===============================================================================\n"
+                "Grand Totals          9       12    0.0     0.0     0.4    0    1      1      1\n"
+                "===============================================================================\n",
+                ""});
 }
 
 TEST(NethistOutputs, NothingSelected) {
     expect_run({{"netlog.vtb", history_test::archive(small)}}, {"--from", "95"},
                {0,
                 "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
-                "From: none To: none For: 0 days Network: ALL Node: ALL Calls: ALL\n"
+                "From: none To: none For: 0 days Network: ALL Node: ALL Calls: ALL Dates: from "
+                "1995-01-01\n"
                 "================================================Times are actual connect time==\n"
                 "                   *Data Transfer*        *Minutes*         *Calls*\n"
                 "Month            K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
@@ -254,7 +255,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--colour"}, "nethist: unrecognized option '--colour'\n"},
         {{"-z"}, "nethist: invalid option -- 'z'\n"},
         {{"--from", "94/02/30"},
-         "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
+         "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
+         "yesterday, -Nd, -Nw, -Nm or -Ny)\n"},
         {{"--to"}, "nethist: option '--to' requires an argument\n"},
         {{"--from", "94/04", "--to", "94/03"}, "nethist: --from 94/04 is later than --to 94/03\n"},
         {{"--list", "--net-log"},
@@ -265,7 +267,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
         {{"--from", std::string(100000, '9')},
          "nethist: invalid date '" + std::string(40, '9') +
-             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
+             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, "
+             "-Nm or -Ny)\n"},
         {{"--" + std::string(1000, 'x')},
          "nethist: unrecognized option '--" + std::string(40, 'x') + "...'\n"},
         {{"--now", "2026-12-20T25:00"},

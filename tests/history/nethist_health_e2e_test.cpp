@@ -442,3 +442,32 @@ TEST(NethistMetrics, AReaderSeesTheOldFileOrTheNewNeverAPart) {
 }
 
 } // namespace
+
+namespace {
+
+// Names from the archive are decoded (here from code page 437) and their control characters
+// shown: the check line keeps its one "|", the table its columns, the labels their quotes.
+TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
+    const e2e::file_map files = {
+        {"netlog.vtb",
+         history_test::archive({call("Gr\x81n|\x1b[2J\"", "00001", "26/12/10", "12:00:00")})}};
+    expect_run({"--check", now},
+               {2,
+                "NETHIST CRITICAL - 1 of 1 silent: Gr\xC3\xBCn\xC2\xA6\xE2\x90\x9B[2J\" 00001 for "
+                "10.0 days | nodes=1 ok=0 warning=0 critical=1 longest_silence=864000s\n",
+                ""},
+               files);
+    e2e::scratch_dir dir;
+    dir.write_all(files);
+    const e2e::run_result table = e2e::run(nethist, {"--health", now}, dir.path());
+    EXPECT_NE(table.out.find("\nGr\xC3\xBCn|\xE2\x90\x9B[2J\"     00001 2026-12-10 12:00    10.0"),
+              std::string::npos)
+        << table.out;
+    ASSERT_EQ(e2e::run(nethist, {"--prometheus", "m.prom", now}, dir.path(), utc).status, 0);
+    EXPECT_NE(e2e::read_file(dir.path() / "m.prom")
+                  .find("\nnethist_node_state{network=\"Gr\xC3\xBCn|\xE2\x90\x9B[2J\\\"\","
+                        "node=\"00001\"} 2\n"),
+              std::string::npos);
+}
+
+} // namespace
