@@ -115,7 +115,7 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
-// consumer of the output; a summary of calls out of time order reads it again, in one thread.
+// consumer of the output.
 int read_archive(const run_options& options, const archive_file& archive, unsigned threads,
                  std::FILE* out, std::FILE* err) {
     archive_reader reader(archive.get(), archive.size());
@@ -125,19 +125,7 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
     progress_line progress(show_progress ? err : nullptr, archive.name(),
                            archive.size().value_or(0));
     const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
-    const call_source again = [&](const call_visitor& visit) {
-        if (!reader.restart()) {
-            return false;
-        }
-        for (std::span<const char> block = reader.next_block(); !block.empty();
-             block = reader.next_block()) {
-            visit_calls(block, options.select, visit);
-            progress.update(reader.bytes_read());
-        }
-        return !reader.failed();
-    };
-    const scan_plan plan{archive.size(), consumer->segment_records(), threads,
-                         consumer->worker_limit()};
+    const scan_plan plan{archive.size(), consumer->segment_records(), threads};
     consumer->begin();
     const scan_result scanned = scan_archive(
         archive.get(), reader, plan,
@@ -145,10 +133,11 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
             consumer->add_records(worker, records);
         },
         [&](unsigned worker, std::uintmax_t done) {
-            consumer->end_segment(worker);
+            const unsigned go_on = consumer->end_segment(worker);
             progress.update(done);
+            return go_on;
         });
-    const consumer_result result = consumer->finish(scanned, again);
+    const consumer_result result = consumer->finish(scanned);
     progress.clear();
     return report(archive, scanned, result, flushed(out), err);
 }

@@ -174,7 +174,7 @@ int order_kinds_text(std::string& out, const check_report& r) {
         list_lines(out, r.gaps, [](const day_gap& gap) {
             return "  " + iso_date_of_day(gap.first_day) + " to " + iso_date_of_day(gap.last_day) +
                    " (" +
-                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day + 1), "day",
+                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day) + 1, "day",
                             "days") +
                    " without a call)";
         });

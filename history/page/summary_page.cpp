@@ -130,6 +130,7 @@ std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cel
     const std::string note = folded_note(s, kept.size());
     for (chart_spec& chart : charts) {
         chart.note = note;
+        chart.rest_last = true;
     }
     return charts;
 }

@@ -180,6 +180,42 @@ TEST(NethistVerify, EveryKindOfDamageWithItsPlaces) {
          ""});
 }
 
+// The same for scripts: one JSON document, the bytes of the archive as JSON strings.
+TEST(NethistVerify, TheReportAsJson) {
+    expect_run(
+        {{"netlog.vtb", damaged_archive()}}, {"--verify", "--json"},
+        {1,
+         "{\"format\":\"nethist-verify/1\",\n"
+         "\"file\":\"netlog.vtb\",\"bytes\":719,\"records\":11,\"calls\":9,"
+         "\"first_date\":\"1994-03-01\",\"last_date\":\"1994-03-11\",\"clean\":false,\n"
+         "\"torn_bytes\":59,\n"
+         "\"lost_place\":{\"count\":1,\"listed\":[{\"record\":11,\"offset\":600,\"records\":1}],"
+         "\"records\":1},\n"
+         "\"bad_stamps\":{\"count\":1,\"listed\":[{\"record\":3,\"offset\":120,\"field\":\"stamp\","
+         "\"text\":\"94/02/3012:00:00\"}]},\n"
+         "\"unreadable_fields\":{\"count\":2,\"listed\":[{\"record\":4,\"offset\":180,"
+         "\"field\":\"direction\",\"text\":\"Xx\"},{\"record\":5,\"offset\":240,\"field\":\"k_"
+         "sent\","
+         "\"text\":\"   abcK\"}]},\n"
+         "\"wrong_amounts\":{\"count\":2,\"listed\":[{\"record\":6,\"offset\":300,"
+         "\"field\":\"k_received\",\"text\":\"  -500K\"},{\"record\":8,\"offset\":420,"
+         "\"field\":\"k_received\",\"text\":\"  -500K\"}]},\n"
+         "\"doubled_runs\":{\"count\":1,\"listed\":[{\"record\":8,\"offset\":420,\"records\":2,"
+         "\"copy_of\":6}],\"records\":2},\n"
+         "\"out_of_order\":{\"count\":1,\"listed\":[{\"record\":8,\"offset\":420,"
+         "\"seconds_back\":518400}],\"largest_step_back\":{\"record\":8,\"offset\":420,"
+         "\"seconds_back\":518400}},\n"
+         "\"gaps\":{\"count\":1,\"listed\":[{\"first_date\":\"1994-03-05\",\"last_date\":"
+         "\"1994-03-09\",\"days\":5}],\"more_than_days\":3}\n"
+         "}\n",
+         ""});
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", sample_archive());
+    const e2e::run_result clean = e2e::run(nethist, {"--verify", "--json"}, dir.path());
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.out.find("\"clean\":true"), std::string::npos) << clean.out;
+}
+
 // Of each kind the first five places are listed and the rest counted; --gap sets the longest
 // run of days without a call that is no damage; bytes of the archive are shown escaped.
 TEST(NethistVerify, FirstFiveListedTheRestCountedAndTheGapLimit) {
