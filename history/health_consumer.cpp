@@ -35,10 +35,11 @@ class health_consumer final : public call_consumer {
     void add_records(unsigned worker, std::span<const char> records) override {
         workers_[worker].add_records(records);
     }
-    void end_segment(unsigned worker) override {
+    unsigned end_segment(unsigned worker) override {
         total_->join(workers_[worker]);
+        return every_worker;
     }
-    consumer_result finish(const scan_result& scanned, const call_source& again) override;
+    consumer_result finish(const scan_result& scanned) override;
 
   private:
     std::optional<output_failure> write();
@@ -53,7 +54,7 @@ class health_consumer final : public call_consumer {
     int status_ = 0;
 };
 
-consumer_result health_consumer::finish(const scan_result& scanned, const call_source&) {
+consumer_result health_consumer::finish(const scan_result& scanned) {
     consumer_result result;
     progress_.clear();
     result.found = total_->found();
