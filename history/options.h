@@ -85,11 +85,14 @@ struct run_options {
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     std::optional<bar_charset> bars; // summary_table: a bar column, drawn in these characters
-    std::string output_file;         // summary_page, health_metrics: the file written
-    fixed_limits limits;             // --warn, --crit: the limits of link health for every node
-    std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
-    std::optional<std::size_t> top;  // --top: the rows kept, the rest in one row of others
-    std::optional<row_order> sort;   // --sort: the order of network and node rows
+    // The file of an output written to a named file (summary_page: --html FILE, health_metrics:
+    // --prometheus FILE), written whole (output/output_file.h); the run refuses it when it is the
+    // archive, by identity.
+    std::string output_file;
+    fixed_limits limits;            // --warn, --crit: the limits of link health for every node
+    std::optional<date_time> now;   // --now: the moment that stands for now instead of the clock
+    std::optional<std::size_t> top; // --top: the rows kept, the rest in one row of others
+    std::optional<row_order> sort;  // --sort: the order of network and node rows
     int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
