@@ -4,6 +4,7 @@
 
 #include "archive/calendar.h"
 #include "output/json_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -97,8 +98,8 @@ std::string field_line(const field_finding& f) {
 }
 
 std::string heading(const check_report& r, std::string_view name) {
-    std::string out =
-        quoted(name) + ": " + count_of(r.records, "record", "records") + " of 60 bytes";
+    std::string out = "\"" + shown_argument(name) +
+                      "\": " + count_of(r.records, "record", "records") + " of 60 bytes";
     if (r.torn_bytes > 0) {
         out += " and " + count_of(r.torn_bytes, "byte", "bytes") + " more";
     }
