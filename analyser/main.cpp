@@ -2,9 +2,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
 #include "run_driver.h"
 
 int main(int argc, char** argv) {
+    platform::open_standard_descriptors();
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);

@@ -94,26 +94,20 @@ repair_status cut_torn_record(const fs::path& file) {
 record_appender::record_appender(fs::path file)
     : path_(std::move(file)), batch_(batch_records * record_size) {}
 
-record_appender::~record_appender() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
-
 append_status record_appender::open(std::FILE* notices) {
     std::error_code ec;
     created_ = !fs::exists(fs::symlink_status(path_, ec));
-    file_ = std::fopen(path_.string().c_str(), "ab");
-    if (file_ == nullptr) {
+    file_ = files::open(path_, "ab");
+    if (!file_) {
         return append_status::open_failed;
     }
-    if (std::setvbuf(file_, nullptr, _IONBF, 0) != 0) {
+    if (std::setvbuf(file_.get(), nullptr, _IONBF, 0) != 0) {
         return append_status::open_failed;
     }
     const std::string waiting = "netcollect: waiting for another run to finish with \"" +
                                 path_.filename().string() + "\"\n";
-    switch (
-        vantorel::lock_or_say_waiting(file_, platform::lock_mode::exclusive, notices, waiting)) {
+    switch (vantorel::lock_or_say_waiting(file_.get(), platform::lock_mode::exclusive, notices,
+                                          waiting)) {
     case platform::lock_status::held:
     case platform::lock_status::unsupported:
         return append_status::ok;
@@ -133,7 +127,7 @@ append_status record_appender::write_batch() {
     const std::uintmax_t before = fs::file_size(path_, ec);
     const bool can_cut = !ec;
     written_ = true;
-    if (std::fwrite(batch_.data(), 1, bytes, file_) == bytes) {
+    if (std::fwrite(batch_.data(), 1, bytes, file_.get()) == bytes) {
         return append_status::ok;
     }
     if (can_cut) {
@@ -148,19 +142,16 @@ append_status record_appender::write_batch() {
 
 append_status record_appender::close() {
     append_status status = write_batch();
-    if (file_ != nullptr && written_) {
+    if (file_ && written_) {
         // Before the lock goes: the next run must find on disk what this one appended.
         const fs::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
-        if (!platform::flush_to_disk(file_) ||
+        if (!platform::flush_to_disk(file_.get()) ||
             (created_ && !platform::flush_directory(directory))) {
             status = append_status::write_failed;
         }
     }
-    if (file_ != nullptr) {
-        if (std::fclose(file_) != 0 && status == append_status::ok) {
-            status = append_status::write_failed;
-        }
-        file_ = nullptr;
+    if (file_ && !files::close(file_) && status == append_status::ok) {
+        status = append_status::write_failed;
     }
     return status;
 }

@@ -56,7 +56,6 @@ class record_appender {
     static constexpr std::size_t batch_records = 1024;
 
     explicit record_appender(std::filesystem::path file);
-    ~record_appender();
     record_appender(const record_appender&) = delete;
     record_appender& operator=(const record_appender&) = delete;
 
@@ -86,7 +85,7 @@ class record_appender {
 
   private:
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    files::unique_file file_;
     std::vector<char> batch_;
     std::size_t used_ = 0; // bytes of the batch filled
     bool created_ = false; // open() created the file

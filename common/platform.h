@@ -10,7 +10,8 @@
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
 //   open file at once;
 // - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
-// - the machine's local date and time.
+// - the machine's local date and time;
+// - the standard descriptors made open, the identity of a file, a file put in another's place.
 #pragma once
 
 #include <cstddef>
@@ -105,5 +106,38 @@ struct local_time {
 // settings. Where the local time cannot be worked out, the time in UTC. Not for threads: call it
 // before any are started.
 local_time local_time_now();
+
+// Makes the three standard descriptors (input, output, error) open: each one that is closed is
+// opened on the null device, for reading only. No file the program opens later then takes the
+// number of a standard descriptor (so that a file opened to be read is never written as standard
+// output), and a write to an output that was closed still fails as it would have. Call it first
+// in main, before anything is opened. On Windows the same for the C library's descriptors 0 to 2
+// of standard handles that are missing.
+void open_standard_descriptors();
+
+// What makes a file one file, whatever name it is reached by (another link, a link to it,
+// /dev/stdout): its device and inode number, or on Windows its volume and file ID.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
+// The identity of the file the open stream reads or writes (a pipe has one too). Nothing where it
+// cannot be told.
+std::optional<file_identity> identity_of(std::FILE* file);
+
+// The identity of the file that `path` names, following links. Nothing when nothing of that name
+// exists or its identity cannot be told.
+std::optional<file_identity> identity_of(const std::filesystem::path& path);
+
+// The size of the regular file the open stream reads or writes, as it is now. Nothing for what has
+// no size (a pipe, a terminal, a device) or where it cannot be told.
+std::optional<std::uint64_t> size_of(std::FILE* file);
+
+// Puts the file `from` in the place of `to`, in one step, replacing a file that `to` names:
+// whoever opens `to` finds the old file or the new one whole, never neither or a part. Both are in
+// one directory. False when it fails: then both are as they were.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace platform

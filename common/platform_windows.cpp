@@ -231,4 +231,63 @@ local_time local_time_now() {
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
+// A program started without a console or with a standard handle closed has no handle behind the C
+// library's descriptor, and the next file opened could take its number.
+void open_standard_descriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (_get_osfhandle(descriptor) != -1 && _get_osfhandle(descriptor) != -2) {
+            continue;
+        }
+        const int opened = _open("NUL", _O_RDONLY | _O_BINARY);
+        if (opened >= 0 && opened != descriptor) {
+            _dup2(opened, descriptor);
+            _close(opened);
+        }
+    }
+}
+
+namespace {
+
+std::optional<file_identity> identity_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) {
+        return std::nullopt;
+    }
+    return file_identity{information.dwVolumeSerialNumber,
+                         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                             information.nFileIndexLow};
+}
+
+} // namespace
+
+std::optional<file_identity> identity_of(std::FILE* file) {
+    return identity_of_handle(handle_of(file));
+}
+
+std::optional<file_identity> identity_of(const std::filesystem::path& path) {
+    // Opened for no access at all, which any file allows; directories need the backup flag.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::optional<file_identity> identity = identity_of_handle(handle);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+    }
+    return identity;
+}
+
+std::optional<std::uint64_t> size_of(std::FILE* file) {
+    const HANDLE handle = handle_of(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileSizeEx(handle, &size) == 0 || size.QuadPart < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 } // namespace platform

@@ -94,6 +94,13 @@ void warn_about(std::FILE* err, std::string_view name, const run_findings& findi
                      (one ? " has" : " have") + " no real date or time and " +
                      (one ? "was" : "were") + " left out\n");
     }
+    if (findings.wrong_amounts > 0) {
+        const bool one = findings.wrong_amounts == 1;
+        say(err, "nethist: warning: " + std::to_string(findings.wrong_amounts) +
+                     (one ? " record of " : " records of ") + in_quotes(name) +
+                     (one ? " holds an amount" : " hold amounts") + " that cannot be right; " +
+                     (one ? "it was" : "they were") + " counted as 0\n");
+    }
     if (findings.net_log_lines > net_log::analysed_lines) {
         say(err, "nethist: warning: " + std::to_string(findings.net_log_lines) +
                      " net.log lines written; vantor analyses the first " +

@@ -31,6 +31,7 @@ struct run_findings {
     lost_places lost;                // records whose stamp has no record's shape, left out
     std::size_t torn_bytes = 0;      // bytes after the last whole record, left out
     std::uint64_t bad_stamps = 0;    // records with no real date or time, left out
+    std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
     std::uint64_t net_log_lines = 0; // net.log lines written, of which vantor analyses the first
                                      // net_log::analysed_lines
 };

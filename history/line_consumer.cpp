@@ -5,6 +5,7 @@
 #include "archive/selection.h"
 #include "output/call_output.h"
 #include "output/csv_output.h"
+#include "output/json_output.h"
 #include "output/output_text.h"
 #include "output/shown_text.h"
 
@@ -22,7 +23,7 @@ struct alignas(64) line_worker {
     block_writer lines{nullptr};
     shown_names names;       // the network names of the list and the CSV, made once per name
     std::uint64_t count = 0; // net.log lines written
-    std::uint64_t bad_stamps = 0;
+    record_tally found;
 };
 
 class line_consumer final : public call_consumer {
@@ -41,11 +42,12 @@ class line_consumer final : public call_consumer {
     // file that cannot be read at all leaves no heading without rows behind.
     void begin() override {}
     void add_records(unsigned worker, std::span<const char> records) override;
-    void end_segment(unsigned worker) override {
+    unsigned end_segment(unsigned worker) override {
         write_heading();
         workers_[worker].lines.write_to(out_);
+        return every_worker;
     }
-    consumer_result finish(const scan_result& scanned, const call_source&) override {
+    consumer_result finish(const scan_result& scanned) override {
         consumer_result result;
         result.read = scanned.read;
         if (scanned.read) {
@@ -53,7 +55,7 @@ class line_consumer final : public call_consumer {
         }
         for (const line_worker& w : workers_) {
             result.net_log_lines += w.count;
-            result.bad_stamps += w.bad_stamps;
+            result.found += w.found;
         }
         return result;
     }
@@ -82,9 +84,11 @@ void line_consumer::add_records(unsigned worker, std::span<const char> records) 
     line_worker& w = workers_[worker];
     const output_kind kind = options_.output;
     const bool rounded = options_.rounded;
-    w.bad_stamps += visit_calls(records, options_.select, [&](const call& c) {
+    w.found += visit_calls(records, options_.select, [&](const call& c) {
         if (kind == output_kind::call_csv) {
             write_csv_call(w.lines, c, rounded, w.names);
+        } else if (kind == output_kind::call_json) {
+            write_json_call(w.lines, c, rounded, w.names);
         } else if (kind == output_kind::call_list) {
             write_list_line(w.lines, c, rounded, w.names);
         } else {

@@ -1,6 +1,6 @@
 // The consumer of a run that writes the selected calls one per line (the list, the CSV of the
-// calls, net.log lines): every worker gathers the lines of its segment and writes them out in its
-// turn, so that they come in the order of the file.
+// calls, JSON Lines, net.log lines): every worker gathers the lines of its segment and writes them
+// out in its turn, so that they come in the order of the file.
 #pragma once
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
+    platform::open_standard_descriptors();
     // The arguments as UTF-8, which --network compares with the archive's decoded names.
     const std::vector<std::string> texts = platform::utf8_arguments(argc, argv);
     const std::vector<std::string_view> arguments(texts.begin(), texts.end());

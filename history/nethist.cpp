@@ -5,11 +5,9 @@
 #include "nethist.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "archive/archive_file.h"
 #include "archive/archive_reader.h"
@@ -19,6 +17,7 @@
 #include "diagnostics.h"
 #include "line_consumer.h"
 #include "options.h"
+#include "output/output_file.h"
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
@@ -32,14 +31,17 @@ bool flushed(std::FILE* out) {
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-// The page is never written over the archive it is made from.
-bool page_names_archive(const run_options& options, std::FILE* err) {
-    std::error_code ec;
-    if (options.output != output_kind::summary_page ||
-        !std::filesystem::equivalent(options.output_file, options.file, ec)) {
+// The option that names the file of an output that writes one.
+std::string_view output_option(output_kind kind) {
+    return kind == output_kind::summary_page ? "--html" : "the output";
+}
+
+// A named output is never written over the archive it is made from, whatever name leads to it.
+bool output_is_archive(const run_options& options, const archive_file& archive, std::FILE* err) {
+    if (options.output_file.empty() || !is_same_file(options.output_file, archive.get())) {
         return false;
     }
-    report_usage_error(err, "--html " + options.output_file +
+    report_usage_error(err, std::string(output_option(options.output)) + " " + options.output_file +
                                 " names the file it reads; the page is never written over it");
     return true;
 }
@@ -93,7 +95,8 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         return exit_failure;
     }
     warn_about(err, archive.name(),
-               {scanned.lost, scanned.torn_bytes, result.bad_stamps, result.net_log_lines});
+               {scanned.lost, scanned.torn_bytes, result.found.bad_stamps,
+                result.found.wrong_amounts, result.net_log_lines});
     if (!written) {
         report_output_not_written(err);
         return exit_failure;
@@ -102,7 +105,7 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
-// consumer of the output; a summary of calls out of time order reads it again, in one thread.
+// consumer of the output.
 int read_archive(const run_options& options, const archive_file& archive, unsigned threads,
                  std::FILE* out, std::FILE* err) {
     archive_reader reader(archive.get(), archive.size());
@@ -112,19 +115,7 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
     progress_line progress(show_progress ? err : nullptr, archive.name(),
                            archive.size().value_or(0));
     const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
-    const call_source again = [&](const call_visitor& visit) {
-        if (!reader.restart()) {
-            return false;
-        }
-        for (std::span<const char> block = reader.next_block(); !block.empty();
-             block = reader.next_block()) {
-            visit_calls(block, options.select, visit);
-            progress.update(reader.bytes_read());
-        }
-        return !reader.failed();
-    };
-    const scan_plan plan{archive.size(), consumer->segment_records(), threads,
-                         consumer->worker_limit()};
+    const scan_plan plan{archive.size(), consumer->segment_records(), threads};
     consumer->begin();
     const scan_result scanned = scan_archive(
         archive.get(), reader, plan,
@@ -132,10 +123,11 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
             consumer->add_records(worker, records);
         },
         [&](unsigned worker, std::uintmax_t done) {
-            consumer->end_segment(worker);
+            const unsigned go_on = consumer->end_segment(worker);
             progress.update(done);
+            return go_on;
         });
-    const consumer_result result = consumer->finish(scanned, again);
+    const consumer_result result = consumer->finish(scanned);
     progress.clear();
     return report(archive, scanned, result, flushed(out), err);
 }
@@ -160,15 +152,12 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
     if (!platform::is_terminal(out)) {
         std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     }
-    if (page_names_archive(options, err)) {
-        return exit_failure;
-    }
     const std::optional<unsigned> threads = thread_count(options, err);
     if (!threads) {
         return exit_failure;
     }
     archive_file archive;
-    if (!open_archive(archive, options.file, err)) {
+    if (!open_archive(archive, options.file, err) || output_is_archive(options, archive, err)) {
         return exit_failure;
     }
     if (is_check(options.output)) {

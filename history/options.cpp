@@ -19,16 +19,57 @@ std::string echoed(std::string_view argument) {
                                    : std::string(argument.substr(0, most)) + "...";
 }
 
-apply_result set_date(std::optional<int>& day, std::string& text, std::string_view argument,
-                      bool first) {
-    const std::optional<day_range> range = parse_date_argument(argument);
-    if (!range) {
-        return "invalid date '" + echoed(argument) +
-               "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)";
+// A number of digits only, below a billion.
+std::optional<std::size_t> parse_count(std::string_view text) {
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
     }
-    day = first ? range->first : range->last;
-    text = argument;
-    return std::nullopt;
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
+}
+
+// A date of --from or --to: a calendar date now, or a relative one later, against now.
+apply_result set_date(run_options& o, std::string_view argument, bool first) {
+    std::optional<int>& day = first ? o.select.first_day : o.select.last_day;
+    (first ? o.from_text : o.to_text) = argument;
+    bool& relative = first ? o.from_relative : o.to_relative;
+    relative = false;
+    if (const std::optional<day_range> range = parse_date_argument(argument)) {
+        day = first ? range->first : range->last;
+        return std::nullopt;
+    }
+    if (parse_relative_date(argument, 0)) {
+        relative = true;
+        return std::nullopt;
+    }
+    return "invalid date '" + echoed(argument) +
+           "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
+           "or -Ny)";
+}
+
+// The relative dates made days, against now (the clock is read only when one was given).
+void resolve_relative_dates(run_options& o) {
+    if (!o.from_relative && !o.to_relative) {
+        return;
+    }
+    const int today = resolve_now(o).day;
+    if (o.from_relative) {
+        o.select.first_day = parse_relative_date(o.from_text, today);
+    }
+    if (o.to_relative) {
+        o.select.last_day = parse_relative_date(o.to_text, today);
+    }
+}
+
+// A date argument for a message: as given, with the day it stood for when it was relative.
+std::string date_for_message(const std::string& text, bool relative, std::optional<int> day) {
+    return relative && day ? echoed(text) + " (" + iso_date_of_day(*day) + ")" : echoed(text);
 }
 
 // A number of days for --gap: digits only, 0 to the days of the century window's years.
@@ -91,6 +132,33 @@ const option_spec options[] = {
          o.requested.html_file = a;
          return std::nullopt;
      }},
+    {"json", '\0', "",
+     "the summary as one JSON document, or with --list\n"
+     "the calls as JSON Lines",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.requested.json = true;
+         return std::nullopt;
+     }},
+    {"top", '\0', "N",
+     "with --by network or node: the N groups of most\n"
+     "kilobytes, then one row of the others",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.top = parse_count(a);
+         if (!o.top || *o.top < 1) {
+             return "invalid number of groups '" + echoed(a) + "' (1 or more)";
+         }
+         return std::nullopt;
+     }},
+    {"sort", '\0', "ORDER",
+     "network or node rows by kilobytes, calls, minutes\n"
+     "(most first) or name (the default)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         o.sort = row_order_named(a);
+         if (!o.sort) {
+             return "invalid order '" + echoed(a) + "' (kilobytes, calls, minutes or name)";
+         }
+         return std::nullopt;
+     }},
     {"verify", '\0', "",
      "check the whole archive for damage, say where it is\n"
      "(exit status 1 when any is found)",
@@ -111,13 +179,9 @@ const option_spec options[] = {
          return std::nullopt;
      }},
     {"from", 'f', "DATE", "calls on or after DATE",
-     [](run_options& o, std::string_view a) -> apply_result {
-         return set_date(o.select.first_day, o.from_text, a, true);
-     }},
+     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, true); }},
     {"to", 't', "DATE", "calls on or before DATE",
-     [](run_options& o, std::string_view a) -> apply_result {
-         return set_date(o.select.last_day, o.to_text, a, false);
-     }},
+     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, false); }},
     {"network", 'n', "TEXT", "calls of the networks whose name begins with TEXT",
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.network_prefix = a;
@@ -244,6 +308,21 @@ parse_result check_outputs(const run_options& o) {
     if (r.ascii && !r.bars) {
         return {false, "--ascii goes with --bars"};
     }
+    if (r.json && (r.csv || r.net_log || r.html_file || r.bars)) {
+        return {false, std::string("--json does not go with ") + (r.csv         ? "--csv"
+                                                                  : r.net_log   ? "--net-log"
+                                                                  : r.html_file ? "--html"
+                                                                                : "--bars")};
+    }
+    return {};
+}
+
+// --top and --sort order the rows of networks and nodes.
+parse_result check_order(const run_options& o) {
+    const char* option = o.top ? "--top" : o.sort ? "--sort" : nullptr;
+    if (option != nullptr && (!o.by || is_time_grouping(*o.by))) {
+        return {false, std::string(option) + " goes with --by network or --by node"};
+    }
     return {};
 }
 
@@ -281,11 +360,17 @@ parse_result check_combination(const run_options& o) {
     if (parse_result outputs = check_outputs(o); !outputs.ok) {
         return outputs;
     }
+    if (parse_result order = check_order(o); !order.ok) {
+        return order;
+    }
     if (o.rounded && o.requested.net_log) {
         return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
     }
     if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
-        return {false, "--from " + o.from_text + " is later than --to " + o.to_text};
+        return {false, "--from " +
+                           date_for_message(o.from_text, o.from_relative, o.select.first_day) +
+                           " is later than --to " +
+                           date_for_message(o.to_text, o.to_relative, o.select.last_day)};
     }
     return {};
 }
@@ -294,7 +379,9 @@ parse_result check_combination(const run_options& o) {
 void choose_output(run_options& o) {
     const output_request& r = o.requested;
     if (r.verify) {
-        o.output = output_kind::check_text;
+        o.output = r.json ? output_kind::check_json : output_kind::check_text;
+    } else if (r.json) {
+        o.output = r.list ? output_kind::call_json : output_kind::summary_json;
     } else if (r.list) {
         o.output = output_kind::call_list;
     } else if (r.csv) {
@@ -436,6 +523,7 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
     if (options.help || options.version) {
         return {};
     }
+    resolve_relative_dates(options);
     parse_result checked = check_combination(options);
     if (checked.ok) {
         choose_output(options);
@@ -469,12 +557,23 @@ std::string help_text() {
         text += help_lines(entry);
     }
     text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
-            "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days.\n"
+            "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days. DATE\n"
+            "may also be today, yesterday, or -Nd, -Nw, -Nm or -Ny: N days, weeks, calendar\n"
+            "months or years before today (a month before 31 March is the last day of\n"
+            "February), today being that of --now when it is given.\n"
             "The selection options combine; an output option chooses one output.\n\n";
     text += format("NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to %u;\n"
                    "by default as many as there are processors, up to %u (%u for a summary by\n"
                    "network or node).\n\n",
                    most_threads, most_default_threads, node_summary_threads);
+    text += "Examples:\n"
+            "  nethist --by week --from -4w         the last four weeks, week by week\n"
+            "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"
+            "                                       others in one row\n"
+            "  nethist --by network --sort calls    the networks, most calls first\n"
+            "  nethist --json --by day >days.json   the summary by day as JSON\n"
+            "  nethist --list --json --from yesterday\n"
+            "                                       the calls since yesterday as JSON Lines\n\n";
     text += "Exit status: 0 when the file was read, 1 when --verify found damage, 2 for\n"
             "a bad option or date, a file that could not be read or a page that could not\n"
             "be written.\n";

@@ -18,6 +18,7 @@
 #include "archive/calendar.h"
 #include "archive/selection.h"
 #include "output/bars.h"
+#include "summary/row_order.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -30,6 +31,8 @@ enum class output_kind {
     call_list,     // --list: the selected calls, one per line
     call_csv,      // --csv without --by: the selected calls as CSV
     net_log,       // --net-log: the selected calls as net.log lines, for vantor
+    summary_json,  // --json: the summary as one JSON document
+    call_json,     // --json with --list: the selected calls as JSON Lines
     check_text,    // --verify: the check of the whole archive, for people
     check_json,    // --verify --json: the check as one JSON document, for scripts
 };
@@ -42,7 +45,7 @@ constexpr bool is_check(output_kind kind) {
 // The outputs that total the calls per group rather than write each call.
 constexpr bool is_summary(output_kind kind) {
     return kind == output_kind::summary_table || kind == output_kind::summary_csv ||
-           kind == output_kind::summary_page;
+           kind == output_kind::summary_page || kind == output_kind::summary_json;
 }
 
 // The output options as they were given; parse_arguments checks that they go together and
@@ -53,6 +56,7 @@ struct output_request {
     bool net_log = false;
     bool bars = false;
     bool ascii = false;
+    bool json = false;
     std::optional<std::string> html_file;
     bool verify = false;
     bool gap = false; // --gap was given
@@ -64,17 +68,24 @@ struct run_options {
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     std::optional<bar_charset> bars; // summary_table: a bar column, drawn in these characters
-    std::string output_file;         // summary_page: the file the page is written to
-    std::optional<date_time> now;    // --now: the moment that stands for now instead of the clock
+    // The file of an output written to a named file (summary_page: --html FILE), written whole
+    // (output/output_file.h); the run refuses it when it is the archive, by identity.
+    std::string output_file;
+    std::optional<date_time> now;   // --now: the moment that stands for now instead of the clock
+    std::optional<std::size_t> top; // --top: the rows kept, the rest in one row of others
+    std::optional<row_order> sort;  // --sort: the order of network and node rows
     int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;
     output_request requested;
 
-    // The date arguments as given, for messages.
+    // The date arguments as given, for messages; a relative one ("-7d") is made a day once every
+    // argument is read, against now.
     std::string from_text;
     std::string to_text;
+    bool from_relative = false;
+    bool to_relative = false;
 
     grouping grouping_or_month() const {
         return by.value_or(grouping::month);

@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "output/csv_output.h"
+#include "output/json_output.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
+#include "summary/row_order.h"
+#include "summary/segmented_summary.h"
 
 namespace nethist {
 
@@ -19,23 +22,20 @@ class summary_consumer final : public call_consumer {
   public:
     summary_consumer(const run_options& options, std::FILE* out, progress_line& progress,
                      unsigned workers)
-        : options_(options), out_(out), progress_(progress), bad_stamps_(workers, 0) {
+        : options_(options), out_(out), progress_(progress), found_(workers) {
         totals_.emplace(options.grouping_or_month(), options.rounded, workers);
     }
 
     std::size_t segment_records() const override {
         return summary_segment_records;
     }
-    const std::atomic<unsigned>* worker_limit() const override {
-        return &totals_->worker_limit();
-    }
     void add_records(unsigned worker, std::span<const char> records) override {
-        bad_stamps_[worker] += totals_->add_records(worker, records, options_.select);
+        found_[worker] += totals_->add_records(worker, records, options_.select);
     }
-    void end_segment(unsigned worker) override {
-        totals_->end_segment(worker);
+    unsigned end_segment(unsigned worker) override {
+        return totals_->end_segment(worker);
     }
-    consumer_result finish(const scan_result& scanned, const call_source& again) override;
+    consumer_result finish(const scan_result& scanned) override;
 
   private:
     std::optional<output_failure> write(const summary& s) const;
@@ -44,15 +44,16 @@ class summary_consumer final : public call_consumer {
     std::FILE* out_;
     progress_line& progress_;
     std::optional<segmented_summary> totals_;
-    std::vector<std::uint64_t> bad_stamps_; // per worker
+    std::vector<record_tally> found_; // per worker
 };
 
-consumer_result summary_consumer::finish(const scan_result& scanned, const call_source& again) {
+consumer_result summary_consumer::finish(const scan_result& scanned) {
     consumer_result result;
-    for (const std::uint64_t count : bad_stamps_) {
-        result.bad_stamps += count;
+    for (const record_tally& found : found_) {
+        result.found += found;
     }
-    std::optional<summary> s = scanned.read ? totals_->finish(again) : std::nullopt;
+    std::optional<summary> s =
+        scanned.read ? std::optional<summary>(totals_->finish()) : std::nullopt;
     // The totals go before the summary is written, and their memory with them.
     totals_.reset();
     progress_.clear();
@@ -62,6 +63,11 @@ consumer_result summary_consumer::finish(const scan_result& scanned, const call_
     }
     // Every writer of the summary shows the names decoded, with controls made visible.
     show_names(*s, options_.select.encoding);
+    if (options_.top) {
+        keep_top_rows(*s, *options_.top, options_.sort.value_or(row_order::kilobytes));
+    } else if (options_.sort) {
+        order_rows(*s, *options_.sort);
+    }
     result.failed = write(*s);
     return result;
 }
@@ -70,6 +76,9 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
     switch (options_.output) {
     case output_kind::summary_csv:
         write_summary_csv(out_, s);
+        break;
+    case output_kind::summary_json:
+        write_summary_json(out_, s, options_.file, options_.select);
         break;
     case output_kind::summary_page: {
         const page_result page =

@@ -77,6 +77,23 @@ inline bool has_record_shape(record_bytes record) {
 // first: sixty bytes that have lost their place are no call, whatever their minutes hold.
 record_kind read_call(record_bytes record, call& out);
 
+// What a reading of records found besides the calls it took, for the warnings of a run.
+struct record_tally {
+    std::uint64_t bad_stamps = 0;    // calls with no real date or time, left out
+    std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
+
+    // Counts the record just read as `kind` into `c`.
+    void count(record_kind kind, const call& c) {
+        bad_stamps += kind == record_kind::bad_stamp ? 1 : 0;
+        wrong_amounts += kind == record_kind::call && c.wrong_amount ? 1 : 0;
+    }
+    record_tally& operator+=(const record_tally& other) {
+        bad_stamps += other.bad_stamps;
+        wrong_amounts += other.wrong_amounts;
+        return *this;
+    }
+};
+
 // The largest amount each field's digits can write.
 inline constexpr double largest_kilobytes = 9999999;
 inline constexpr double largest_rate = 9999;

@@ -12,8 +12,6 @@
 //   further apart are not looked for.
 #include "check/archive_check.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -33,11 +31,6 @@ namespace {
 constexpr std::size_t record_size = layout::record_size;
 constexpr std::uint64_t doubled_window = 65536;
 
-// The largest amount the field's characters can write.
-constexpr double largest_kilobytes = 9999999;
-constexpr double largest_rate = 9999;
-constexpr double largest_minutes = 99.9;
-
 std::string_view field_of(const char* record, layout::field f) {
     return {record + f.offset, f.width};
 }
@@ -46,52 +39,20 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The decimal number a field begins with: blanks, a sign, digits with a point and an exponent.
-// Nothing when it begins with none.
-std::optional<double> decimal_value(std::string_view field) {
-    std::size_t at = 0;
-    while (at < field.size() && (field[at] == ' ' || field[at] == '\t')) {
-        ++at;
+// Whether a field begins with a decimal number: blanks, a sign, then a digit, or a point and a
+// digit. A field without one reads as 0 and holds no amount at all.
+bool begins_with_number(std::string_view field) {
+    std::size_t at = field.find_first_not_of(" \t");
+    if (at == std::string_view::npos) {
+        return false;
     }
-    const std::size_t start = at;
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
-        ++at;
-    }
-    bool digits = false;
-    while (at < field.size() && is_digit(field[at])) {
-        digits = true;
+    if (field[at] == '+' || field[at] == '-') {
         ++at;
     }
     if (at < field.size() && field[at] == '.') {
         ++at;
-        while (at < field.size() && is_digit(field[at])) {
-            digits = true;
-            ++at;
-        }
     }
-    if (!digits) {
-        return std::nullopt;
-    }
-    std::size_t end = at;
-    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
-        std::size_t exponent = at + 1;
-        if (exponent < field.size() && (field[exponent] == '+' || field[exponent] == '-')) {
-            ++exponent;
-        }
-        if (exponent < field.size() && is_digit(field[exponent])) {
-            while (exponent < field.size() && is_digit(field[exponent])) {
-                ++exponent;
-            }
-            end = exponent;
-        }
-    }
-    const std::string text(field.substr(start, end - start));
-    return std::strtod(text.c_str(), nullptr);
-}
-
-bool cannot_be_right(std::string_view field, double largest) {
-    const std::optional<double> value = decimal_value(field);
-    return value && (!std::isfinite(*value) || *value < 0 || *value > largest);
+    return at < field.size() && is_digit(field[at]);
 }
 
 // Finds runs of records equal to a run earlier in the file, within a window of the last records.
@@ -276,21 +237,21 @@ void checker::check_fields(const char* record, record_place at) {
         report.unreadable_fields.add({at, record_field::direction, std::string(direction)});
     }
     const struct {
-        record_field name;
         layout::field field;
         double largest;
+        record_field name;
         bool needs_number;
     } amounts[] = {
-        {record_field::k_sent, layout::k_sent, largest_kilobytes, true},
-        {record_field::k_received, layout::k_received, largest_kilobytes, true},
-        {record_field::cps, layout::cps, largest_rate, false},
-        {record_field::minutes, layout::minutes, largest_minutes, false},
+        {layout::k_sent, largest_kilobytes, record_field::k_sent, true},
+        {layout::k_received, largest_kilobytes, record_field::k_received, true},
+        {layout::cps, largest_rate, record_field::cps, false},
+        {layout::minutes, largest_minutes, record_field::minutes, false},
     };
     for (const auto& amount : amounts) {
         const std::string_view text = field_of(record, amount.field);
-        if (amount.needs_number && !decimal_value(text)) {
+        if (amount.needs_number && !begins_with_number(text)) {
             report.unreadable_fields.add({at, amount.name, std::string(text)});
-        } else if (cannot_be_right(text, amount.largest)) {
+        } else if (!field_amount(text, amount.largest)) {
             report.wrong_amounts.add({at, amount.name, std::string(text)});
         }
     }

@@ -36,7 +36,7 @@ void selection_object(json_writer& w, const selection& s) {
     if (s.network_prefix.empty()) {
         w.null();
     } else {
-        w.string(s.network_prefix);
+        w.string(shown_argument(s.network_prefix));
     }
     w.key("node");
     if (s.node_number) {
@@ -66,11 +66,19 @@ void figures(json_writer& w, const summary_row& row, bool rounded) {
     w.key("cps_average").decimal(format("%.1f", row.cps_average));
 }
 
-void text_or_null(json_writer& w, const std::string& text) {
-    if (text.empty()) {
-        w.null();
+// The ISO dates of the first and the last day of `row`, or null without them.
+void days(json_writer& w, const summary_row& row) {
+    w.key("first_date");
+    if (row.has_days()) {
+        w.string(iso_date_of_day(row.first_day));
     } else {
-        w.string(text);
+        w.null();
+    }
+    w.key("last_date");
+    if (row.has_days()) {
+        w.string(iso_date_of_day(row.last_day));
+    } else {
+        w.null();
     }
 }
 
@@ -81,7 +89,7 @@ void row_object(json_writer& w, const summary& s, const summary_row& row) {
     if (row.others) {
         w.null();
     } else {
-        w.string(row.label);
+        w.string(row_label(s.by, row));
     }
     if (nodes) {
         w.key("network");
@@ -93,10 +101,7 @@ void row_object(json_writer& w, const summary& s, const summary_row& row) {
     }
     figures(w, row, s.rounded);
     if (nodes) {
-        w.key("first_date");
-        text_or_null(w, row.first_date);
-        w.key("last_date");
-        text_or_null(w, row.last_date);
+        days(w, row);
     } else {
         w.key("nodes").number(row.nodes);
     }
@@ -127,10 +132,7 @@ void write_summary_json(std::FILE* out, const summary& s, std::string_view file_
     w.line_break().key("totals").begin_object();
     figures(w, s.totals, s.rounded);
     w.key("nodes").number(s.totals.nodes);
-    w.key("first_date");
-    text_or_null(w, s.totals.first_date);
-    w.key("last_date");
-    text_or_null(w, s.totals.last_date);
+    days(w, s.totals);
     w.end_object().end_object();
     text += '\n';
     flush_text(out, text);
@@ -140,7 +142,7 @@ namespace {
 
 // The object of a call without its newline, at `at` (which has block_writer::line_room bytes);
 // gives its end.
-char* put_json_call(char* at, const call& c, bool rounded) {
+char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
     char stamp[19]; // yyyy-mm-dd hh:mm:ss
     put_date_and_time(stamp, c.date, c.seconds, ' ');
     at = put_text(at, "{\"date\":\"");
@@ -151,7 +153,7 @@ char* put_json_call(char* at, const call& c, bool rounded) {
                                 : "\",\"direction\":\"From\",\"node\":");
     at = put_json_string(at, c.node_text());
     at = put_text(at, ",\"network\":");
-    at = put_json_string(at, c.network());
+    at = put_json_string(at, names.of(c.network()).text);
     at = put_text(at, ",\"k_sent\":");
     at = put_json_number(at, c.k_sent);
     at = put_text(at, ",\"k_received\":");
@@ -169,20 +171,20 @@ char* put_json_call(char* at, const call& c, bool rounded) {
 }
 
 static_assert(block_writer::line_room >
-                  4 * json_number_room + json_string_room(15) + json_string_room(5) + 200,
+                  4 * json_number_room + json_string_room(3 * 15) + json_string_room(5) + 200,
               "a whole line fits");
 
 } // namespace
 
-void write_json_call(std::FILE* out, const call& c, bool rounded) {
+void write_json_call(std::FILE* out, const call& c, bool rounded, shown_names& names) {
     std::array<char, block_writer::line_room> line;
-    char* end = put_json_call(line.data(), c, rounded);
+    char* end = put_json_call(line.data(), c, rounded, names);
     *end++ = '\n';
     std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
 }
 
-void write_json_call(block_writer& out, const call& c, bool rounded) {
-    out.end_line(put_json_call(out.room(), c, rounded));
+void write_json_call(block_writer& out, const call& c, bool rounded, shown_names& names) {
+    out.end_line(put_json_call(out.room(), c, rounded, names));
 }
 
 } // namespace nethist

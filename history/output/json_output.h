@@ -25,6 +25,9 @@
 //    "k_sent":12,"k_received":40,"cps":1200,"minutes":2.5}
 // with the fields and figures of the CSV of the calls (the node as its five digits, the minutes
 // rounded up with --rounded). A line is a whole object: a reader can start at any line.
+//
+// Names are written as every output shows them (decoded, controls made visible), then escaped
+// as JSON requires.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +36,7 @@
 #include "archive/call_record.h"
 #include "archive/selection.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -43,8 +47,9 @@ inline constexpr std::string_view call_json_format = "nethist-call/1";
 void write_summary_json(std::FILE* out, const summary& s, std::string_view file_name,
                         const selection& selected);
 
-void write_json_call(std::FILE* out, const call& c, bool rounded);
+// The network names are shown as `names` shows them.
+void write_json_call(std::FILE* out, const call& c, bool rounded, shown_names& names);
 // The same into a block of lines: what a run writes for every call.
-void write_json_call(block_writer& out, const call& c, bool rounded);
+void write_json_call(block_writer& out, const call& c, bool rounded, shown_names& names);
 
 } // namespace nethist

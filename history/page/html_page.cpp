@@ -40,6 +40,7 @@ svg .grid { stroke: var(--grid); stroke-width: 1; }
 .to { fill: var(--to); }
 .from { fill: var(--from); }
 g.bar:hover rect { opacity: 0.75; }
+.break { stroke: var(--bg); stroke-width: 3; fill: none; }
 .slot { fill: transparent; }
 g.point:hover .slot { fill: var(--fg); fill-opacity: 0.12; }
 .table-box { overflow-x: auto; }

@@ -130,6 +130,7 @@ std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cel
     const std::string note = folded_note(s, kept.size());
     for (chart_spec& chart : charts) {
         chart.note = note;
+        chart.rest_last = true;
     }
     return charts;
 }
@@ -183,14 +184,10 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
 
 page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
                             const selection& selected) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return page_result::not_created;
-    }
-    write_summary_page(file, s, file_name, selected);
-    const bool written = std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? page_result::written : page_result::not_written;
+    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
+        write_summary_page(out, s, file_name, selected);
+        return true;
+    });
 }
 
 } // namespace nethist

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "archive/selection.h"
+#include "output/output_file.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -25,9 +26,9 @@ constexpr std::size_t bar_limit = 92;
 void write_summary_page(std::FILE* out, const summary& s, std::string_view file_name,
                         const selection& selected);
 
-enum class page_result { written, not_created, not_written };
+using page_result = write_result;
 
-// Writes the page to `path` (as a text file: CR LF on Windows).
+// Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
 page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
                             const selection& selected);
 

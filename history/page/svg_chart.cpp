@@ -134,9 +134,13 @@ void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longe
 chart_frame frame_of(const chart_spec& chart) {
     double largest_value = 0;
     std::size_t longest_label = 0;
+    const std::size_t scaled =
+        chart.rest_last && chart.groups.size() > 1 ? chart.groups.size() - 1 : chart.groups.size();
     for (std::size_t i = 0; i < chart.groups.size(); ++i) {
-        largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
-                                                    drawn(figure_of(chart.upper, i)));
+        if (i < scaled) {
+            largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
+                                                        drawn(figure_of(chart.upper, i)));
+        }
         longest_label = std::max(longest_label, characters(shown_label(chart.groups[i])));
     }
     chart_frame frame;
@@ -166,12 +170,16 @@ void write_legend(std::string& out, const chart_spec& chart, double margin_left)
     out += html_escape(chart.unit) + "</text>";
 }
 
+std::string grid_line(const chart_frame& frame, const std::string& y) {
+    return "<line class=\"grid\" x1=\"" + svg_number(frame.margin_left) + "\" y1=\"" + y +
+           "\" x2=\"" + svg_number(chart_width - margin_right) + "\" y2=\"" + y + "\"/>";
+}
+
 void write_ticks(std::string& out, const chart_frame& frame) {
     for (std::uint64_t tick = 0; tick <= frame.top; tick += frame.step) {
         const std::string y = svg_number(frame.baseline - static_cast<double>(tick) * frame.scale);
         if (tick > 0) {
-            out += "<line class=\"grid\" x1=\"" + svg_number(frame.margin_left) + "\" y1=\"" + y +
-                   "\" x2=\"" + svg_number(chart_width - margin_right) + "\" y2=\"" + y + "\"/>";
+            out += grid_line(frame, y);
         }
         open_text(out, frame.margin_left - 6,
                   frame.baseline - static_cast<double>(tick) * frame.scale + 4, "end");
@@ -205,16 +213,33 @@ std::pair<double, double> heights_of(const chart_spec& chart, const chart_frame&
 }
 
 // The stacked bar of group i, with a title of its figures.
+// The top of a bar cut at the top of the plot: a break across it, and its total over it.
+void write_cut(std::string& out, const chart_spec& chart, double x, double width, double total) {
+    out += "<path class=\"break\" d=\"M" + svg_number(x - 2) + "," + svg_number(margin_top + 12) +
+           " L" + svg_number(x + width + 2) + "," + svg_number(margin_top + 6) + "\"/>";
+    // Ending at the bar's right edge, so that the last bar's total stays on the chart.
+    out += "<text class=\"cut\" x=\"" + svg_number(x + width) + "\" y=\"" +
+           svg_number(margin_top - 4) + "\" text-anchor=\"end\">" + svg_number(total) + " " +
+           html_escape(chart.unit) + "</text>";
+}
+
+// The stacked bar of group i, with a title of its figures.
 void write_bar(std::string& out, const chart_spec& chart, const chart_frame& frame, std::size_t i) {
     const double bar_width = std::min(frame.slot * 0.7, 60.0);
     const double x =
         frame.margin_left + static_cast<double>(i) * frame.slot + (frame.slot - bar_width) / 2;
     const auto [lower_height, upper_height] = heights_of(chart, frame, i);
-    out += "<g class=\"bar\"><title>" + html_escape(title_of(chart, i)) + "</title>";
+    const double total = drawn(figure_of(chart.lower, i)) + drawn(figure_of(chart.upper, i));
+    const bool cut = total > static_cast<double>(frame.top);
+    out += std::string("<g class=\"bar") + (cut ? " cut" : "") + "\"><title>" +
+           html_escape(title_of(chart, i)) + "</title>";
     out +=
         bar_rect(chart.lower.css_class, x, frame.baseline - lower_height, bar_width, lower_height);
     out += bar_rect(chart.upper.css_class, x, frame.baseline - lower_height - upper_height,
                     bar_width, upper_height);
+    if (cut) {
+        write_cut(out, chart, x, bar_width, total);
+    }
     out += "</g>\n";
 }
 
@@ -269,8 +294,7 @@ void write_label(std::string& out, const chart_frame& frame, std::size_t i,
     } else {
         const std::string shown = shown_label(label);
         // A level label that would run off the chart's right edge is left out.
-        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 >
-            chart_width) {
+        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 > chart_width) {
             return;
         }
         open_text(out, label_x, frame.baseline + 18, "middle");

@@ -39,12 +39,16 @@ struct chart_spec {
     chart_series upper;
     chart_shape shape = chart_shape::bars;
     std::string note; // a line under the chart; none when empty
+    // The last group stands for many (the others of a long list): it does not set the scale,
+    // so that it cannot flatten the bars of the groups named.
+    bool rest_last = false;
 };
 
 // An inline <svg> of stacked bars, one <g class="bar"> per group with a <title> of its figures
 // ("1994-03: K sent 14170, K received 10014"), holding one <rect> per series whose height is in
 // proportion to its value (a value not above zero draws none), with a y axis of round ticks,
-// the group labels under the bars and a legend.
+// the group labels under the bars and a legend. A bar taller than the plot (the others, which
+// do not set the scale) is cut at its top, marked there with a break and its total over it.
 //
 // As areas: the lower series filled from the axis up to a line through its figures, the upper
 // one stacked on it, one point per group at the middle of its slot; each slot is a

@@ -246,6 +246,57 @@ TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
     EXPECT_TRUE(platform::flush_directory(dir_.path()));
 }
 
+// One file by any name and stream, another file apart, nothing for a name that leads nowhere.
+TEST_F(platform_test, a_file_has_one_identity_by_every_name_and_stream) {
+    std::ofstream(dir_.path() / "other", std::ios::binary) << "0123456789";
+    const file_ptr reader = open(data(), "rb");
+    const file_ptr writer = open(data(), "ab");
+    const file_ptr other = open(dir_.path() / "other", "rb");
+    const std::optional<platform::file_identity> identity = platform::identity_of(reader.get());
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(platform::identity_of(writer.get()), identity);
+    EXPECT_EQ(platform::identity_of(data()), identity);
+    EXPECT_EQ(platform::identity_of(dir_.path() / "." / "data"), identity);
+    EXPECT_NE(platform::identity_of(other.get()), identity);
+    EXPECT_NE(platform::identity_of(dir_.path() / "other"), identity);
+    EXPECT_FALSE(platform::identity_of(dir_.path() / "absent"));
+    std::error_code ec;
+    fs::create_hard_link(data(), dir_.path() / "hard", ec);
+    if (ec) {
+        GTEST_SKIP() << "hard links cannot be made here; names of one file not tried";
+    }
+    EXPECT_EQ(platform::identity_of(dir_.path() / "hard"), identity);
+}
+
+TEST_F(platform_test, size_of_an_open_file_is_its_size_now) {
+    const file_ptr reader = open(data(), "rb");
+    EXPECT_EQ(platform::size_of(reader.get()), 10U);
+    const file_ptr writer = open(data(), "ab");
+    ASSERT_GE(std::fputs("more", writer.get()), 0);
+    ASSERT_EQ(std::fflush(writer.get()), 0);
+    EXPECT_EQ(platform::size_of(reader.get()), 14U);
+    // The open file, not what the name leads to by now.
+    std::error_code ec;
+    fs::rename(data(), dir_.path() / "renamed", ec);
+    if (ec) {
+        GTEST_SKIP() << "an open file cannot be renamed here: not tried with another at its name";
+    }
+    std::ofstream(data(), std::ios::binary) << "x";
+    EXPECT_EQ(platform::size_of(reader.get()), 14U);
+}
+
+TEST_F(platform_test, replace_file_puts_one_file_in_the_place_of_another) {
+    std::ofstream(dir_.path() / "new", std::ios::binary) << "new";
+    ASSERT_TRUE(platform::replace_file(dir_.path() / "new", data()));
+    EXPECT_EQ(read_file(data()), "new");
+    EXPECT_FALSE(fs::exists(dir_.path() / "new"));
+    // Into a place that is free, too; and a file that is not there replaces nothing.
+    ASSERT_TRUE(platform::replace_file(data(), dir_.path() / "moved"));
+    EXPECT_EQ(read_file(dir_.path() / "moved"), "new");
+    EXPECT_FALSE(platform::replace_file(dir_.path() / "absent", dir_.path() / "moved"));
+    EXPECT_EQ(read_file(dir_.path() / "moved"), "new");
+}
+
 TEST_F(platform_test, a_file_is_not_a_terminal) {
     const file_ptr file = open(data(), "rb");
     EXPECT_FALSE(platform::is_terminal(file.get()));

@@ -11,7 +11,8 @@ browser: a real browser (chromium, headless) loads the pages; in the DOM as it b
          - the sample: each chart has one bar per table row with heights in the ratio of the
            table's figures, and the hostile name is text, not markup;
          - 300 nodes: each chart has at most 25 groups, the 24 of most kilobytes in the table's
-           order and "others" with the sums of the rest, heights in the ratio of those figures;
+           order and "others" with the sums of the rest, heights in the ratio of those figures
+           (the others, which do not set the scale, may be cut at the top, showing their total);
            the table has every node; labels under the charts are cut to 20 characters with an
            ellipsis while the table keeps the names whole; in windows 1000 and 700 pixels wide
            the page is no wider than the window, the table scrolling in its own box;
@@ -328,7 +329,7 @@ def check_chart(svg, groups, name):
     bars = list(svg.find_all("g", "bar"))
     if len(bars) != len(groups):
         fail(f"{name} chart: {len(bars)} bars for {len(groups)} groups")
-    heights, figures = [], []
+    heights, figures, cut = [], [], []
     for bar, (label, lower, upper) in zip(bars, groups):
         rects = list(bar.find_all("rect"))
         titles = list(bar.find_all("title"))
@@ -337,9 +338,17 @@ def check_chart(svg, groups, name):
         group, shown = title_parts(titles[0].text())
         if not group.startswith(label) or shown != [lower, upper]:
             fail(f"{name} chart: bar titled {titles[0].text()!r} for {(label, lower, upper)}")
-        for rect, value in zip(rects, (lower, upper)):
-            heights.append(float(rect.attrs["height"]))
-            figures.append(figure(value))
+        parts = [(float(rect.attrs["height"]), figure(value))
+                 for rect, value in zip(rects, (lower, upper))]
+        if "cut" in bar.attrs.get("class", "").split():
+            # Cut at the top of the plot, with its total over it.
+            total = sum(value for _, value in parts)
+            if ("%.3f" % total).rstrip("0").rstrip(".") + " " not in bar.text():
+                fail(f"{name} chart: the cut bar of {group} does not show its total {total}")
+            cut.append((sum(height for height, _ in parts), total))
+            continue
+        heights += [height for height, _ in parts]
+        figures += [value for _, value in parts]
     largest = max(figures, default=0)
     if largest <= 0:
         fail(f"{name} chart: no figures to compare")
@@ -347,7 +356,11 @@ def check_chart(svg, groups, name):
     for height, value in zip(heights, figures):
         if abs(height - value * scale) > 0.002 + 0.001 * height:
             fail(f"{name} chart: height {height} for {value}, expected {value * scale:.3f}")
-    print(f"{name} chart: {len(bars)} bars in the ratio of the figures")
+    for height, total in cut:
+        if height >= total * scale or height < max(heights):
+            fail(f"{name} chart: a cut bar {height} high for {total}, the scale {scale}")
+    print(f"{name} chart: {len(bars)} bars in the ratio of the figures"
+          + (f", {len(cut)} cut at the top" if cut else ""))
 
 
 def check_areas(svg, groups, name):
@@ -368,8 +381,8 @@ def check_areas(svg, groups, name):
 
 def chart_labels(svg):
     """The group labels under the plot: level ones centred, turned ones with a transform."""
-    return [t.text() for t in svg.find_all("text")
-            if t.attrs.get("text-anchor") == "middle" or "transform" in t.attrs]
+    return [t.text() for t in svg.find_all("text") if t.attrs.get("class") != "cut" and
+            (t.attrs.get("text-anchor") == "middle" or "transform" in t.attrs)]
 
 
 def table_of(dom):

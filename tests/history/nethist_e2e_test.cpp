@@ -107,29 +107,30 @@ TEST(NethistOutputs, NodeSummaryRounded) {
 }
 
 TEST(NethistOutputs, WeekdaySummaryOfASelection) {
-    expect_run(
-        {{"netlog.vtb", history_test::archive(small)}},
-        {"--by", "weekday", "--from", "94/03/31", "--to", "1994-04", "--network", "CORV", "--node",
-         "00417", "--direction", "from"},
-        {0,
-         "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
-         "From: 1994-04-02 To: 1994-04-02 For: 1 day Network: CORV* Node: 00417 Calls: From\n"
-         "================================================Times are actual connect time==\n"
-         "                   *Data Transfer*        *Minutes*         *Calls*\n"
-         "Weekday          K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
-         "===============================================================================\n"
-         "Saturday              9       12    0.0     0.0     0.4    0    1      1      1\n"
-         "===============================================================================\n"
-         "Grand Totals          9       12    0.0     0.0     0.4    0    1      1      1\n"
-         "===============================================================================\n",
-         ""});
+    expect_run({{"netlog.vtb", history_test::archive(small)}},
+               {"--by", "weekday", "--from", "94/03/31", "--to", "1994-04", "--network", "CORV",
+                "--node", "00417", "--direction", "from"},
+               {0,
+                "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
+                "From: 1994-04-02 To: 1994-04-02 For: 1 day Network: CORV* Node: 00417 Calls: From "
+                "Dates: 1994-03-31 to 1994-04-30\n"
+                "================================================Times are actual connect time==\n"
+                "                   *Data Transfer*        *Minutes*         *Calls*\n"
+                "Weekday          K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
+                "===============================================================================\n"
+                "Saturday              9       12    0.0     0.0     0.4    0    1      1      1\n"
+                "===============================================================================\n"
+                "Grand Totals          9       12    0.0     0.0     0.4    0    1      1      1\n"
+                "===============================================================================\n",
+                ""});
 }
 
 TEST(NethistOutputs, NothingSelected) {
     expect_run({{"netlog.vtb", history_test::archive(small)}}, {"--from", "95"},
                {0,
                 "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
-                "From: none To: none For: 0 days Network: ALL Node: ALL Calls: ALL\n"
+                "From: none To: none For: 0 days Network: ALL Node: ALL Calls: ALL Dates: from "
+                "1995-01-01\n"
                 "================================================Times are actual connect time==\n"
                 "                   *Data Transfer*        *Minutes*         *Calls*\n"
                 "Month            K-Sent   K-Recd Av.cps      To    From   To From  Total  Nodes\n"
@@ -254,7 +255,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--colour"}, "nethist: unrecognized option '--colour'\n"},
         {{"-z"}, "nethist: invalid option -- 'z'\n"},
         {{"--from", "94/02/30"},
-         "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
+         "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
+         "yesterday, -Nd, -Nw, -Nm or -Ny)\n"},
         {{"--to"}, "nethist: option '--to' requires an argument\n"},
         {{"--from", "94/04", "--to", "94/03"}, "nethist: --from 94/04 is later than --to 94/03\n"},
         {{"--list", "--net-log"},
@@ -265,7 +267,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
         {{"--from", std::string(100000, '9')},
          "nethist: invalid date '" + std::string(40, '9') +
-             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)\n"},
+             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, "
+             "-Nm or -Ny)\n"},
         {{"--" + std::string(1000, 'x')},
          "nethist: unrecognized option '--" + std::string(40, 'x') + "...'\n"},
         {{"--now", "2026-12-20T25:00"},
@@ -322,6 +325,78 @@ TEST(NethistWarnings, MoreNetLogLinesThanVantorReads) {
                                  : "nethist: warning: 201 net.log lines written; vantor analyses "
                                    "the first 200\n"});
     }
+}
+
+TEST(NethistWarnings, AmountsThatCannotBeRightCountAsZero) {
+    // Numbers are decimal: "0x10" is 0, "-inf" and "nan" no number, so 0 as well. Negative
+    // amounts and amounts beyond the field's digits (or any finite number) cannot be right: they
+    // count as 0, the records that hold them in one warning.
+    const std::vector<record> calls = {
+        make("Tidewire", "00961", "94/03/14", "02:17:18", "To", " 1e300K", "   304K", "2400",
+             " 5.8"),
+        make("Tidewire", "00961", "94/03/15", "03:00:00", "Fr", "  0x10K", "    12K", "9e99",
+             " 5.8"),
+        make("Meshlink", "00731", "94/03/16", "04:11:20", "To", "  -infK", "   nanK", " nan",
+             " 1.5"),
+        make("Meshlink", "00731", "94/03/17", "05:00:00", "Fr", "    -5K", "    40K", "1200",
+             "-1.5"),
+        make("Corvanet", "00417", "94/04/01", "06:00:00", "To", "   100K", "   200K", "1200",
+             " 2.0"),
+        make("Corvanet", "00417", "94/04/02", "07:00:00", "Fr", "   300K", " 1e999K", "2400",
+             " 3.0"),
+    };
+    const e2e::file_map files = {{"netlog.vtb", history_test::archive(calls)}};
+    const std::string warning = "nethist: warning: 4 records of \"netlog.vtb\" hold amounts that "
+                                "cannot be right; they were counted as 0\n";
+    const std::string head =
+        "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"
+        "From: 1994-03-14 To: 1994-04-02 For: 20 days Network: ALL Node: ALL Calls: ALL\n"
+        "================================================Times are actual connect time==\n";
+    const std::string rule(79, '=');
+    expect_run(
+        files, {},
+        {0,
+         head +
+             "                   *Data Transfer*        *Minutes*         *Calls*\n"
+             "Month            K-Sent   K-Recd Av.cps      To    From   To From  Total  "
+             "Nodes\n" +
+             rule +
+             "\n"
+             "1994-03               0      356 1800.0     7.3     5.8    2    2      4      2\n"
+             "1994-04             400      200 1800.0     2.0     3.0    1    1      2      1\n" +
+             rule +
+             "\n"
+             "Grand Totals        400      556 1800.0     9.3     8.8    3    3      6      3\n" +
+             rule + "\n",
+         warning});
+    // The bars of the amounts read as 0 are not the longest.
+    expect_run(
+        files, {"--by", "node", "--bars", "--ascii"},
+        {0,
+         head +
+             "                      *Data Transfer*       *Calls*\n"
+             "Node  Network          K-Sent   K-Recd   To From  Total K sent and received\n" +
+             rule +
+             "\n"
+             "00417 Corvanet            400      200    1    1      2 "
+             "###############========\n"
+             "00731 Meshlink              0       40    1    1      2 ==\n"
+             "00961 Tidewire              0      316    1    1      2 ============\n" +
+             rule +
+             "\n"
+             "Grand Totals              400      556    3    3      6\n" +
+             rule +
+             "\n"
+             "Bars: # K sent, = K received\n",
+         warning});
+    // One record with one such amount; the calls the selection leaves out are counted too.
+    expect_run({{"netlog.vtb", history_test::archive({calls[4], calls[3]})}},
+               {"--list", "--network", "Corvanet"},
+               {0,
+                "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n"
+                "1994-04-01 06:00:00 To   00417 Corvanet            100      200   1200     2.0\n",
+                "nethist: warning: 1 record of \"netlog.vtb\" holds an amount that cannot be "
+                "right; it was counted as 0\n"});
 }
 
 TEST(NethistErrors, ThreadsSettingThatIsNoNumberOfThreads) {

@@ -170,9 +170,11 @@ TEST(Options, Errors) {
         {{"-f"}, "option '--from' requires an argument"},
         {{"--list=yes"}, "option '--list' doesn't allow an argument"},
         {{"--from", "94/13/01"},
-         "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
+         "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
+         "yesterday, -Nd, -Nw, -Nm or -Ny)"},
         {{"--to=03/14/94"},
-         "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm or yyyy)"},
+         "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
+         "yesterday, -Nd, -Nw, -Nm or -Ny)"},
         {{"--by", "weeks"},
          "invalid group 'weeks' (year, month, week, day, hour, weekday, network or node)"},
         {{"--node", "4x"}, "invalid node number '4x' (0 to 99999)"},

@@ -119,6 +119,35 @@ TEST(ArchiveCheck, GapsOfMoreDaysThanTheLimitAndTheLargestStepBack) {
     EXPECT_EQ(three.largest_step_back->at.record, 4u);
 }
 
+// Which fields do not read and which amounts cannot be right, as the summaries count them.
+TEST(ArchiveCheck, FieldsThatDoNotReadAndAmountsThatCannotBeRight) {
+    enum class found { nothing, unreadable, wrong };
+    const struct {
+        const char* direction;
+        const char* sent;
+        found expected;
+    } cases[] = {
+        {"To", "   304K", found::nothing},    {"Fr", "   .5K ", found::nothing},
+        {"To", "9999999", found::nothing},    {"To", "0x10K  ", found::nothing},
+        {"To", "   abcK", found::unreadable}, {"To", "  -infK", found::unreadable},
+        {"To", "   nanK", found::unreadable}, {"To", "       ", found::unreadable},
+        {"TO", "   304K", found::unreadable}, {"fr", "   304K", found::unreadable},
+        {"  ", "   304K", found::unreadable}, {"To", " 1e300K", found::wrong},
+        {"To", " 1e999K", found::wrong},      {"To", "  -500K", found::wrong},
+        {"To", "  1e7K ", found::wrong},
+    };
+    for (const auto& c : cases) {
+        record r;
+        r.direction = c.direction;
+        r.sent = c.sent;
+        const check_report report = check(r.bytes());
+        EXPECT_EQ(report.unreadable_fields.count, c.expected == found::unreadable ? 1u : 0u)
+            << c.direction << " " << c.sent;
+        EXPECT_EQ(report.wrong_amounts.count, c.expected == found::wrong ? 1u : 0u)
+            << c.direction << " " << c.sent;
+    }
+}
+
 // A file that proves shorter than the size it had when it was opened gives no report as if
 // whole.
 TEST(ArchiveCheck, AFileCutWhileCheckedIsNoReport) {

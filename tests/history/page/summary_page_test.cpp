@@ -33,14 +33,14 @@ summary summary_of(grouping by, const std::vector<double>& kilobytes) {
         summary_row row;
         char label[16];
         std::snprintf(label, sizeof label, by == grouping::node ? "%05zu" : "G%03zu", i);
-        row.label = label;
+        row.name = label;                        // network and node rows
+        row.group = 24000 + static_cast<int>(i); // time rows
         row.network = by == grouping::node ? "Corvanet" : "";
         row.k_sent = kilobytes[i];
         row.k_received = 1;
         row.calls_to = 1;
         s.rows.push_back(row);
     }
-    s.totals.label = "Grand Totals";
     return s;
 }
 
@@ -49,11 +49,11 @@ std::vector<std::string> kilobyte_bars(const std::string& page, std::string& not
     const std::size_t start = page.find("<section class=\"kilobytes\">");
     const std::size_t end = page.find("</section>", start);
     const std::string chart = page.substr(start, end - start);
-    static const std::regex bar("<g class=\"bar\"><title>([^<]*): K sent");
+    static const std::regex bar("<g class=\"bar( cut)?\"><title>([^<]*): K sent");
     std::vector<std::string> titles;
     for (auto it = std::sregex_iterator(chart.begin(), chart.end(), bar);
          it != std::sregex_iterator(); ++it) {
-        titles.push_back((*it)[1]);
+        titles.push_back((*it)[2]);
     }
     static const std::regex note_line("</svg>\n<p class=\"note\">([^<]*)</p>\n$");
     std::smatch found;
@@ -138,9 +138,10 @@ TEST(SummaryPage, OthersHoldTheRestOfANodeSummary) {
     EXPECT_NE(
         page.find("<g class=\"bar\"><title>00299 Corvanet: K sent 1299, K received 1</title>"),
         std::string::npos);
-    EXPECT_NE(page.find("<g class=\"bar\"><title>others: K sent 313950, K received 276</title>"),
-              std::string::npos);
-    EXPECT_NE(page.find("<g class=\"bar\"><title>others: calls to 276, calls from 7</title>"),
+    EXPECT_NE(
+        page.find("<g class=\"bar cut\"><title>others: K sent 313950, K received 276</title>"),
+        std::string::npos);
+    EXPECT_NE(page.find("<g class=\"bar cut\"><title>others: calls to 276, calls from 7</title>"),
               std::string::npos);
     EXPECT_NE(page.find("the 24 nodes of most kilobytes sent and received, and the other 276"),
               std::string::npos);
@@ -194,7 +195,7 @@ TEST(SummaryPage, TimeSummariesKeepEveryGroupAndLongOnesAreAreas) {
     for (const auto& c : cases) {
         const std::string page = page_of(summary_of(c.by, std::vector<double>(c.rows, 5)));
         const std::size_t charted = c.by == grouping::network ? 25 : c.rows;
-        EXPECT_EQ(count_of(page, "<g class=\"bar\">"), c.areas ? 0 : 2 * charted) << c.rows;
+        EXPECT_EQ(count_of(page, "<g class=\"bar"), c.areas ? 0 : 2 * charted) << c.rows;
         EXPECT_EQ(count_of(page, "<g class=\"point\">"), c.areas ? 2 * charted : 0) << c.rows;
         EXPECT_EQ(count_of(page, " area\" d=\"M"), c.areas ? 4U : 0U) << c.rows;
         EXPECT_EQ(count_of(page, "<title>others: "), c.by == grouping::network ? 2U : 0U) << c.rows;

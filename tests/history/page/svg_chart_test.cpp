@@ -135,6 +135,36 @@ TEST(SvgChart, LongLabelsAreCutWithAnEllipsisUnderThePlotOnly) {
     }
 }
 
+// The last group of a chart with rest_last (the others) does not set the scale: where it is
+// taller than the rest it is cut at the top of the plot, marked so, and its total shown.
+TEST(SvgChart, TheRestDoesNotSetTheScaleAndIsCutAtTheTop) {
+    for (const double rest : {50.0, 5000.0}) {
+        chart_spec chart = chart_of({"a", "b", "others"}, {100, 300, rest}, {20, 0, 10});
+        chart.rest_last = true;
+        const std::string svg = svg_chart(chart);
+        const std::vector<bar> bars = bars_of(svg);
+        ASSERT_EQ(bars.size(), 2U + (rest < 300 ? 1 : 0)) << svg; // a cut bar is drawn apart
+        const double scale = bars[1].lower / 300;
+        EXPECT_NEAR(bars[0].lower, 100 * scale, 0.001);
+        EXPECT_NEAR(bars[0].upper, 20 * scale, 0.001);
+        // The top tick is that of the groups named: 300 in steps of 100.
+        EXPECT_NE(svg.find(">300</text>"), std::string::npos) << svg;
+        EXPECT_EQ(svg.find(">400</text>"), std::string::npos) << svg;
+        const bool cut = rest > 300;
+        EXPECT_EQ(
+            svg.find("<g class=\"bar cut\"><title>others: K sent 5000, K received 10</title>") !=
+                std::string::npos,
+            cut)
+            << svg;
+        EXPECT_EQ(svg.find("text-anchor=\"end\">5010 K</text>") != std::string::npos, cut) << svg;
+        EXPECT_EQ(svg.find("<path class=\"break\"") != std::string::npos, cut) << svg;
+    }
+    // Without rest_last every group sets the scale and nothing is cut.
+    const std::string svg = svg_chart(chart_of({"a", "b", "c"}, {100, 300, 5000}, {20, 0, 10}));
+    EXPECT_EQ(svg.find("cut"), std::string::npos);
+    EXPECT_EQ(bars_of(svg).size(), 3U);
+}
+
 std::vector<double> heights_along(const std::string& path) {
     // "M x,base Lx,y Lx,y ... Lx,base Z": the heights of the points between the ends.
     static const std::regex point(" L[0-9.]+,([0-9.]+)");
