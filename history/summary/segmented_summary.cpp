@@ -19,7 +19,7 @@
 // a node costs its key in a table slot of 24 bytes (a slot in two to four kept free), and for
 // the network and node groupings its totals in the summary and in each worker; a time group
 // costs its sums and a bit for every node number up to the largest of its calls' (the days of
-// 20 years of 10000 nodes: 9 MiB), and a worker's groups the same bits for its segment.
+// 20 years of 10000 nodes: at most 9 MiB), and a worker's groups the same bits for its segment.
 #include "summary/segmented_summary.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 namespace nethist {
 
 // The workers of a summary together keep at most about this much for their numbers of the nodes:
-// 12 workers of a month summary up to some hundred thousand nodes, 2 of a node summary up to
+// 12 workers of a month summary up to several hundred thousand nodes, 2 of a node summary up to
 // some 13000.
 inline constexpr std::size_t worker_budget_bytes = std::size_t{2} << 20;
 

@@ -82,7 +82,7 @@ struct alignas(64) node_part {
 // their place in the part before the calls.
 template <grouping By, bool Rounded, typename Part>
 record_tally add_block(Part& part, node_index& shared, bool alone, std::span<const char> records,
-                        const selection& select) {
+                       const selection& select) {
     if constexpr (is_time_grouping(By)) {
         part.room = shared.size();
     } else {
