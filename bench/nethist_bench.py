@@ -4,7 +4,8 @@
 For every size an archive netlog.vtb of that size is generated on the fly (60-byte records in time
 order, as netcollect appends them: about 2450 calls a day from 10000 nodes of five networks, a
 fifth of them calls from the remote node, some without a rate) in a temporary directory, which
-is removed at the end. Each repetition runs cat of the archive to /dev/null and every nethist
+is removed at the end; then the same records with their days shuffled, for a last table of the
+month, day and node summaries of both side by side. Each repetition runs cat of the archive to /dev/null and every nethist
 output to /dev/null one after the other, with the archive in the page cache; the tables show
 medians and the ratio to cat. Peak resident memory is measured in one more run of each with
 /usr/bin/time (Debian's package time), where it is installed. Each thread setting (--threads: a
@@ -69,21 +70,28 @@ def day_template(rng):
     return text
 
 
-def make_archive(path, size):
+def make_archive(path, size, shuffled=False):
+    """An archive of about `size` bytes; with `shuffled` the same records with their days in
+    another order (as days restored from a backup leave them), each day's calls kept together."""
     rng = random.Random(1994)
     templates = [day_template(rng) for _ in range(7)]
     day = datetime.date(1985, 1, 1)
+    days = []  # (day, records of it)
+    planned = 0
+    while planned < size // RECORD * RECORD:
+        records = min(CALLS_PER_DAY, (size - planned) // RECORD)
+        days.append((day, records))
+        planned += records * RECORD
+        day += datetime.timedelta(days=1)
+    if shuffled:
+        random.Random(21).shuffle(days)
     written = 0
     with open(path, "wb") as out:
-        while written < size:
+        for day, records in days:
             date = day.strftime("%y/%m/%d").encode()
-            block = templates[day.toordinal() % 7].replace(b"YY/MM/DD", date)
-            block = block[:(size - written) // RECORD * RECORD]
+            block = templates[day.toordinal() % 7].replace(b"YY/MM/DD", date)[:records * RECORD]
             out.write(block)
             written += len(block)
-            if len(block) == 0:
-                break
-            day += datetime.timedelta(days=1)
     return written
 
 
@@ -118,6 +126,39 @@ def peak_memory(command, path, work, env=None):
                        stdout=null, stderr=subprocess.DEVNULL, check=True, env=env)
     with open(report) as f:
         return int(f.read().split()[-1])
+
+
+ORDER_RUNS = [RUNS[0], RUNS[1], RUNS[3]]  # month, day, node
+
+
+def compare_orders(nethist, path, size, work, repeat):
+    """The summaries of the archive in time order and with its days shuffled, side by side."""
+    shuffled = path + ".shuffled"
+    make_archive(shuffled, size, shuffled=True)
+    subprocess.run(["cat", shuffled], stdout=subprocess.DEVNULL, check=True)
+    env = environment("default")
+    times = {}
+    for _ in range(repeat):
+        for name, options in ORDER_RUNS:
+            for kind, file in (("cat", None), ("in order", path), ("shuffled", shuffled)):
+                command = ["cat"] if file is None else [nethist] + options
+                key = (name, kind)
+                times.setdefault(key, []).append(timed(command, file or path, env))
+    print("\nIn time order and with the days shuffled (NETHIST_THREADS not set)")
+    print("| run | in order (s) | ratio to cat | peak memory (KiB) | days shuffled (s) | "
+          "ratio to cat | peak memory (KiB) | shuffled / in order |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, options in ORDER_RUNS:
+        cat = statistics.median(times[(name, "cat")])
+        row = "| `nethist %s` |" % name
+        for kind, file in (("in order", path), ("shuffled", shuffled)):
+            median = statistics.median(times[(name, kind)])
+            kib = peak_memory([nethist] + options, file, work, env)
+            row += " %.3f | %.2f | %s |" % (median, median / cat, "-" if kib is None else kib)
+        ratio = statistics.median(times[(name, "shuffled")]) / statistics.median(
+            times[(name, "in order")])
+        print(row + " %.2f |" % ratio)
+    os.remove(shuffled)
 
 
 def main():
@@ -160,6 +201,7 @@ def main():
                     median = statistics.median(times[(threads, name)])
                     kib = "-" if memory[name] is None else str(memory[name])
                     print("| `nethist %s` | %.3f | %.2f | %s |" % (name, median, median / cat, kib))
+            compare_orders(nethist, path, parse_size(size_text), work, args.repeat)
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -131,6 +131,10 @@ std::optional<file_identity> identity_of(std::FILE* file);
 // exists or its identity cannot be told.
 std::optional<file_identity> identity_of(const std::filesystem::path& path);
 
+// The size of the regular file the open stream reads or writes, as it is now. Nothing for what has
+// no size (a pipe, a terminal, a device) or where it cannot be told.
+std::optional<std::uint64_t> size_of(std::FILE* file);
+
 // Puts the file `from` in the place of `to`, in one step, replacing a file that `to` names:
 // whoever opens `to` finds the old file or the new one whole, never neither or a part. Both are in
 // one directory. False when it fails: then both are as they were.

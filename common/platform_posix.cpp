@@ -195,6 +195,14 @@ std::optional<file_identity> identity_of(const std::filesystem::path& path) {
     return identity_from(status);
 }
 
+std::optional<std::uint64_t> size_of(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }

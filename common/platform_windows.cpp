@@ -276,6 +276,16 @@ std::optional<file_identity> identity_of(const std::filesystem::path& path) {
     return identity;
 }
 
+std::optional<std::uint64_t> size_of(std::FILE* file) {
+    const HANDLE handle = handle_of(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileSizeEx(handle, &size) == 0 || size.QuadPart < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }

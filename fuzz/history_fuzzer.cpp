@@ -12,7 +12,7 @@
 #include "output/call_output.h"
 #include "output/csv_output.h"
 #include "output/summary_table.h"
-#include "summary/summary.h"
+#include "summary/segmented_summary.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,8 +26,7 @@ namespace {
 // first segment read alone, then three segments at a time, their records added in turn one by
 // one, each segment ended in the file's order.
 std::optional<nethist::summary> summary_in_segments(nethist::grouping by, bool rounded,
-                                                    std::span<const char> records,
-                                                    const nethist::call_source& source) {
+                                                    std::span<const char> records) {
     constexpr std::size_t segment = 3 * 60;
     constexpr unsigned workers = 3;
     nethist::segmented_summary totals(by, rounded, workers);
@@ -55,7 +54,7 @@ std::optional<nethist::summary> summary_in_segments(nethist::grouping by, bool r
             totals.end_segment(static_cast<unsigned>(w));
         }
     }
-    return totals.finish(source);
+    return totals.finish();
 }
 
 // Sums in another order are equal where every value is a whole number (or tenths) of a plain
@@ -71,10 +70,11 @@ bool close(double a, double b) {
 }
 
 void check_same(const nethist::summary_row& a, const nethist::summary_row& b) {
-    fuzzing::check(a.label == b.label && a.network == b.network, "the same groups");
+    fuzzing::check(a.group == b.group && a.name == b.name && a.network == b.network,
+                   "the same groups");
     fuzzing::check(a.calls_to == b.calls_to && a.calls_from == b.calls_from, "the same calls");
     fuzzing::check(a.nodes == b.nodes, "the same distinct nodes");
-    fuzzing::check(a.first_date == b.first_date && a.last_date == b.last_date, "the same dates");
+    fuzzing::check(a.first_day == b.first_day && a.last_day == b.last_day, "the same dates");
     fuzzing::check(close(a.k_sent, b.k_sent) && close(a.k_received, b.k_received) &&
                        close(a.minutes_to, b.minutes_to) && close(a.minutes_from, b.minutes_from) &&
                        close(a.cps_average, b.cps_average),
@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::check(sum == s->totals.calls(), "the groups add up to the totals");
         calls = sum;
         const std::span<const char> records(reinterpret_cast<const char*>(data), size / 60 * 60);
-        const std::optional<nethist::summary> split =
-            summary_in_segments(by, rounded, records, source);
+        const std::optional<nethist::summary> split = summary_in_segments(by, rounded, records);
         fuzzing::check(split.has_value() && split->rows.size() == s->rows.size(),
                        "the same groups in segments");
         for (std::size_t i = 0; i < s->rows.size(); ++i) {

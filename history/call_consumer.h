@@ -6,7 +6,6 @@
 // end_segment, and once the scan is over finish writes what remains and tells how it went.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +29,7 @@ struct consumer_result {
     std::optional<output_failure> failed; // a named output file not written
     record_tally found;                   // records with no real date or time, or wrong amounts
     std::uint64_t net_log_lines = 0;
+    int status = 0; // the exit status of a run that went well: 0, or a check's status
 };
 
 class call_consumer {
@@ -41,19 +41,15 @@ class call_consumer {
 
     // The records of one segment: how many a worker gathers before its part joins the output.
     virtual std::size_t segment_records() const = 0;
-    // Where the scan reads how many workers should go on; nullptr for all of them.
-    virtual const std::atomic<unsigned>* worker_limit() const {
-        return nullptr;
-    }
     // Before the first record: what comes ahead of the calls (a heading).
     virtual void begin() {}
     // A block of whole records of `worker`'s current segment.
     virtual void add_records(unsigned worker, std::span<const char> records) = 0;
-    // `worker`'s segment is read, and every segment before it is done.
-    virtual void end_segment(unsigned worker) = 0;
-    // After the scan: what it gave, and `again`, which reads the selected calls once more from
-    // the start, in one thread, for an output that needs a second pass.
-    virtual consumer_result finish(const scan_result& scanned, const call_source& again) = 0;
+    // `worker`'s segment is read, and every segment before it is done. Gives how many workers
+    // should go on reading (every_worker for all of them).
+    virtual unsigned end_segment(unsigned worker) = 0;
+    // After the scan: what it gave.
+    virtual consumer_result finish(const scan_result& scanned) = 0;
 };
 
 } // namespace nethist

@@ -42,11 +42,12 @@ class line_consumer final : public call_consumer {
     // file that cannot be read at all leaves no heading without rows behind.
     void begin() override {}
     void add_records(unsigned worker, std::span<const char> records) override;
-    void end_segment(unsigned worker) override {
+    unsigned end_segment(unsigned worker) override {
         write_heading();
         workers_[worker].lines.write_to(out_);
+        return every_worker;
     }
-    consumer_result finish(const scan_result& scanned, const call_source&) override {
+    consumer_result finish(const scan_result& scanned) override {
         consumer_result result;
         result.read = scanned.read;
         if (scanned.read) {

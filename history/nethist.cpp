@@ -15,8 +15,10 @@
 #include "archive/selection.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
+#include "health_consumer.h"
 #include "line_consumer.h"
 #include "options.h"
+#include "output/health_check.h"
 #include "output/output_file.h"
 #include "output/progress.h"
 #include "platform.h"
@@ -33,7 +35,9 @@ bool flushed(std::FILE* out) {
 
 // The option that names the file of an output that writes one.
 std::string_view output_option(output_kind kind) {
-    return kind == output_kind::summary_page ? "--html" : "the output";
+    return kind == output_kind::summary_page     ? "--html"
+           : kind == output_kind::health_metrics ? "--prometheus"
+                                                 : "the output";
 }
 
 // A named output is never written over the archive it is made from, whatever name leads to it.
@@ -42,7 +46,10 @@ bool output_is_archive(const run_options& options, const archive_file& archive, 
         return false;
     }
     report_usage_error(err, std::string(output_option(options.output)) + " " + options.output_file +
-                                " names the file it reads; the page is never written over it");
+                                " names the file it reads; " +
+                                (options.output == output_kind::health_metrics ? "the metrics are"
+                                                                               : "the page is") +
+                                " never written over it");
     return true;
 }
 
@@ -77,6 +84,9 @@ bool open_archive(archive_file& archive, const std::string& name, std::FILE* err
 
 std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FILE* out,
                                              progress_line& progress, unsigned threads) {
+    if (is_health(options.output)) {
+        return make_health_consumer(options, out, progress, threads, resolve_now(options));
+    }
     if (is_summary(options.output)) {
         return make_summary_consumer(options, out, progress, threads);
     }
@@ -101,11 +111,11 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         report_output_not_written(err);
         return exit_failure;
     }
-    return exit_ok;
+    return result.status;
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
-// consumer of the output; a summary of calls out of time order reads it again, in one thread.
+// consumer of the output.
 int read_archive(const run_options& options, const archive_file& archive, unsigned threads,
                  std::FILE* out, std::FILE* err) {
     archive_reader reader(archive.get(), archive.size());
@@ -115,19 +125,7 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
     progress_line progress(show_progress ? err : nullptr, archive.name(),
                            archive.size().value_or(0));
     const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
-    const call_source again = [&](const call_visitor& visit) {
-        if (!reader.restart()) {
-            return false;
-        }
-        for (std::span<const char> block = reader.next_block(); !block.empty();
-             block = reader.next_block()) {
-            visit_calls(block, options.select, visit);
-            progress.update(reader.bytes_read());
-        }
-        return !reader.failed();
-    };
-    const scan_plan plan{archive.size(), consumer->segment_records(), threads,
-                         consumer->worker_limit()};
+    const scan_plan plan{archive.size(), consumer->segment_records(), threads};
     consumer->begin();
     const scan_result scanned = scan_archive(
         archive.get(), reader, plan,
@@ -135,17 +133,16 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
             consumer->add_records(worker, records);
         },
         [&](unsigned worker, std::uintmax_t done) {
-            consumer->end_segment(worker);
+            const unsigned go_on = consumer->end_segment(worker);
             progress.update(done);
+            return go_on;
         });
-    const consumer_result result = consumer->finish(scanned, again);
+    const consumer_result result = consumer->finish(scanned);
     progress.clear();
     return report(archive, scanned, result, flushed(out), err);
 }
 
-} // namespace
-
-int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
     run_options options;
     if (const parse_result parsed = parse_arguments(arguments, options); !parsed.ok) {
         report_usage_error(err, parsed.message);
@@ -175,6 +172,21 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         return verify_archive(options, archive, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+    forget_reported_errors();
+    const int status = run_steps(arguments, out, err);
+    // A check that could not judge says so in its status line, with its own exit status.
+    if (const std::optional<std::string> error = first_reported_error();
+        error && asks_for_check(arguments)) {
+        std::fputs((unknown_check_line(*error) + "\n").c_str(), out);
+        std::fflush(out);
+        return static_cast<int>(check_status::unknown);
+    }
+    return status;
 }
 
 } // namespace nethist

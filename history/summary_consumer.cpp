@@ -8,6 +8,7 @@
 #include "output/summary_table.h"
 #include "page/summary_page.h"
 #include "summary/row_order.h"
+#include "summary/segmented_summary.h"
 
 namespace nethist {
 
@@ -28,16 +29,13 @@ class summary_consumer final : public call_consumer {
     std::size_t segment_records() const override {
         return summary_segment_records;
     }
-    const std::atomic<unsigned>* worker_limit() const override {
-        return &totals_->worker_limit();
-    }
     void add_records(unsigned worker, std::span<const char> records) override {
         found_[worker] += totals_->add_records(worker, records, options_.select);
     }
-    void end_segment(unsigned worker) override {
-        totals_->end_segment(worker);
+    unsigned end_segment(unsigned worker) override {
+        return totals_->end_segment(worker);
     }
-    consumer_result finish(const scan_result& scanned, const call_source& again) override;
+    consumer_result finish(const scan_result& scanned) override;
 
   private:
     std::optional<output_failure> write(const summary& s) const;
@@ -49,12 +47,13 @@ class summary_consumer final : public call_consumer {
     std::vector<record_tally> found_; // per worker
 };
 
-consumer_result summary_consumer::finish(const scan_result& scanned, const call_source& again) {
+consumer_result summary_consumer::finish(const scan_result& scanned) {
     consumer_result result;
     for (const record_tally& found : found_) {
         result.found += found;
     }
-    std::optional<summary> s = scanned.read ? totals_->finish(again) : std::nullopt;
+    std::optional<summary> s =
+        scanned.read ? std::optional<summary>(totals_->finish()) : std::nullopt;
     // The totals go before the summary is written, and their memory with them.
     totals_.reset();
     progress_.clear();

@@ -1,9 +1,6 @@
 // Opening and locking netlog.vtb for a run that reads it.
 #include "archive/archive_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform.h"
 
 namespace nethist {
@@ -27,12 +24,9 @@ archive_open archive_file::open(const std::string& name) {
         file_.reset();
         return archive_open::not_locked;
     }
-    // Taken under the lock: no netcollect run is appending now.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(name, ec);
-    if (!ec) {
-        size_ = size;
-    }
+    // Taken under the lock (no netcollect run is appending now), of the file that is open rather
+    // than of whatever file the name leads to by now.
+    size_ = platform::size_of(file_.get());
     return archive_open::opened;
 }
 

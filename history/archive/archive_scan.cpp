@@ -44,7 +44,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
             done += records * record_size;
             left_in_segment -= records;
             if (left_in_segment == 0) {
-                segment_done(0, done);
+                (void)segment_done(0, done); // one worker: it goes on
                 left_in_segment = segment_records;
                 begun = false;
             }
@@ -54,29 +54,27 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_records, con
         return {false, 0, reader.cut(), {}};
     }
     if (begun) {
-        segment_done(0, done);
+        (void)segment_done(0, done);
     }
     return {true, reader.torn_bytes(), false, lost.found()};
 }
 
 struct shared_scan {
     shared_scan(std::FILE* file_, std::uint64_t records_, std::size_t segment_records_,
-                const std::atomic<unsigned>* worker_limit_, const block_work& work_,
-                const segment_end& segment_done_)
+                const block_work& work_, const segment_end& segment_done_)
         : file(file_), records(records_),
           segments((records_ + segment_records_ - 1) / segment_records_),
-          segment_records(segment_records_), worker_limit(worker_limit_), work(work_),
-          segment_done(segment_done_) {}
+          segment_records(segment_records_), work(work_), segment_done(segment_done_) {}
 
     std::FILE* file;
     std::uint64_t records;
     std::uint64_t segments;
     std::size_t segment_records;
-    const std::atomic<unsigned>* worker_limit;
     const block_work& work;
     const segment_end& segment_done;
 
     std::atomic<std::uint64_t> next_segment{0};
+    std::atomic<unsigned> worker_limit{every_worker}; // as the last segment_done gave it
     std::atomic<bool> failed{false};
     std::atomic<bool> cut{false}; // the file ended before the size it had when it was opened
     std::mutex turn_lock;
@@ -89,7 +87,7 @@ struct shared_scan {
 void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
     std::vector<char> buffer(block_records * record_size);
     for (bool more = true; more; more = !only_one) {
-        if (worker != 0 && scan.worker_limit != nullptr && worker >= scan.worker_limit->load()) {
+        if (worker != 0 && worker >= scan.worker_limit) {
             return; // the others read the rest
         }
         // After a read error no segment is taken any more; the ones taken before still come to
@@ -135,7 +133,7 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
         if (!scan.failed) {
             scan.lost.join(lost);
-            scan.segment_done(worker, last * record_size);
+            scan.worker_limit = scan.segment_done(worker, last * record_size);
         }
         ++scan.turn;
         lock.unlock();
@@ -152,14 +150,12 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
         return scan_stream(stream, segment_records, work, segment_done);
     }
     const std::uint64_t records = *plan.size / record_size;
-    shared_scan scan(file, records, segment_records, plan.worker_limit, work, segment_done);
+    shared_scan scan(file, records, segment_records, work, segment_done);
     // The first segment is read before the others are begun: what a worker learns from it (the
     // nodes of a summary, which are nearly all there) the others then find and need not keep.
     read_segments(scan, 0, true);
-    std::uint64_t most = std::max<std::uint64_t>(scan.segments, 1);
-    if (plan.worker_limit != nullptr) {
-        most = std::min<std::uint64_t>(most, std::max(plan.worker_limit->load(), 1u));
-    }
+    const std::uint64_t most = std::min<std::uint64_t>(std::max<std::uint64_t>(scan.segments, 1),
+                                                       std::max(scan.worker_limit.load(), 1u));
     const auto threads = static_cast<unsigned>(std::clamp<std::uint64_t>(plan.threads, 1, most));
     std::vector<std::thread> helpers;
     for (unsigned worker = 1; worker < threads; ++worker) {

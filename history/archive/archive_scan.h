@@ -14,7 +14,7 @@
 // end, segment after segment, the same way.
 #pragma once
 
-#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -32,10 +32,6 @@ struct scan_plan {
     std::optional<std::uintmax_t> size;
     std::size_t segment_records = 1;
     unsigned threads = 1; // at most; never more than there are segments
-    // When given, the workers numbered at or above it take no further segment: a run that finds
-    // in its first segments that so many workers would cost too much memory lowers it. Worker 0
-    // always goes on.
-    const std::atomic<unsigned>* worker_limit = nullptr;
 };
 
 struct scan_result {
@@ -50,10 +46,13 @@ struct scan_result {
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order
 // of the file. `segment_done(worker, bytes_done)`: the worker's segment is read, and every segment
-// before it is done; `bytes_done` is where the segment ends in the file. Workers are numbered from
-// 0 to plan.threads - 1.
+// before it is done; `bytes_done` is where the segment ends in the file. It gives how many
+// workers go on: those numbered at or above it take no further segment (a run that finds in its
+// first segments that so many workers would cost too much memory says fewer), every_worker for
+// all of them. Worker 0 always goes on. Workers are numbered from 0 to plan.threads - 1.
 using block_work = std::function<void(unsigned worker, std::span<const char> records)>;
-using segment_end = std::function<void(unsigned worker, std::uintmax_t bytes_done)>;
+using segment_end = std::function<unsigned(unsigned worker, std::uintmax_t bytes_done)>;
+inline constexpr unsigned every_worker = UINT_MAX;
 
 // Reads `file` (open in binary mode, at its start) as `plan` says: through `stream`, a reader of
 // the file, when the size is not known. After a read error, or where the file proves shorter than

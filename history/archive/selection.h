@@ -2,6 +2,7 @@
 // direction. Every criterion left unset takes every call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,24 +51,48 @@ bool selects(const selection& s, const call& c);
 // No criterion set: every call is taken, and a run need not ask for each one.
 bool selects_every_call(const selection& s);
 
-// Reads the whole records of `records` and hands every call that `s` takes to `visit`, in order;
-// gives what it found beside them: the calls with no real date or time, and with an amount that
-// cannot be right, whether the selection takes them or not.
-template <typename Visit>
-record_tally visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+// The calls of a block are read into batches of this many before they are handed out.
+inline constexpr std::size_t call_batch_size = 32;
+
+// Reads the whole records of `records` and hands the calls that `s` takes to `visit`, in order,
+// as batches of up to call_batch_size calls (a std::span<call>); gives what it found beside them:
+// the calls with no real date or time, and with an amount that cannot be right, whether the
+// selection takes them or not. This is the one loop over the records of the archive.
+template <typename VisitBatch>
+record_tally visit_call_batches(std::span<const char> records, const selection& s,
+                                VisitBatch&& visit) {
     const bool every_call = selects_every_call(s);
     record_tally tally;
-    call c{};
+    std::array<call, call_batch_size> batch{};
+    std::size_t held = 0;
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
          at += record_layout::record_size) {
+        // A record that is no call is read into the place of the next one; a call read into
+        // `c` takes over the date of the record read there before where it has the same bytes.
+        call& c = batch[held];
         const record_kind kind =
             read_call(record_bytes(records.data() + at, record_layout::record_size), c);
         tally.count(kind, c);
-        if (kind == record_kind::call && (every_call || selects(s, c))) {
-            visit(c);
+        if (kind == record_kind::call && (every_call || selects(s, c)) &&
+            ++held == call_batch_size) {
+            visit(std::span<call>(batch.data(), held));
+            held = 0;
         }
     }
+    if (held > 0) {
+        visit(std::span<call>(batch.data(), held));
+    }
     return tally;
+}
+
+// visit_call_batches with `visit` called for each call.
+template <typename Visit>
+record_tally visit_calls(std::span<const char> records, const selection& s, Visit&& visit) {
+    return visit_call_batches(records, s, [&visit](std::span<call> calls) {
+        for (const call& c : calls) {
+            visit(c);
+        }
+    });
 }
 
 } // namespace nethist

@@ -237,15 +237,15 @@ void checker::check_fields(const char* record, record_place at) {
         report.unreadable_fields.add({at, record_field::direction, std::string(direction)});
     }
     const struct {
-        record_field name;
         layout::field field;
         double largest;
+        record_field name;
         bool needs_number;
     } amounts[] = {
-        {record_field::k_sent, layout::k_sent, largest_kilobytes, true},
-        {record_field::k_received, layout::k_received, largest_kilobytes, true},
-        {record_field::cps, layout::cps, largest_rate, false},
-        {record_field::minutes, layout::minutes, largest_minutes, false},
+        {layout::k_sent, largest_kilobytes, record_field::k_sent, true},
+        {layout::k_received, largest_kilobytes, record_field::k_received, true},
+        {layout::cps, largest_rate, record_field::cps, false},
+        {layout::minutes, largest_minutes, record_field::minutes, false},
     };
     for (const auto& amount : amounts) {
         const std::string_view text = field_of(record, amount.field);

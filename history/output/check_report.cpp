@@ -4,6 +4,7 @@
 
 #include "archive/calendar.h"
 #include "output/json_text.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
@@ -97,8 +98,8 @@ std::string field_line(const field_finding& f) {
 }
 
 std::string heading(const check_report& r, std::string_view name) {
-    std::string out =
-        quoted(name) + ": " + count_of(r.records, "record", "records") + " of 60 bytes";
+    std::string out = "\"" + shown_argument(name) +
+                      "\": " + count_of(r.records, "record", "records") + " of 60 bytes";
     if (r.torn_bytes > 0) {
         out += " and " + count_of(r.torn_bytes, "byte", "bytes") + " more";
     }
@@ -174,7 +175,7 @@ int order_kinds_text(std::string& out, const check_report& r) {
         list_lines(out, r.gaps, [](const day_gap& gap) {
             return "  " + iso_date_of_day(gap.first_day) + " to " + iso_date_of_day(gap.last_day) +
                    " (" +
-                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day + 1), "day",
+                   count_of(static_cast<std::uint64_t>(gap.last_day - gap.first_day) + 1, "day",
                             "days") +
                    " without a call)";
         });

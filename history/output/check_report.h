@@ -5,7 +5,8 @@
 // and the first few places, each on a line of its own ("  record 11 (byte 600): ..."), then
 // "and N more" where there are more, and at the end "no damage found" or how many kinds were.
 // Bytes of the archive are shown in double quotes, with every byte that is not printable ASCII
-// (and the quote and the backslash) written as an escape (\x07, \", \\).
+// (and the quote and the backslash) written as an escape (\x07, \", \\), so that the bytes to
+// mend can be told exactly; the file's name is shown as given, its controls made visible.
 //
 // The JSON is one document, format "nethist-verify/1": the file, its size, records and calls,
 // the span of the calls' dates, "clean", and a member per kind with its count and the places

@@ -88,7 +88,7 @@ void write_summary_csv(std::FILE* out, const summary& s) {
     write_line(out, heading);
     const char* minutes = s.rounded ? "%.0f,%.0f," : "%.1f,%.1f,";
     for (const summary_row& row : s.rows) {
-        std::string line = csv_field(row.label) + ",";
+        std::string line = csv_field(row_label(s.by, row)) + ",";
         if (nodes) {
             line += csv_field(row.network) + ",";
         }
@@ -98,8 +98,12 @@ void write_summary_csv(std::FILE* out, const summary& s) {
         line += format("%.0f,%.0f,", row.k_sent, row.k_received);
         line += format(minutes, row.minutes_to, row.minutes_from);
         line += format("%.1f", row.cps_average);
-        line += nodes ? "," + row.first_date + "," + row.last_date
-                      : format(",%llu", static_cast<unsigned long long>(row.nodes));
+        if (nodes) {
+            line += ',' + iso_date_of_day(row.first_day);
+            line += ',' + iso_date_of_day(row.last_day);
+        } else {
+            line += format(",%llu", static_cast<unsigned long long>(row.nodes));
+        }
         write_line(out, line);
     }
 }

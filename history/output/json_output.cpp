@@ -66,11 +66,19 @@ void figures(json_writer& w, const summary_row& row, bool rounded) {
     w.key("cps_average").decimal(format("%.1f", row.cps_average));
 }
 
-void text_or_null(json_writer& w, const std::string& text) {
-    if (text.empty()) {
-        w.null();
+// The ISO dates of the first and the last day of `row`, or null without them.
+void days(json_writer& w, const summary_row& row) {
+    w.key("first_date");
+    if (row.has_days()) {
+        w.string(iso_date_of_day(row.first_day));
     } else {
-        w.string(text);
+        w.null();
+    }
+    w.key("last_date");
+    if (row.has_days()) {
+        w.string(iso_date_of_day(row.last_day));
+    } else {
+        w.null();
     }
 }
 
@@ -81,7 +89,7 @@ void row_object(json_writer& w, const summary& s, const summary_row& row) {
     if (row.others) {
         w.null();
     } else {
-        w.string(row.label);
+        w.string(row_label(s.by, row));
     }
     if (nodes) {
         w.key("network");
@@ -93,10 +101,7 @@ void row_object(json_writer& w, const summary& s, const summary_row& row) {
     }
     figures(w, row, s.rounded);
     if (nodes) {
-        w.key("first_date");
-        text_or_null(w, row.first_date);
-        w.key("last_date");
-        text_or_null(w, row.last_date);
+        days(w, row);
     } else {
         w.key("nodes").number(row.nodes);
     }
@@ -127,10 +132,7 @@ void write_summary_json(std::FILE* out, const summary& s, std::string_view file_
     w.line_break().key("totals").begin_object();
     figures(w, s.totals, s.rounded);
     w.key("nodes").number(s.totals.nodes);
-    w.key("first_date");
-    text_or_null(w, s.totals.first_date);
-    w.key("last_date");
-    text_or_null(w, s.totals.last_date);
+    days(w, s.totals);
     w.end_object().end_object();
     text += '\n';
     flush_text(out, text);

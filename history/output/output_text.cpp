@@ -6,8 +6,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "archive/selection.h"
-
 namespace nethist {
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -152,15 +150,6 @@ char* put_minutes_number(char* first, double minutes, double tenths) {
 std::string plain_number(double value) {
     char text[number_room];
     return std::string(text, put_number(text, value));
-}
-
-std::optional<int> days_between_iso(std::string_view first, std::string_view last) {
-    const std::optional<day_range> a = parse_date_argument(first);
-    const std::optional<day_range> b = parse_date_argument(last);
-    if (!a || !b) {
-        return std::nullopt;
-    }
-    return b->first - a->first;
 }
 
 block_writer::block_writer(std::FILE* out) : out_(out), block_(std::size_t{64} << 10) {}

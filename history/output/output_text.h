@@ -31,9 +31,6 @@ std::string padded_left(std::string_view text, std::size_t width);
 // The shortest plain decimal that reads back as `value`: "304", "12.5", "0".
 std::string plain_number(double value);
 
-// Days from the first ISO date to the second.
-std::optional<int> days_between_iso(std::string_view first, std::string_view last);
-
 // Writes `line` and a newline (which text mode makes the host's line end).
 void write_line(std::FILE* out, std::string_view line);
 

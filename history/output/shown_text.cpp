@@ -92,9 +92,9 @@ std::string shown_argument(std::string_view text) {
 void show_names(summary& s, text_encoding encoding) {
     for (summary_row& row : s.rows) {
         if (s.by == grouping::network) {
-            row.label = shown_text(row.label, encoding);
+            row.name = shown_text(row.name, encoding);
         } else if (s.by == grouping::node) {
-            row.label = shown_text(row.label, encoding);
+            row.name = shown_text(row.name, encoding);
             row.network = shown_text(row.network, encoding);
         }
     }

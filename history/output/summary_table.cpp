@@ -99,8 +99,9 @@ constexpr figure_column nodes_column = {
     [](const summary_row& r, bool) { return calls_text(r.nodes); }};
 constexpr figure_column date_columns[] = {
     {summary_column::first_date, "First", 10,
-     [](const summary_row& r, bool) { return r.first_date; }},
-    {summary_column::last_date, "Last", 10, [](const summary_row& r, bool) { return r.last_date; }},
+     [](const summary_row& r, bool) { return r.has_days() ? iso_date_of_day(r.first_day) : ""; }},
+    {summary_column::last_date, "Last", 10,
+     [](const summary_row& r, bool) { return r.has_days() ? iso_date_of_day(r.last_day) : ""; }},
 };
 
 // With bars the table keeps the kilobytes and the calls, and the bar takes the room of the
@@ -126,17 +127,31 @@ std::string numbers(std::span<const figure_column> columns, const summary_row& r
     return text;
 }
 
-// The group's cells, names cut to their columns at a character.
-std::string label_of(const summary& s, const summary_row& row) {
-    if (row.others) {
-        return padded(others_label, s.by == grouping::node ? node_label_width : group_width);
-    }
+// The text that names a row: its group, network or node number, or others_label.
+std::string name_of(const summary& s, const summary_row& row) {
+    return row.others ? std::string(others_label) : row_label(s.by, row);
+}
+
+// The group's cells, names cut to their columns at a character: `label` names the row, and in
+// node tables `network` follows it.
+std::string label_of(const summary& s, std::string_view label, std::string_view network) {
     if (s.by == grouping::node) {
-        const std::string label = padded_to_width(row.label, 5) + " ";
-        return padded_to_width(label + std::string(cut_to_width(row.network, 14)),
-                               node_label_width);
+        const std::string text = padded_to_width(label, 5) + " ";
+        return padded_to_width(text + std::string(cut_to_width(network, 14)), node_label_width);
     }
-    return fitted(row.label, group_width);
+    return fitted(label, group_width);
+}
+
+// The cells of a row with the label `label`.
+std::vector<std::string> cells_of(const summary& s, std::string label, const summary_row& row) {
+    std::vector<std::string> line{std::move(label)};
+    if (s.by == grouping::node) {
+        line.push_back(row.network);
+    }
+    for (const figure_column& column : columns_of(s.by)) {
+        line.push_back(column.cell(row, s.rounded));
+    }
+    return line;
 }
 
 } // namespace
@@ -167,11 +182,12 @@ std::string selection_text(const selection& s) {
 }
 
 std::string period_text(const summary_row& totals) {
-    if (totals.first_date.empty()) {
+    if (!totals.has_days()) {
         return "From: none To: none For: 0 days";
     }
-    const int days = *days_between_iso(totals.first_date, totals.last_date) + 1;
-    return "From: " + totals.first_date + " To: " + totals.last_date +
+    const int days = totals.last_day - totals.first_day + 1;
+    return "From: " + iso_date_of_day(totals.first_day) +
+           " To: " + iso_date_of_day(totals.last_day) +
            format(" For: %d day%s", days, days == 1 ? "" : "s");
 }
 
@@ -193,7 +209,8 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     lines.reserve(s.rows.size());
     std::size_t bar_first = width + 1;
     for (const summary_row& row : s.rows) {
-        lines.push_back(label_of(s, row) + numbers(columns, row, s.rounded));
+        lines.push_back(label_of(s, name_of(s, row), row.network) +
+                        numbers(columns, row, s.rounded));
         bar_first = std::max(bar_first, text_width(lines.back()) + 1);
     }
     // The bar fills the table to the width of the time table.
@@ -250,11 +267,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
         write_line(out, line);
     }
     write_line(out, rule);
-    summary_row totals = s.totals;
-    if (nodes) {
-        totals.network.clear();
-    }
-    write_line(out, label_of(s, totals) + numbers(columns, totals, s.rounded));
+    write_line(out, label_of(s, totals_label, "") + numbers(columns, s.totals, s.rounded));
     write_line(out, rule);
     if (bars) {
         std::string legend = bar_legend(*bars);
@@ -282,7 +295,7 @@ summary_cells summary_table_cells(const summary& s) {
         cells.columns.push_back(column.key);
         cells.headings.emplace_back(column.heading);
     }
-    cells.totals = summary_row_cells(s, s.totals);
+    cells.totals = cells_of(s, std::string(totals_label), s.totals);
     if (nodes) {
         cells.totals[1].clear();
     }
@@ -295,14 +308,7 @@ summary_cells summary_table_cells(const summary& s) {
 }
 
 std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row) {
-    std::vector<std::string> line{row.others ? std::string(others_label) : row.label};
-    if (s.by == grouping::node) {
-        line.push_back(row.network);
-    }
-    for (const figure_column& column : columns_of(s.by)) {
-        line.push_back(column.cell(row, s.rounded));
-    }
-    return line;
+    return cells_of(s, name_of(s, row), row);
 }
 
 } // namespace nethist

@@ -30,7 +30,7 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
 // The label of the row of the groups after the top ones (--top); in its cells the network is empty.
 inline constexpr std::string_view others_label = "others";
 
-// "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last dates.
+// "From: 1994-03-14 To: 1994-03-16 For: 3 days", from the totals' first and last days.
 std::string period_text(const summary_row& totals);
 // "Network: ALL Node: ALL Calls: ALL", or what was selected; then, when days were chosen,
 // " Dates: 1994-03-01 to 1994-03-15" (or "from" or "to" one date).
@@ -72,7 +72,7 @@ struct summary_cells {
     std::size_t at(summary_column column) const;
 };
 summary_cells summary_table_cells(const summary& s);
-// The cells of one row of `s` (or of its totals), in the order of summary_cells::columns.
+// The cells of one row of `s`, in the order of summary_cells::columns.
 std::vector<std::string> summary_row_cells(const summary& s, const summary_row& row);
 
 } // namespace nethist

@@ -32,13 +32,8 @@ void add_to_others(summary_row& others, const summary_row& row) {
     others.rated_calls += row.rated_calls;
     // Network rows count the nodes of one network, so the counts of different networks add up.
     others.nodes += row.nodes;
-    if (!row.first_date.empty() &&
-        (others.first_date.empty() || row.first_date < others.first_date)) {
-        others.first_date = row.first_date;
-    }
-    if (row.last_date > others.last_date) {
-        others.last_date = row.last_date;
-    }
+    others.first_day = std::min(others.first_day, row.first_day);
+    others.last_day = std::max(others.last_day, row.last_day);
 }
 
 } // namespace

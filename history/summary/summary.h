@@ -4,36 +4,25 @@
 // Per row: calls to and from the remote nodes, kilobytes sent and received, minutes to and from,
 // the average characters per second of the calls that had a rate (vantor's Av.cps), and for time
 // and network rows the number of distinct nodes (network and node number) called or calling; for
-// node rows the dates of the first and the last call. The totals row has all of them.
+// node rows the days of the first and the last call. The totals row has all of them. Groups and
+// days are kept as numbers; the writers make their texts.
 #pragma once
 
-#include <atomic>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/call_record.h"
-#include "archive/selection.h"
+#include "summary/grouping.h"
 
 namespace nethist {
 
-enum class grouping { year, month, week, day, hour, weekday, network, node };
-
-// "year", "month", ...; nothing for another text.
-std::optional<grouping> grouping_named(std::string_view name);
-std::string_view grouping_name(grouping by);
-constexpr bool is_time_grouping(grouping by) {
-    return by != grouping::network && by != grouping::node;
-}
-
 struct summary_row {
-    std::string label; // "1994", "1994-03", "1994-W11", "1994-03-14", "14:00-14:59", "Monday", the
-                       // network name, or for node rows the node number "00417"
+    int group = 0;       // time rows: the group's number (group_key), which group_label writes
+    std::string name;    // network rows: the network name; node rows: the node number "00417"
     std::string network; // node rows: the node's network; empty otherwise
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
@@ -45,8 +34,8 @@ struct summary_row {
     double cps_sum = 0;            // the rates of those calls added up
     std::uint64_t rated_calls = 0; // the calls with a rate other than 0
     std::uint64_t nodes = 0;       // distinct nodes: time and network rows, and the totals
-    std::string first_date;        // ISO date of the first call: node rows and the totals
-    std::string last_date;         // ISO date of the last call: node rows and the totals
+    int first_day = INT_MAX;       // day numbers of the first and the last call: node rows and
+    int last_day = INT_MIN;        // the totals; first_day > last_day when there is no call
     bool others = false;           // the row of the groups after the top ones (--top)
 
     std::uint64_t calls() const {
@@ -54,6 +43,9 @@ struct summary_row {
     }
     double minutes() const {
         return minutes_to + minutes_from;
+    }
+    bool has_days() const {
+        return first_day <= last_day;
     }
 };
 
@@ -64,52 +56,48 @@ struct summary {
     summary_row totals;
 };
 
-// Hands every selected call to the visitor, from the first to the last; false when the calls
-// could not all be read. The summary may ask for them more than once.
-using call_visitor = std::function<void(const call&)>;
-using call_source = std::function<bool(const call_visitor&)>;
+// The label of the totals row.
+inline constexpr std::string_view totals_label = "Grand Totals";
 
-// Totals the calls of `source` by `by`. Nothing when the source failed.
-std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source);
+// The text that names a row of a summary by `by`: the group's label, the network name, or the
+// node number.
+std::string row_label(grouping by, const summary_row& row);
 
-// Totals the calls of an archive read in segments by several workers at once (archive_scan): each
-// worker totals the calls of its current segment on its own, and at the end of the segment (the
-// segments in file order) those totals join the summary's. Kilobytes, rates and minutes are sums
-// of whole numbers of kilobytes, characters per second and tenths of a minute wherever the fields
-// hold such numbers (netcollect's records always do), which are exact in any order; any other
-// value is added in the order of the calls within a segment and of the segments, so the summary
-// is the same whatever the number of workers.
-class segmented_summary {
-  public:
-    segmented_summary(grouping by, bool rounded, unsigned workers);
-    ~segmented_summary();
-    segmented_summary(const segmented_summary&) = delete;
-    segmented_summary& operator=(const segmented_summary&) = delete;
+// The sums of some calls, as they are added up, with the distinct nodes kept apart (they do not
+// add up).
+struct call_totals {
+    double k_sent = 0;
+    double k_received = 0;
+    double cps_sum = 0;
+    double tenths_to = 0; // minutes to, in tenths
+    double tenths_from = 0;
+    std::uint64_t cps_calls = 0;
+    std::uint64_t calls_to = 0;
+    std::uint64_t calls_from = 0;
+    int first_day = INT_MAX;
+    int last_day = INT_MIN;
 
-    // Totals the calls that `select` takes of a block of whole records of the worker's segment;
-    // gives what the records held beside the calls (record_tally). Workers may call it
-    // at the same time, but until the first segment has ended only worker 0 may (as scan_archive
-    // has it): it alone then puts the nodes in the shared table, which keeps no second copy.
-    record_tally add_records(unsigned worker, std::span<const char> records,
-                             const selection& select);
-    // Totals one call of the worker's segment.
-    void add_call(unsigned worker, const call& c);
-    // Adds the worker's totals to the summary's; one worker at a time, in the order of the
-    // segments.
-    void end_segment(unsigned worker);
-    // How many workers should go on reading: every worker keeps a number for each node of the
-    // shared table, so the more distinct nodes the archive has, the fewer of them (down to one)
-    // take further segments. Lowered as segments end.
-    const std::atomic<unsigned>& worker_limit() const;
-
-    // The summary, once every segment has ended. Where the archive turns out not to be in time
-    // order, the distinct nodes of each time group are counted again from the calls of `source`;
-    // nothing when that fails.
-    std::optional<summary> finish(const call_source& source);
-
-  private:
-    struct state;
-    std::unique_ptr<state> state_;
+    // Without a branch on the call's fields (the direction and whether it had a rate are as good
+    // as random): adding 0 to a sum of tenths leaves it as it was, bit for bit, unless the sum is
+    // -0, which a sum that starts at +0 and adds tenths of 0 or more never is; and any other sum
+    // keeps its value, so each sum is the one adding only its own calls gives.
+    void add(const call& c, double tenths) {
+        k_sent += c.k_sent;
+        k_received += c.k_received;
+        cps_sum += c.cps;
+        cps_calls += static_cast<std::uint64_t>(c.cps != 0);
+        const auto to = static_cast<std::uint64_t>(c.to_call);
+        tenths_to += c.to_call ? tenths : 0.0;
+        tenths_from += c.to_call ? 0.0 : tenths;
+        calls_to += to;
+        calls_from += 1 - to;
+        first_day = std::min(first_day, c.day);
+        last_day = std::max(last_day, c.day);
+    }
+    void add(const call_totals& t);
 };
+
+// The row of `t`, with `nodes` distinct nodes.
+summary_row row_of(const call_totals& t, std::uint64_t nodes);
 
 } // namespace nethist

@@ -268,6 +268,23 @@ TEST_F(platform_test, a_file_has_one_identity_by_every_name_and_stream) {
     EXPECT_EQ(platform::identity_of(dir_.path() / "hard"), identity);
 }
 
+TEST_F(platform_test, size_of_an_open_file_is_its_size_now) {
+    const file_ptr reader = open(data(), "rb");
+    EXPECT_EQ(platform::size_of(reader.get()), 10U);
+    const file_ptr writer = open(data(), "ab");
+    ASSERT_GE(std::fputs("more", writer.get()), 0);
+    ASSERT_EQ(std::fflush(writer.get()), 0);
+    EXPECT_EQ(platform::size_of(reader.get()), 14U);
+    // The open file, not what the name leads to by now.
+    std::error_code ec;
+    fs::rename(data(), dir_.path() / "renamed", ec);
+    if (ec) {
+        GTEST_SKIP() << "an open file cannot be renamed here: not tried with another at its name";
+    }
+    std::ofstream(data(), std::ios::binary) << "x";
+    EXPECT_EQ(platform::size_of(reader.get()), 14U);
+}
+
 TEST_F(platform_test, replace_file_puts_one_file_in_the_place_of_another) {
     std::ofstream(dir_.path() / "new", std::ios::binary) << "new";
     ASSERT_TRUE(platform::replace_file(dir_.path() / "new", data()));

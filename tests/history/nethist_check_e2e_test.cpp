@@ -180,6 +180,42 @@ TEST(NethistVerify, EveryKindOfDamageWithItsPlaces) {
          ""});
 }
 
+// The same for scripts: one JSON document, the bytes of the archive as JSON strings.
+TEST(NethistVerify, TheReportAsJson) {
+    expect_run(
+        {{"netlog.vtb", damaged_archive()}}, {"--verify", "--json"},
+        {1,
+         "{\"format\":\"nethist-verify/1\",\n"
+         "\"file\":\"netlog.vtb\",\"bytes\":719,\"records\":11,\"calls\":9,"
+         "\"first_date\":\"1994-03-01\",\"last_date\":\"1994-03-11\",\"clean\":false,\n"
+         "\"torn_bytes\":59,\n"
+         "\"lost_place\":{\"count\":1,\"listed\":[{\"record\":11,\"offset\":600,\"records\":1}],"
+         "\"records\":1},\n"
+         "\"bad_stamps\":{\"count\":1,\"listed\":[{\"record\":3,\"offset\":120,\"field\":\"stamp\","
+         "\"text\":\"94/02/3012:00:00\"}]},\n"
+         "\"unreadable_fields\":{\"count\":2,\"listed\":[{\"record\":4,\"offset\":180,"
+         "\"field\":\"direction\",\"text\":\"Xx\"},{\"record\":5,\"offset\":240,\"field\":\"k_"
+         "sent\","
+         "\"text\":\"   abcK\"}]},\n"
+         "\"wrong_amounts\":{\"count\":2,\"listed\":[{\"record\":6,\"offset\":300,"
+         "\"field\":\"k_received\",\"text\":\"  -500K\"},{\"record\":8,\"offset\":420,"
+         "\"field\":\"k_received\",\"text\":\"  -500K\"}]},\n"
+         "\"doubled_runs\":{\"count\":1,\"listed\":[{\"record\":8,\"offset\":420,\"records\":2,"
+         "\"copy_of\":6}],\"records\":2},\n"
+         "\"out_of_order\":{\"count\":1,\"listed\":[{\"record\":8,\"offset\":420,"
+         "\"seconds_back\":518400}],\"largest_step_back\":{\"record\":8,\"offset\":420,"
+         "\"seconds_back\":518400}},\n"
+         "\"gaps\":{\"count\":1,\"listed\":[{\"first_date\":\"1994-03-05\",\"last_date\":"
+         "\"1994-03-09\",\"days\":5}],\"more_than_days\":3}\n"
+         "}\n",
+         ""});
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", sample_archive());
+    const e2e::run_result clean = e2e::run(nethist, {"--verify", "--json"}, dir.path());
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.out.find("\"clean\":true"), std::string::npos) << clean.out;
+}
+
 // Of each kind the first five places are listed and the rest counted; --gap sets the longest
 // run of days without a call that is no damage; bytes of the archive are shown escaped.
 TEST(NethistVerify, FirstFiveListedTheRestCountedAndTheGapLimit) {
@@ -239,38 +275,30 @@ TEST(NethistVerify, AnArchiveThatCannotBeReadAndOptionsThatDoNotGoWithIt) {
     EXPECT_EQ(result.status, 2);
 }
 
-// An archive cut while it is read is no whole archive: nethist --csv, its output a pipe that is
-// not read, fills the pipe and waits within the first few thousand records; meanwhile the file
-// is cut to 10,000 records. Read on, it finds the file shorter than when it was opened: what it
-// wrote is the lines of the segments before the cut, and it exits 2 naming the file.
-TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
-    if (e2e::windows_programs()) {
-        GTEST_SKIP() << "Linux only: the run's output is a pipe held full";
-    }
-    e2e::scratch_dir dir;
-    std::string bytes;
-    for (int i = 0; i < 100000; ++i) {
-        record r;
-        char node[8];
-        std::snprintf(node, sizeof node, "%05d", i % 100000);
-        r.node = node;
-        bytes += r.bytes();
-    }
-    dir.write("netlog.vtb", bytes);
-    const fs::path archive = dir.path() / "netlog.vtb";
+// A run of nethist --csv with `threads` threads on `archive`, whose output is a pipe that is not
+// read until the archive has been cut to `kept` bytes: the run fills the pipe and waits, within
+// the first dozen segments, and reads on after the cut.
+e2e::run_result csv_of_archive_cut_while_read(const fs::path& archive, std::uintmax_t kept,
+                                              const char* threads) {
     int out[2];
     int err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
+    e2e::run_result result;
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "no pipes";
+        return result;
+    }
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) {
+        ADD_FAILURE() << "no fork";
+        return result;
+    }
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
-        if (chdir(dir.path().c_str()) == 0) {
-            setenv("NETHIST_THREADS", "1", 1);
+        if (chdir(archive.parent_path().c_str()) == 0) {
+            setenv("NETHIST_THREADS", threads, 1);
             execl(nethist.c_str(), "nethist", "--csv", static_cast<char*>(nullptr));
         }
         _exit(127);
@@ -279,9 +307,9 @@ TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
     close(err[1]);
     // The first bytes on the pipe: the archive is open and being read.
     pollfd ready{out[0], POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 30000), 1);
+    EXPECT_EQ(poll(&ready, 1, 30000), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    fs::resize_file(archive, 10000 * 60);
+    fs::resize_file(archive, kept);
     const auto drain = [](int fd) {
         std::string text;
         char buffer[65536];
@@ -291,23 +319,58 @@ TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
         close(fd);
         return text;
     };
-    const std::string written = drain(out[0]);
-    const std::string messages = drain(err[0]);
+    result.out = drain(out[0]);
+    result.err = drain(err[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(messages, "I could not read the file \"netlog.vtb\"\n");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    // The heading and the 9 whole segments of 1024 calls before the cut, nothing of the tenth.
-    std::string expected = "date,time,direction,node,network,k_sent,k_received,cps,minutes\n";
-    for (int i = 0; i < 9 * 1024; ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line, "1994-03-14,12:00:00,To,%05d,Corvanet,304,177,2400,5.8\n",
-                      i);
-        expected += line;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// An archive cut while it is read is no whole archive: read on, the run finds the file shorter
+// than when it was opened and exits 2 naming the file. What it wrote is the lines of whole
+// segments of 1024 calls before the cut: with one thread all 48 of them, with eight those done
+// before a thread met the cut.
+TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the run's output is a pipe held full";
     }
-    EXPECT_TRUE(written == expected)
-        << "wrote " << written.size() << " bytes, not " << expected.size();
+    std::string bytes;
+    std::string lines = "date,time,direction,node,network,k_sent,k_received,cps,minutes\n";
+    std::vector<std::size_t> segment_ends = {lines.size()};
+    for (int i = 0; i < 100000; ++i) {
+        record r;
+        char text[96];
+        std::snprintf(text, sizeof text, "%05d", i);
+        r.node = text;
+        bytes += r.bytes();
+        std::snprintf(text, sizeof text, "1994-03-14,12:00:00,To,%05d,Corvanet,304,177,2400,5.8\n",
+                      i);
+        lines += text;
+        if ((i + 1) % 1024 == 0) {
+            segment_ends.push_back(lines.size());
+        }
+    }
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        e2e::scratch_dir dir;
+        dir.write("netlog.vtb", bytes);
+        const e2e::run_result r =
+            csv_of_archive_cut_while_read(dir.path() / "netlog.vtb", 50000 * 60, threads);
+        EXPECT_EQ(r.err, "I could not read the file \"netlog.vtb\"\n");
+        EXPECT_EQ(r.status, 2);
+        std::size_t whole = 0;
+        while (whole < segment_ends.size() && segment_ends[whole] < r.out.size()) {
+            ++whole;
+        }
+        EXPECT_TRUE(whole < segment_ends.size() && segment_ends[whole] == r.out.size() &&
+                    lines.compare(0, r.out.size(), r.out) == 0)
+            << "wrote " << r.out.size() << " bytes, not the heading and whole segments";
+        EXPECT_LE(whole, 48u);
+        if (std::string_view(threads) == "1") {
+            EXPECT_EQ(whole, 48u);
+        }
+    }
 }
 
 } // namespace

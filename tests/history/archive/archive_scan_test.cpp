@@ -45,11 +45,11 @@ struct scan_log {
 };
 
 // Scans the file as `plan` says, gathering what each worker was handed until its segment was done.
-// With `lower`, the run's worker limit goes down to 1 when the third segment is done.
+// With `one_after`, the segments say that one worker goes on from the one_after'th on.
 // With `may_fail`, records handed out for a segment that is never done are no fault (the scan of
 // a file cut while it is read stops in the middle of one).
 scan_log scan(const std::filesystem::path& file, scan_plan plan,
-              std::atomic<unsigned>* lower = nullptr, bool may_fail = false) {
+              std::optional<std::size_t> one_after = std::nullopt, bool may_fail = false) {
     scan_log log;
     std::FILE* stream = std::fopen(file.string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -57,7 +57,6 @@ scan_log scan(const std::filesystem::path& file, scan_plan plan,
         return log;
     }
     archive_reader reader(stream, plan.size);
-    plan.worker_limit = lower;
     std::vector<std::vector<std::size_t>> pending(plan.threads);
     std::atomic<bool> first_done{false};
     std::atomic<int> odd_blocks{0};
@@ -82,11 +81,9 @@ scan_log scan(const std::filesystem::path& file, scan_plan plan,
         [&](unsigned worker, std::uintmax_t bytes_done) {
             // One worker at a time: the log needs no lock.
             log.segments.push_back({worker, bytes_done, std::move(pending[worker])});
-            if (lower != nullptr && log.segments.size() == 3) {
-                *lower = 1;
-            }
             pending[worker].clear();
             first_done = true;
+            return one_after && log.segments.size() >= *one_after ? 1u : every_worker;
         });
     std::fclose(stream);
     log.odd_blocks = odd_blocks;
@@ -174,8 +171,8 @@ TEST(ArchiveScan, AFileCutWhileReadIsAFailedReadAndNoSegmentPastTheCutIsDone) {
         for (const unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE("segments of " + std::to_string(segment_records) + ", " +
                          std::to_string(threads) + " threads");
-            const scan_log log =
-                scan(file.path(), {3000 * record_size, segment_records, threads}, nullptr, true);
+            const scan_log log = scan(file.path(), {3000 * record_size, segment_records, threads},
+                                      std::nullopt, true);
             EXPECT_FALSE(log.result.read);
             EXPECT_TRUE(log.result.cut);
             EXPECT_EQ(log.odd_blocks, 0);
@@ -207,8 +204,7 @@ TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {
     const history_test::temp_file file(numbered_records(records));
     for (const unsigned threads : {2u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        std::atomic<unsigned> limit{threads};
-        const scan_log log = scan(file.path(), {records * record_size, 7, threads}, &limit);
+        const scan_log log = scan(file.path(), {records * record_size, 7, threads}, 3);
         EXPECT_TRUE(log.result.read);
         expect_segments(log, records, records, 7, records * record_size);
         // Only the segments the others had taken before the limit fell are not worker 0's.
@@ -218,8 +214,8 @@ TEST(ArchiveScan, WorkersAboveTheLimitTakeNoFurtherSegment) {
         }
         EXPECT_LE(others, threads - 1);
     }
-    std::atomic<unsigned> one{1}; // from the start: no other worker begins
-    const scan_log log = scan(file.path(), {records * record_size, 7, 8}, &one);
+    // From the first segment on: no other worker begins.
+    const scan_log log = scan(file.path(), {records * record_size, 7, 8}, 1);
     for (const finished_segment& segment : log.segments) {
         EXPECT_EQ(segment.worker, 0u);
     }

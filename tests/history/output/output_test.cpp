@@ -216,7 +216,8 @@ summary sample_summary(grouping by) {
     summary s;
     s.by = by;
     summary_row row;
-    row.label = by == grouping::node ? "00417" : "1994-03";
+    row.group = 1994 * 12 + 2;
+    row.name = by == grouping::node ? "00417" : "1994-03"; // node or network rows
     row.network = by == grouping::node ? "InterzoneBackb" : "";
     row.calls_to = 20;
     row.calls_from = 13;
@@ -226,11 +227,10 @@ summary sample_summary(grouping by) {
     row.minutes_from = 111.7;
     row.cps_average = 1509.0909;
     row.nodes = 12;
-    row.first_date = "1994-03-14";
-    row.last_date = "1994-03-16";
+    row.first_day = day_number({1994, 3, 14});
+    row.last_day = day_number({1994, 3, 16});
     s.rows = {row};
     s.totals = row;
-    s.totals.label = "Grand Totals";
     return s;
 }
 

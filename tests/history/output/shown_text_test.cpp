@@ -76,26 +76,26 @@ TEST(ShownText, SummaryNamesShownOnceEach) {
     summary s;
     s.by = grouping::network;
     s.rows.resize(2);
-    s.rows[0].label = "Z\x81rich";
-    s.rows[1].label = "\x1B[2J";
+    s.rows[0].name = "Z\x81rich";
+    s.rows[1].name = "\x1B[2J";
     show_names(s, text_encoding::automatic);
-    EXPECT_EQ(s.rows[0].label, "Z\u00FCrich");
-    EXPECT_EQ(s.rows[1].label, "\u241B[2J");
+    EXPECT_EQ(s.rows[0].name, "Z\u00FCrich");
+    EXPECT_EQ(s.rows[1].name, "\u241B[2J");
 
     s.by = grouping::node;
-    s.rows[0].label = "00417";
+    s.rows[0].name = "00417";
     s.rows[0].network = "\x8C\xAE\xE1";
-    s.rows[1].label = "4\x0D"
+    s.rows[1].name = "4\x0D"
                       "17";
     show_names(s, text_encoding::cp866);
-    EXPECT_EQ(s.rows[0].label, "00417");
+    EXPECT_EQ(s.rows[0].name, "00417");
     EXPECT_EQ(s.rows[0].network, "\u041C\u043E\u0441");
-    EXPECT_EQ(s.rows[1].label, "4\u240D17");
+    EXPECT_EQ(s.rows[1].name, "4\u240D17");
 
-    s.by = grouping::month; // the labels are dates: left as they are
-    s.rows[0].label = "1994-03";
+    s.by = grouping::month; // time rows have no names to show
+    s.rows[0].name = "1994-03";
     show_names(s, text_encoding::cp866);
-    EXPECT_EQ(s.rows[0].label, "1994-03");
+    EXPECT_EQ(s.rows[0].name, "1994-03");
 }
 
 TEST(ShownText, FormsOfTheCallWriters) {

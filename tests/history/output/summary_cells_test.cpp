@@ -47,7 +47,7 @@ std::vector<std::string> non_empty(const std::vector<std::string>& cells) {
 
 TEST(SummaryCells, SameFiguresAsTheTextTable) {
     summary_row small;
-    small.label = "00417";
+    small.name = "00417";
     small.network = "Corvanet";
     small.calls_to = 1;
     small.k_sent = 304;
@@ -55,9 +55,9 @@ TEST(SummaryCells, SameFiguresAsTheTextTable) {
     small.minutes_to = 5.8;
     small.cps_average = 2400;
     small.nodes = 1;
-    small.first_date = small.last_date = "1994-03-14";
+    small.first_day = small.last_day = day_number({1994, 3, 14});
     summary_row wide = small; // figures wider than their columns push the line to the right
-    wide.label = "00961";
+    wide.name = "00961";
     wide.network = "Tidewire";
     wide.calls_from = 123456789;
     wide.k_sent = 1234567890123.0;
@@ -71,11 +71,14 @@ TEST(SummaryCells, SameFiguresAsTheTextTable) {
             s.rounded = rounded;
             s.rows = {small, wide};
             if (by != grouping::node) {
-                s.rows[0].label = "1994-03";
-                s.rows[1].label = "1994-04";
+                s.rows[0].group = 1994 * 12 + 2;
+                s.rows[1].group = 1994 * 12 + 3;
+            }
+            if (by == grouping::network) {
+                s.rows[0].name = "1994-03"; // networks of those names
+                s.rows[1].name = "1994-04";
             }
             s.totals = wide;
-            s.totals.label = "Grand Totals";
             const summary_cells cells = summary_table_cells(s);
             std::istringstream lines(table_text(s));
             std::vector<std::vector<std::string>> table_rows;
@@ -128,15 +131,14 @@ TEST(SummaryBars, WideFiguresNarrowTheBars) {
     summary s;
     s.by = grouping::month;
     summary_row row;
-    row.label = "1994-03";
+    row.group = 1994 * 12 + 2;
     row.k_sent = 123456789012.0; // 12 digits in a column of 8
     row.k_received = 0;
     summary_row other = row;
-    other.label = "1994-04";
+    other.group = 1994 * 12 + 3;
     other.k_sent = 61728394506.0;
     s.rows = {row, other};
     s.totals = row;
-    s.totals.label = "Grand Totals";
     std::istringstream lines(table_text(s, bar_charset::ascii));
     std::vector<std::string> bar_lines;
     for (std::string line; std::getline(lines, line);) {

@@ -33,14 +33,14 @@ summary summary_of(grouping by, const std::vector<double>& kilobytes) {
         summary_row row;
         char label[16];
         std::snprintf(label, sizeof label, by == grouping::node ? "%05zu" : "G%03zu", i);
-        row.label = label;
+        row.name = label;                        // network and node rows
+        row.group = 24000 + static_cast<int>(i); // time rows
         row.network = by == grouping::node ? "Corvanet" : "";
         row.k_sent = kilobytes[i];
         row.k_received = 1;
         row.calls_to = 1;
         s.rows.push_back(row);
     }
-    s.totals.label = "Grand Totals";
     return s;
 }
 

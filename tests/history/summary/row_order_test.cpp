@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "archive/calendar.h"
+
 namespace nethist {
 namespace {
 
 summary_row row(std::string label, double k_sent, double k_received, std::uint64_t calls,
                 double minutes) {
     summary_row r;
-    r.label = std::move(label);
+    r.name = std::move(label);
     r.network = "Tidewire";
     r.k_sent = k_sent;
     r.k_received = k_received;
@@ -24,8 +26,8 @@ summary_row row(std::string label, double k_sent, double k_received, std::uint64
     r.rated_calls = calls;
     r.cps_average = calls > 0 ? 1000 : 0;
     r.nodes = 1;
-    r.first_date = "1994-03-1" + r.label.substr(r.label.size() - 1);
-    r.last_date = r.first_date;
+    r.first_day = day_number({1994, 3, 10 + (r.name.back() - '0')});
+    r.last_day = r.first_day;
     return r;
 }
 
@@ -41,7 +43,7 @@ summary sample() {
 std::string labels(const summary& s) {
     std::string text;
     for (const summary_row& r : s.rows) {
-        text += (text.empty() ? "" : " ") + (r.others ? std::string("others") : r.label);
+        text += (text.empty() ? "" : " ") + (r.others ? std::string("others") : r.name);
     }
     return text;
 }
@@ -90,7 +92,7 @@ TEST(RowOrder, TopRowsThenOthersHoldingTheRest) {
     summary s = sample();
     keep_top_rows(s, 2, row_order::kilobytes);
     const summary_row& others = s.rows.back();
-    EXPECT_TRUE(others.label.empty());
+    EXPECT_TRUE(others.name.empty());
     EXPECT_EQ(others.calls_to, 5u + 1 + 5);
     EXPECT_EQ(others.calls_from, 3u);
     EXPECT_EQ(others.k_sent, 50);
@@ -99,8 +101,8 @@ TEST(RowOrder, TopRowsThenOthersHoldingTheRest) {
     EXPECT_EQ(others.minutes_from, 1.5);
     EXPECT_EQ(others.cps_average, 1000);
     EXPECT_EQ(others.nodes, 3u);
-    EXPECT_EQ(others.first_date, "1994-03-11");
-    EXPECT_EQ(others.last_date, "1994-03-14");
+    EXPECT_EQ(others.first_day, day_number({1994, 3, 11}));
+    EXPECT_EQ(others.last_day, day_number({1994, 3, 14}));
 }
 
 TEST(RowOrder, OthersAverageTheRatesOfTheCallsThatHadOne) {

@@ -1,7 +1,7 @@
 // The summary of an archive read in segments by several workers: the same, to the last bit, for
 // any number of workers, and with whole numbers in the fields the same as the summary of the
 // calls read one by one.
-#include "summary/summary.h"
+#include "summary/segmented_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,12 @@ template <std::size_t N> const char* pick(std::mt19937& random, const char* cons
 // About 2000 records over eight years (1993 to 2001), of 600 nodes in four networks, written
 // as "00417" and as "  417", both directions, some records no call and some with no real date.
 // With `odd_fields` some kilobytes, rates and minutes are numbers other than whole ones (sums of
-// which depend on their order); `out_of_order` moves the last 400 calls to the front and swaps
-// others, as an archive put together by hand might be.
-std::string generated_archive(bool odd_fields, bool out_of_order) {
+// which depend on their order). Out of time order, the records are as an archive put together by
+// hand might be (the last 400 moved to the front, a few swapped), as one of days restored in
+// another order, or all in any order.
+enum class record_order { in_order, merged, days_shuffled, shuffled };
+
+std::string generated_archive(bool odd_fields, record_order order) {
     static const char* const networks[] = {"Corvanet", "Meshlink", "Tide", "Tidewire"};
     static const char* const odd_k[] = {"   1.5K", "  1e3K ", "     -2", "     .5",
                                         "   0.1K", "2.7e-1K", "  0.3K "};
@@ -86,11 +89,27 @@ std::string generated_archive(bool odd_fields, bool out_of_order) {
         }
         records.push_back(r);
     }
-    if (out_of_order) {
+    if (order == record_order::merged) {
         std::rotate(records.begin(), records.end() - 400, records.end());
         for (int i = 0; i < 20; ++i) {
             std::swap(records[random() % records.size()], records[random() % records.size()]);
         }
+    } else if (order == record_order::days_shuffled) {
+        std::map<std::string, std::vector<record>> days;
+        for (const record& r : records) {
+            days[r.date].push_back(r);
+        }
+        std::vector<std::vector<record>> shuffled;
+        for (auto& [date, day] : days) {
+            shuffled.push_back(std::move(day));
+        }
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        records.clear();
+        for (const std::vector<record>& day : shuffled) {
+            records.insert(records.end(), day.begin(), day.end());
+        }
+    } else if (order == record_order::shuffled) {
+        std::shuffle(records.begin(), records.end(), random);
     }
     return history_test::archive(records);
 }
@@ -114,13 +133,14 @@ std::string described(const summary& s) {
     std::string text;
     char line[512];
     for (const summary_row* row = s.rows.data(); row <= s.rows.data() + s.rows.size(); ++row) {
-        const summary_row& r = row == s.rows.data() + s.rows.size() ? s.totals : *row;
-        std::snprintf(
-            line, sizeof line, "%s|%s|%llu|%llu|%a|%a|%a|%a|%a|%llu|%s|%s\n", r.label.c_str(),
-            r.network.c_str(), static_cast<unsigned long long>(r.calls_to),
-            static_cast<unsigned long long>(r.calls_from), r.k_sent, r.k_received, r.minutes_to,
-            r.minutes_from, r.cps_average, static_cast<unsigned long long>(r.nodes),
-            r.first_date.c_str(), r.last_date.c_str());
+        const bool totals = row == s.rows.data() + s.rows.size();
+        const summary_row& r = totals ? s.totals : *row;
+        const std::string label = totals ? std::string(totals_label) : row_label(s.by, r);
+        std::snprintf(line, sizeof line, "%s|%s|%llu|%llu|%a|%a|%a|%a|%a|%llu|%d|%d\n",
+                      label.c_str(), r.network.c_str(), static_cast<unsigned long long>(r.calls_to),
+                      static_cast<unsigned long long>(r.calls_from), r.k_sent, r.k_received,
+                      r.minutes_to, r.minutes_from, r.cps_average,
+                      static_cast<unsigned long long>(r.nodes), r.first_day, r.last_day);
         text += line;
     }
     return text;
@@ -153,7 +173,7 @@ struct segmented_run {
 
 segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size, grouping by,
                         bool rounded, unsigned threads, std::size_t segment_records,
-                        bytes_source& recount) {
+                        std::size_t node_bytes_kept = kept_node_bytes) {
     segmented_run result;
     std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -161,23 +181,23 @@ segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size
         return result;
     }
     archive_reader reader(stream, size);
-    segmented_summary totals(by, rounded, threads);
+    segmented_summary totals(by, rounded, threads, node_bytes_kept);
     const selection every_call;
     std::vector<std::uint64_t> bad_stamps(threads, 0);
+    result.worker_limit = threads;
     const scan_result scanned = scan_archive(
-        stream, reader, {size, segment_records, threads, &totals.worker_limit()},
+        stream, reader, {size, segment_records, threads},
         [&](unsigned worker, std::span<const char> records) {
             bad_stamps[worker] += totals.add_records(worker, records, every_call).bad_stamps;
         },
-        [&](unsigned worker, std::uintmax_t) { totals.end_segment(worker); });
+        [&](unsigned worker, std::uintmax_t) {
+            result.worker_limit = totals.end_segment(worker);
+            return result.worker_limit;
+        });
     std::fclose(stream);
     EXPECT_TRUE(scanned.read);
-    result.worker_limit = totals.worker_limit();
-    result.result = totals.finish(recount.source());
-    EXPECT_TRUE(result.result);
-    if (result.result) {
-        result.text = described(*result.result);
-    }
+    result.result = totals.finish();
+    result.text = described(*result.result);
     for (const std::uint64_t count : bad_stamps) {
         result.bad_stamps += count;
     }
@@ -241,63 +261,61 @@ std::map<std::string, std::size_t> counted_nodes(const summary& s) {
     std::map<std::string, std::size_t> counts;
     if (s.by != grouping::node) {
         for (const summary_row& row : s.rows) {
-            counts[row.label] = row.nodes;
+            counts[row_label(s.by, row)] = row.nodes;
         }
     }
-    counts[s.totals.label] = s.totals.nodes;
+    counts[std::string(totals_label)] = s.totals.nodes;
     return counts;
 }
 
 struct archive_case {
     bool odd_fields;
-    bool out_of_order;
+    record_order order;
 };
 
 class SegmentedSummary : public testing::TestWithParam<archive_case> {};
 
+// Every summary in segments of 1, 13 and 4096 records, by 1, 3 and 8 workers, is the same, the
+// distinct nodes of every group are those of a plain count, and the calls are read once.
 TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
     const archive_case kind = GetParam();
-    const std::string bytes = generated_archive(kind.odd_fields, kind.out_of_order);
+    const std::string bytes = generated_archive(kind.odd_fields, kind.order);
     const history_test::temp_file file(bytes);
     const std::size_t records = bytes.size() / 60;
     const std::uint64_t expected_bad_stamps =
         visit_calls(std::span<const char>(bytes), selection{}, [](const call&) {}).bad_stamps;
     ASSERT_GT(expected_bad_stamps, 0u);
     for (const grouping by : all_groupings) {
+        const std::map<std::string, std::size_t> expected_nodes = distinct_nodes(bytes, by);
         for (const bool rounded : {false, true}) {
             SCOPED_TRACE(std::string(grouping_name(by)) + (rounded ? ", rounded" : ""));
             bytes_source plain{bytes};
             const std::optional<summary> one_by_one = build_summary(by, rounded, plain.source());
             ASSERT_TRUE(one_by_one);
-            EXPECT_EQ(counted_nodes(*one_by_one), distinct_nodes(bytes, by));
-            // Only a time grouping of years, months or days of an archive out of time order
-            // reads the calls again, to count their nodes.
-            const bool recounts = kind.out_of_order && is_time_grouping(by) &&
-                                  by != grouping::hour && by != grouping::weekday;
-            EXPECT_EQ(plain.passes > 1, recounts);
+            EXPECT_EQ(counted_nodes(*one_by_one), expected_nodes);
+            EXPECT_EQ(plain.passes, 1);
             for (const std::size_t segment_records : {1u, 13u, 4096u}) {
                 SCOPED_TRACE("segments of " + std::to_string(segment_records));
-                bytes_source recount{bytes};
                 const segmented_run first =
-                    summarise(file, bytes.size(), by, rounded, 1, segment_records, recount);
+                    summarise(file, bytes.size(), by, rounded, 1, segment_records);
                 EXPECT_EQ(first.bad_stamps, expected_bad_stamps);
-                EXPECT_EQ(recount.passes > 0, recounts);
+                EXPECT_EQ(counted_nodes(*first.result), expected_nodes);
                 if (!kind.odd_fields || segment_records >= records) {
                     expect_same(first.text, described(*one_by_one));
                 }
                 // Segments of one record cost a hand-over between the workers each, which is
-                // slow under Wine: those are read by two workers only, and not rounded,
+                // slow under Wine: those are read by three workers only, and not rounded,
                 // which changes no join.
                 if (segment_records == 1 && rounded) {
                     continue;
                 }
-                for (const unsigned threads : {2u, 5u}) {
-                    if (segment_records == 1 && threads != 2) {
+                for (const unsigned threads : {3u, 8u}) {
+                    if (segment_records == 1 && threads != 3) {
                         continue;
                     }
                     SCOPED_TRACE(std::to_string(threads) + " threads");
-                    const segmented_run more = summarise(file, bytes.size(), by, rounded, threads,
-                                                         segment_records, recount);
+                    const segmented_run more =
+                        summarise(file, bytes.size(), by, rounded, threads, segment_records);
                     expect_same(more.text, first.text);
                     EXPECT_EQ(more.bad_stamps, expected_bad_stamps);
                 }
@@ -306,13 +324,35 @@ TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
     }
 }
 
+std::string case_name(const testing::TestParamInfo<archive_case>& info) {
+    static const char* const orders[] = {"InOrder", "Merged", "DaysShuffled", "Shuffled"};
+    return std::string(info.param.odd_fields ? "OddFields" : "Whole") +
+           orders[static_cast<int>(info.param.order)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, SegmentedSummary,
-                         testing::Values(archive_case{false, false}, archive_case{false, true},
-                                         archive_case{true, false}, archive_case{true, true}),
-                         [](const testing::TestParamInfo<archive_case>& info) {
-                             return std::string(info.param.odd_fields ? "OddFields" : "Whole") +
-                                    (info.param.out_of_order ? "OutOfOrder" : "InOrder");
-                         });
+                         testing::Values(archive_case{false, record_order::in_order},
+                                         archive_case{false, record_order::merged},
+                                         archive_case{false, record_order::days_shuffled},
+                                         archive_case{false, record_order::shuffled},
+                                         archive_case{true, record_order::in_order},
+                                         archive_case{true, record_order::shuffled}),
+                         case_name);
+
+TEST(SegmentedSummary, NodesJoinedBeforeTheSegmentEndsCountTheSame) {
+    // With no room kept for them, a worker's sets of nodes join the summary's after every block.
+    const std::string bytes = generated_archive(false, record_order::shuffled);
+    const history_test::temp_file file(bytes);
+    for (const grouping by : {grouping::year, grouping::day, grouping::hour}) {
+        SCOPED_TRACE(grouping_name(by));
+        const segmented_run kept = summarise(file, bytes.size(), by, false, 3, 512);
+        for (const unsigned threads : {1u, 3u, 8u}) {
+            const segmented_run joined = summarise(file, bytes.size(), by, false, threads, 512, 0);
+            expect_same(joined.text, kept.text);
+        }
+        EXPECT_EQ(counted_nodes(*kept.result), distinct_nodes(bytes, by));
+    }
+}
 
 TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
     // 40000 calls of 18100 nodes, most of them new after the first 4000 calls: the workers'
@@ -333,9 +373,8 @@ TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
     const history_test::temp_file file(bytes);
     for (const grouping by : {grouping::month, grouping::hour, grouping::network, grouping::node}) {
         SCOPED_TRACE(grouping_name(by));
-        bytes_source recount{bytes};
-        const segmented_run one = summarise(file, bytes.size(), by, false, 1, 1000, recount);
-        const segmented_run more = summarise(file, bytes.size(), by, false, 6, 1000, recount);
+        const segmented_run one = summarise(file, bytes.size(), by, false, 1, 1000);
+        const segmented_run more = summarise(file, bytes.size(), by, false, 6, 1000);
         expect_same(more.text, one.text);
         EXPECT_EQ(more.worker_limit, is_time_grouping(by) ? 6u : 1u);
         EXPECT_EQ(counted_nodes(*more.result), distinct_nodes(bytes, by));
@@ -352,9 +391,7 @@ TEST(SegmentedSummary, TenthsOfMinutesAddUpExactly) {
         const std::string bytes = history_test::archive(std::vector<record>(n, r));
         const history_test::temp_file file(bytes);
         for (const bool rounded : {false, true}) {
-            bytes_source recount{bytes};
-            const segmented_run run =
-                summarise(file, bytes.size(), grouping::month, rounded, 3, 7, recount);
+            const segmented_run run = summarise(file, bytes.size(), grouping::month, rounded, 3, 7);
             ASSERT_TRUE(run.result);
             EXPECT_EQ(run.result->totals.minutes_from,
                       rounded ? static_cast<double>(n) : static_cast<double>(n) / 10);

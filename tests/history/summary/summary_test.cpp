@@ -1,4 +1,4 @@
-#include "summary/summary.h"
+#include "summary/segmented_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ summary summarise(memory_source& s, grouping by, bool rounded = false) {
 std::vector<std::string> labels(const summary& s) {
     std::vector<std::string> result;
     for (const summary_row& row : s.rows) {
-        result.push_back(row.network.empty() ? row.label : row.label + " " + row.network);
+        const std::string label = row_label(s.by, row);
+        result.push_back(row.network.empty() ? label : label + " " + row.network);
     }
     return result;
 }
@@ -114,10 +115,10 @@ TEST(Summary, NetworksAndNodesInTheReportsOrder) {
     const summary_row& node_417 = nodes.rows[1];
     EXPECT_EQ(node_417.calls_to, 2u);
     EXPECT_EQ(node_417.calls_from, 1u);
-    EXPECT_EQ(node_417.first_date, "1999-12-31");
-    EXPECT_EQ(node_417.last_date, "2000-02-29");
-    EXPECT_EQ(nodes.totals.first_date, "1999-12-31");
-    EXPECT_EQ(nodes.totals.last_date, "2001-03-05");
+    EXPECT_EQ(node_417.first_day, day_number({1999, 12, 31}));
+    EXPECT_EQ(node_417.last_day, day_number({2000, 2, 29}));
+    EXPECT_EQ(nodes.totals.first_day, day_number({1999, 12, 31}));
+    EXPECT_EQ(nodes.totals.last_day, day_number({2001, 3, 5}));
 }
 
 TEST(Summary, DistinctNodesPerGroup) {
@@ -163,7 +164,6 @@ TEST(Summary, TotalsOfACall) {
         EXPECT_EQ(row.cps_average, 1800); // the call without a rate does not count
         EXPECT_EQ(row.nodes, 2u);
         EXPECT_EQ(result.totals.calls(), 3u);
-        EXPECT_EQ(result.totals.label, "Grand Totals");
     }
 }
 
@@ -173,7 +173,7 @@ TEST(Summary, NoCalls) {
     EXPECT_TRUE(result.rows.empty());
     EXPECT_EQ(result.totals.calls(), 0u);
     EXPECT_EQ(result.totals.cps_average, 0);
-    EXPECT_EQ(result.totals.first_date, "");
+    EXPECT_FALSE(result.totals.has_days());
 }
 
 bool same_rows(const summary& a, const summary& b) {
@@ -183,17 +183,17 @@ bool same_rows(const summary& a, const summary& b) {
     for (std::size_t i = 0; i < a.rows.size(); ++i) {
         const summary_row& x = a.rows[i];
         const summary_row& y = b.rows[i];
-        if (x.label != y.label || x.network != y.network || x.calls_to != y.calls_to ||
-            x.calls_from != y.calls_from || x.nodes != y.nodes || x.first_date != y.first_date ||
-            x.last_date != y.last_date || x.k_sent != y.k_sent) {
+        if (x.group != y.group || x.name != y.name || x.network != y.network ||
+            x.calls_to != y.calls_to || x.calls_from != y.calls_from || x.nodes != y.nodes ||
+            x.first_day != y.first_day || x.last_day != y.last_day || x.k_sent != y.k_sent) {
             return false;
         }
     }
     return true;
 }
 
-// The distinct nodes of an archive out of time order are counted again, and come out as for the
-// same calls in time order; an archive in time order is read once.
+// The distinct nodes of an archive out of time order come out as for the same calls in time
+// order, and either is read once.
 TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
     std::vector<record> calls;
     std::mt19937 random(7);
@@ -219,18 +219,8 @@ TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
         EXPECT_TRUE(same_rows(a, b)) << grouping_name(by);
         EXPECT_EQ(a.totals.nodes, b.totals.nodes);
         EXPECT_EQ(in_order.passes, 1) << grouping_name(by);
+        EXPECT_EQ(out_of_order.passes, 1) << grouping_name(by);
     }
-}
-
-TEST(Grouping, Names) {
-    for (const grouping by :
-         {grouping::year, grouping::month, grouping::week, grouping::day, grouping::hour,
-          grouping::weekday, grouping::network, grouping::node}) {
-        EXPECT_EQ(grouping_named(grouping_name(by)), by);
-    }
-    EXPECT_FALSE(grouping_named("Month"));
-    EXPECT_FALSE(grouping_named("weeks"));
-    EXPECT_FALSE(grouping_named(""));
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The summary of an archive read in segments by several workers at once (archive_scan): each
+// worker totals the calls of its current segment on its own, and at the end of the segment (the
+// segments in file order) those totals join the summary's. Kilobytes, rates and minutes are sums
+// of whole numbers of kilobytes, characters per second and tenths of a minute wherever the fields
+// hold such numbers (netcollect's records always do), which are exact in any order; any other
+// value is added in the order of the calls within a segment and of the segments, so the summary
+// is the same whatever the number of workers. The distinct nodes of every group are exact in any
+// order of the calls, in one reading of them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "archive/call_record.h"
+#include "archive/selection.h"
+#include "summary/summary.h"
+
+namespace nethist {
+
+// Hands every selected call to the visitor, from the first to the last; false when the calls
+// could not all be read.
+using call_visitor = std::function<void(const call&)>;
+using call_source = std::function<bool(const call_visitor&)>;
+
+// Totals the calls of `source`, read once, by `by`. Nothing when the source failed.
+std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source);
+
+// Past this size a worker's sets of the nodes of its groups join the summary's before its segment
+// ends (where a segment has calls of very many groups).
+inline constexpr std::size_t kept_node_bytes = std::size_t{1} << 20;
+
+class segmented_summary {
+  public:
+    segmented_summary(grouping by, bool rounded, unsigned workers,
+                      std::size_t node_bytes_kept = kept_node_bytes);
+    ~segmented_summary();
+    segmented_summary(const segmented_summary&) = delete;
+    segmented_summary& operator=(const segmented_summary&) = delete;
+
+    // Totals the calls that `select` takes of a block of whole records of the worker's segment;
+    // gives what the records held beside the calls (record_tally). Workers may call it at the
+    // same time, but until the first segment has ended only worker 0 may (as scan_archive has
+    // it): it alone then puts the nodes in the shared table, which keeps no second copy.
+    record_tally add_records(unsigned worker, std::span<const char> records,
+                             const selection& select);
+    // Totals one call of the worker's segment.
+    void add_call(unsigned worker, const call& c);
+    // Adds the worker's totals to the summary's; one worker at a time, in the order of the
+    // segments. Gives how many workers should go on reading (the workers numbered below it):
+    // fewer as the archive shows more distinct nodes, whose numbers each worker keeps.
+    unsigned end_segment(unsigned worker);
+
+    // The summary, once every segment has ended.
+    summary finish() const;
+
+  private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
+
+} // namespace nethist

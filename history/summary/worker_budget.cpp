@@ -1,0 +1,16 @@
+#include "summary/worker_budget.h"
+
+#include <algorithm>
+
+namespace nethist {
+
+worker_budget::worker_budget(unsigned workers)
+    : workers_(std::max(workers, 1u)), limit_(workers_) {}
+
+unsigned worker_budget::after_segment(std::size_t worker_bytes) {
+    const std::size_t fit = worker_budget_bytes / std::max<std::size_t>(worker_bytes, 1);
+    limit_ = std::min(limit_, static_cast<unsigned>(std::clamp<std::size_t>(fit, 1, workers_)));
+    return limit_;
+}
+
+} // namespace nethist
