@@ -36,7 +36,11 @@ RUNS = [
     ("--by hour", ["--by", "hour"]),
     ("--by node", ["--by", "node"]),
     ("--by month --network corv --direction to", ["--network", "corv", "--direction", "to"]),
+    ("--by week", ["--by", "week"]),
+    ("--by node --top 10", ["--by", "node", "--top", "10"]),
+    ("--json (the summary by month)", ["--json"]),
     ("--csv", ["--csv"]),
+    ("--list --json", ["--list", "--json"]),
     ("--list", ["--list"]),
     ("--net-log", ["--net-log"]),
 ]

@@ -29,6 +29,7 @@ struct consumer_result {
     std::optional<output_failure> failed; // a named output file not written
     record_tally found;                   // records with no real date or time, or wrong amounts
     std::uint64_t net_log_lines = 0;
+    int status = 0; // the exit status of a run that went well: 0, or a check's status
 };
 
 class call_consumer {

@@ -19,6 +19,19 @@ void say(std::FILE* err, const std::string& text) {
     std::fputs(text.c_str(), err);
 }
 
+std::optional<std::string>& first_error() {
+    static std::optional<std::string> error;
+    return error;
+}
+
+// An error that ends the run: said on `err`, and kept when it is the first.
+void say_error(std::FILE* err, const std::string& message, const std::string& text) {
+    if (!first_error()) {
+        first_error() = message;
+    }
+    say(err, text);
+}
+
 std::string_view verb_of(file_failure what) {
     switch (what) {
     case file_failure::not_opened:
@@ -60,20 +73,33 @@ std::string lost_place_warning(std::string_view name, const lost_places& lost) {
 } // namespace
 
 void report_usage_error(std::FILE* err, std::string_view message) {
-    say(err, "nethist: " + std::string(message) + "\nTry 'nethist --help' for more information.\n");
+    say_error(err, std::string(message),
+              "nethist: " + std::string(message) +
+                  "\nTry 'nethist --help' for more information.\n");
 }
 
 void report_threads_setting(std::FILE* err, std::string_view setting, unsigned most) {
-    say(err, "nethist: NETHIST_THREADS is " + in_quotes(setting) +
-                 ", not a number of threads from 1 to " + std::to_string(most) + "\n");
+    const std::string message = "NETHIST_THREADS is " + in_quotes(setting) +
+                                ", not a number of threads from 1 to " + std::to_string(most);
+    say_error(err, message, "nethist: " + message + "\n");
 }
 
 void report_file_failure(std::FILE* err, file_failure what, std::string_view name) {
-    say(err, files::could_not(verb_of(what), name));
+    const std::string line = files::could_not(verb_of(what), name);
+    say_error(err, line.substr(0, line.size() - 1), line);
 }
 
 void report_output_not_written(std::FILE* err) {
-    say(err, "I could not write to standard output\n");
+    say_error(err, "I could not write to standard output",
+              "I could not write to standard output\n");
+}
+
+std::optional<std::string> first_reported_error() {
+    return first_error();
+}
+
+void forget_reported_errors() {
+    first_error().reset();
 }
 
 void warn_about(std::FILE* err, std::string_view name, const run_findings& findings) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ void report_file_failure(std::FILE* err, file_failure what, std::string_view nam
 
 // Standard output could not be written whole.
 void report_output_not_written(std::FILE* err);
+
+// The first error reported (by the functions above) since forget_reported_errors: its message
+// without the program's name and the pointer to --help, for a check's status line. Nothing when
+// there was none.
+std::optional<std::string> first_reported_error();
+void forget_reported_errors();
 
 // What a run that read the archive found beside the calls, and wrote, that its user should know.
 struct run_findings {

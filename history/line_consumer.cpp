@@ -15,6 +15,9 @@ namespace {
 
 // Lines are written out every 1024 records (60 KiB).
 constexpr std::size_t line_segment_records = 1024;
+// A JSON line is some 150 bytes, two and a half times a CSV line: its segments are half as long,
+// so that each worker's block of lines stays about as small.
+constexpr std::size_t json_segment_records = 512;
 
 // A worker of a run that writes the selected calls; each in cache lines of its own, since it
 // changes for every call.
@@ -36,7 +39,8 @@ class line_consumer final : public call_consumer {
     }
 
     std::size_t segment_records() const override {
-        return line_segment_records;
+        return options_.output == output_kind::call_json ? json_segment_records
+                                                         : line_segment_records;
     }
     // The heading goes out with the first lines, or at the end of a file read without any: a
     // file that cannot be read at all leaves no heading without rows behind.

@@ -15,8 +15,10 @@
 #include "archive/selection.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
+#include "health_consumer.h"
 #include "line_consumer.h"
 #include "options.h"
+#include "output/health_check.h"
 #include "output/output_file.h"
 #include "output/progress.h"
 #include "platform.h"
@@ -33,7 +35,9 @@ bool flushed(std::FILE* out) {
 
 // The option that names the file of an output that writes one.
 std::string_view output_option(output_kind kind) {
-    return kind == output_kind::summary_page ? "--html" : "the output";
+    return kind == output_kind::summary_page     ? "--html"
+           : kind == output_kind::health_metrics ? "--prometheus"
+                                                 : "the output";
 }
 
 // A named output is never written over the archive it is made from, whatever name leads to it.
@@ -42,7 +46,10 @@ bool output_is_archive(const run_options& options, const archive_file& archive, 
         return false;
     }
     report_usage_error(err, std::string(output_option(options.output)) + " " + options.output_file +
-                                " names the file it reads; the page is never written over it");
+                                " names the file it reads; " +
+                                (options.output == output_kind::health_metrics ? "the metrics are"
+                                                                               : "the page is") +
+                                " never written over it");
     return true;
 }
 
@@ -77,6 +84,9 @@ bool open_archive(archive_file& archive, const std::string& name, std::FILE* err
 
 std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FILE* out,
                                              progress_line& progress, unsigned threads) {
+    if (is_health(options.output)) {
+        return make_health_consumer(options, out, progress, threads, resolve_now(options));
+    }
     if (is_summary(options.output)) {
         return make_summary_consumer(options, out, progress, threads);
     }
@@ -101,7 +111,7 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         report_output_not_written(err);
         return exit_failure;
     }
-    return exit_ok;
+    return result.status;
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
@@ -132,9 +142,7 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
     return report(archive, scanned, result, flushed(out), err);
 }
 
-} // namespace
-
-int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
     run_options options;
     if (const parse_result parsed = parse_arguments(arguments, options); !parsed.ok) {
         report_usage_error(err, parsed.message);
@@ -164,6 +172,21 @@ int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* 
         return verify_archive(options, archive, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+    forget_reported_errors();
+    const int status = run_steps(arguments, out, err);
+    // A check that could not judge says so in its status line, with its own exit status.
+    if (const std::optional<std::string> error = first_reported_error();
+        error && asks_for_check(arguments)) {
+        std::fputs((unknown_check_line(*error) + "\n").c_str(), out);
+        std::fflush(out);
+        return static_cast<int>(check_status::unknown);
+    }
+    return status;
 }
 
 } // namespace nethist

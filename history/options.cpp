@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decimal_number.h"
 #include "output/output_text.h"
 #include "platform.h"
 
@@ -72,6 +73,15 @@ std::string date_for_message(const std::string& text, bool relative, std::option
     return relative && day ? echoed(text) + " (" + iso_date_of_day(*day) + ")" : echoed(text);
 }
 
+apply_result set_days(std::optional<double>& days, std::string_view argument) {
+    days = parse_days_argument(argument);
+    if (!days) {
+        return "invalid number of days '" + std::string(argument) +
+               "' (more than 0, such as 3 or 1.5)";
+    }
+    return std::nullopt;
+}
+
 // A number of days for --gap: digits only, 0 to the days of the century window's years.
 std::optional<int> parse_gap_days(std::string_view text) {
     if (text.empty() || text.size() > 5) {
@@ -131,6 +141,34 @@ const option_spec options[] = {
          }
          o.requested.html_file = a;
          return std::nullopt;
+     }},
+    {"health", '\0', "", "how long each node has been silent, and its state",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.requested.health = true;
+         return std::nullopt;
+     }},
+    {"check", '\0', "",
+     "the link health as a monitoring check: one status line,\n"
+     "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN",
+     [](run_options& o, std::string_view) -> apply_result {
+         o.requested.check = true;
+         return std::nullopt;
+     }},
+    {"prometheus", '\0', "FILE", "the link health as Prometheus metrics in FILE",
+     [](run_options& o, std::string_view a) -> apply_result {
+         if (a.empty()) {
+             return std::string("option '--prometheus' requires a file name");
+         }
+         o.requested.prometheus_file = a;
+         return std::nullopt;
+     }},
+    {"warn", '\0', "DAYS", "WARNING after DAYS of silence, for every node",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_days(o.limits.warning, a);
+     }},
+    {"crit", '\0', "DAYS", "CRITICAL after DAYS of silence, for every node",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_days(o.limits.critical, a);
      }},
     {"json", '\0', "",
      "the summary as one JSON document, or with --list\n"
@@ -326,6 +364,44 @@ parse_result check_order(const run_options& o) {
     return {};
 }
 
+// The outputs of link health: one of them, with nothing that belongs to the other outputs but
+// --csv with --health; --warn and --crit with them only.
+parse_result check_health_outputs(const run_options& o) {
+    const output_request& r = o.requested;
+    const int outputs = (r.health ? 1 : 0) + (r.check ? 1 : 0) + (r.prometheus_file ? 1 : 0);
+    if (outputs > 1) {
+        return {false,
+                "--health, --check and --prometheus each choose the output: give one of them"};
+    }
+    if (outputs == 0) {
+        if (o.limits.warning || o.limits.critical) {
+            return {false, std::string(o.limits.warning ? "--warn" : "--crit") +
+                               " goes with --health, --check or --prometheus"};
+        }
+        return {};
+    }
+    const char* output = r.health ? "--health" : r.check ? "--check" : "--prometheus";
+    const char* other = r.verify              ? "--verify"
+                        : r.list              ? "--list"
+                        : r.net_log           ? "--net-log"
+                        : r.html_file         ? "--html"
+                        : o.by                ? "--by"
+                        : r.bars              ? "--bars"
+                        : r.ascii             ? "--ascii"
+                        : o.rounded           ? "--rounded"
+                        : r.csv && !r.health  ? "--csv"
+                        : r.json && !r.health ? "--json"
+                                              : nullptr;
+    if (other != nullptr) {
+        return {false, std::string(output) + " does not go with " + other};
+    }
+    if (o.limits.warning && o.limits.critical && *o.limits.warning > *o.limits.critical) {
+        return {false, "--warn " + plain_number(*o.limits.warning) + " is more than --crit " +
+                           plain_number(*o.limits.critical)};
+    }
+    return {};
+}
+
 // --verify checks the whole archive: it chooses no other output and takes no selection.
 parse_result check_verify(const run_options& o) {
     const output_request& r = o.requested;
@@ -354,6 +430,9 @@ parse_result check_verify(const run_options& o) {
 }
 
 parse_result check_combination(const run_options& o) {
+    if (parse_result health = check_health_outputs(o); !health.ok) {
+        return health;
+    }
     if (parse_result verify = check_verify(o); !verify.ok) {
         return verify;
     }
@@ -380,6 +459,15 @@ void choose_output(run_options& o) {
     const output_request& r = o.requested;
     if (r.verify) {
         o.output = r.json ? output_kind::check_json : output_kind::check_text;
+    } else if (r.health) {
+        o.output = r.json  ? output_kind::health_json
+                   : r.csv ? output_kind::health_csv
+                           : output_kind::health_table;
+    } else if (r.check) {
+        o.output = output_kind::health_check;
+    } else if (r.prometheus_file) {
+        o.output = output_kind::health_metrics;
+        o.output_file = *r.prometheus_file;
     } else if (r.json) {
         o.output = r.list ? output_kind::call_json : output_kind::summary_json;
     } else if (r.list) {
@@ -531,6 +619,41 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
     return checked;
 }
 
+bool asks_for_check(std::span<const std::string_view> arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--") {
+            return false;
+        }
+        if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+            continue;
+        }
+        std::string message;
+        const option_spec* entry = find_long(argument.substr(2, argument.find('=') - 2), message);
+        if (entry != nullptr && entry->name == "check") {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> parse_days_argument(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto digits = [](std::string_view t) {
+        return t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || whole.size() > 5 || part.size() > 6 || !digits(whole) || !digits(part) ||
+        (point != std::string_view::npos && part.empty())) {
+        return std::nullopt;
+    }
+    const double days = decimal_number::read(text);
+    if (!(days > 0) || days > 36500) {
+        return std::nullopt;
+    }
+    return days;
+}
+
 date_time resolve_now(const run_options& options) {
     if (options.now) {
         return *options.now;
@@ -566,6 +689,12 @@ std::string help_text() {
                    "by default as many as there are processors, up to %u (%u for a summary by\n"
                    "network or node).\n\n",
                    most_threads, most_default_threads, node_summary_threads);
+    text += format("--health, --check and --prometheus judge the calls of the %d days up to now\n"
+                   "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
+                   "than 2 and 4 times its usual interval, at least %s and %s days, or --warn and\n"
+                   "--crit DAYS.\n\n",
+                   default_window_days, plain_number(least_warning_days).c_str(),
+                   plain_number(least_critical_days).c_str());
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

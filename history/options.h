@@ -5,7 +5,8 @@
 // beginning that names one option only; short options are "-x", "-xARG" or "-x ARG", and flags
 // combine ("-lR"). "--" ends the options.
 //
-// The options that choose what is written (--list, --csv, --net-log, --bars, --ascii, --html)
+// The options that choose what is written (--list, --csv, --net-log, --bars, --ascii, --html,
+// --health, --check, --prometheus)
 // are gathered as given and, once every argument is read, checked and turned into one output
 // kind: the rest of the run reads that alone.
 #pragma once
@@ -17,6 +18,7 @@
 
 #include "archive/calendar.h"
 #include "archive/selection.h"
+#include "health/link_health.h"
 #include "output/bars.h"
 #include "summary/row_order.h"
 #include "summary/summary.h"
@@ -25,16 +27,21 @@ namespace nethist {
 
 // What a run writes.
 enum class output_kind {
-    summary_table, // the summary as a text table (without an output option)
-    summary_csv,   // --csv with --by: the summary rows as CSV
-    summary_page,  // --html FILE: the summary as an HTML page written to FILE
-    call_list,     // --list: the selected calls, one per line
-    call_csv,      // --csv without --by: the selected calls as CSV
-    net_log,       // --net-log: the selected calls as net.log lines, for vantor
-    summary_json,  // --json: the summary as one JSON document
-    call_json,     // --json with --list: the selected calls as JSON Lines
-    check_text,    // --verify: the check of the whole archive, for people
-    check_json,    // --verify --json: the check as one JSON document, for scripts
+    summary_table,  // the summary as a text table (without an output option)
+    summary_csv,    // --csv with --by: the summary rows as CSV
+    summary_page,   // --html FILE: the summary as an HTML page written to FILE
+    call_list,      // --list: the selected calls, one per line
+    call_csv,       // --csv without --by: the selected calls as CSV
+    net_log,        // --net-log: the selected calls as net.log lines, for vantor
+    summary_json,   // --json: the summary as one JSON document
+    call_json,      // --json with --list: the selected calls as JSON Lines
+    health_table,   // --health: the link health of every node as a text table
+    health_csv,     // --health --csv: the same rows as CSV
+    health_json,    // --health --json: the same rows as one JSON document
+    health_check,   // --check: the link health as a monitoring check's status line
+    health_metrics, // --prometheus FILE: the link health as metrics written to FILE
+    check_text,     // --verify: the check of the whole archive, for people
+    check_json,     // --verify --json: the check as one JSON document, for scripts
 };
 
 // The outputs of --verify, which checks the whole archive rather than read its calls.
@@ -48,6 +55,13 @@ constexpr bool is_summary(output_kind kind) {
            kind == output_kind::summary_page || kind == output_kind::summary_json;
 }
 
+// The outputs that judge the link health of every node.
+constexpr bool is_health(output_kind kind) {
+    return kind == output_kind::health_table || kind == output_kind::health_csv ||
+           kind == output_kind::health_json || kind == output_kind::health_check ||
+           kind == output_kind::health_metrics;
+}
+
 // The output options as they were given; parse_arguments checks that they go together and
 // turns them into run_options::output. Nothing after the parse reads them.
 struct output_request {
@@ -58,6 +72,9 @@ struct output_request {
     bool ascii = false;
     bool json = false;
     std::optional<std::string> html_file;
+    bool health = false;
+    bool check = false;
+    std::optional<std::string> prometheus_file;
     bool verify = false;
     bool gap = false; // --gap was given
 };
@@ -68,9 +85,11 @@ struct run_options {
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     std::optional<bar_charset> bars; // summary_table: a bar column, drawn in these characters
-    // The file of an output written to a named file (summary_page: --html FILE), written whole
-    // (output/output_file.h); the run refuses it when it is the archive, by identity.
+    // The file of an output written to a named file (summary_page: --html FILE, health_metrics:
+    // --prometheus FILE), written whole (output/output_file.h); the run refuses it when it is the
+    // archive, by identity.
     std::string output_file;
+    fixed_limits limits;            // --warn, --crit: the limits of link health for every node
     std::optional<date_time> now;   // --now: the moment that stands for now instead of the clock
     std::optional<std::size_t> top; // --top: the rows kept, the rest in one row of others
     std::optional<row_order> sort;  // --sort: the order of network and node rows
@@ -131,6 +150,14 @@ std::optional<unsigned> parse_threads_setting(std::string_view text);
 
 // The threads a run of `options` reads with by default on a machine of `processors`.
 unsigned default_threads(const run_options& options, unsigned processors);
+
+// True when the arguments ask for --check (in full or shortened, before any "--"): a check that
+// cannot be run says so in its status line, whatever else is wrong with the arguments.
+bool asks_for_check(std::span<const std::string_view> arguments);
+
+// A number of days as --warn and --crit take it: digits, with a decimal point and more digits if
+// wanted ("3", "1.5"), greater than 0 and at most 36500. Nothing for another text.
+std::optional<double> parse_days_argument(std::string_view text);
 
 std::string help_text();
 std::string version_text();

@@ -240,7 +240,7 @@ std::optional<double> field_amount(std::string_view field, double largest) {
     if (!(value >= 0 && value <= largest)) {
         return std::nullopt;
     }
-    return value;
+    return value == 0 ? 0.0 : value; // "-0" is no amount of its own: 0, without a sign
 }
 
 double round_minutes_up(std::string_view field) {

@@ -3,19 +3,17 @@
 //
 // - a bitmap of the days from 1980 to 2079 (the century window's years) that have a call, from
 //   which the gaps are read at the end;
-// - for doubled runs, the last `doubled_window` records (3.75 MiB) and a table from a hash of
-//   each to the newest of them with that hash. A record equal (all sixty bytes) to one in the
-//   window begins a run at that distance back; the run goes on while each next record equals the
-//   one the same distance back. The bytes themselves are compared, so a hash that two records
+// - for doubled runs, the last `doubled_window` records (3.75 MiB) and a table (4 MiB) from a
+//   hash of each to the newest of them with that hash. A record equal (all sixty bytes) to one in
+//   the window begins a run at that distance back; the run goes on while each next record equals
+//   the one the same distance back. The bytes themselves are compared, so a hash that two records
 //   share finds nothing wrong. A doubled append is thus found when its copy begins within 65,536
 //   records of the first, which a collector's appends of the same daily logs always are; copies
 //   further apart are not looked for.
 #include "check/archive_check.h"
 
 #include <cstring>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "archive/archive_reader.h"
 #include "archive/calendar.h"
@@ -55,6 +53,82 @@ bool begins_with_number(std::string_view field) {
     return at < field.size() && is_digit(field[at]);
 }
 
+// A hash of the sixty bytes of a record, from its words.
+std::uint64_t hash_of(const char* record) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15u;
+    for (std::size_t at = 0; at < record_size; at += 4) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, record + at, 4);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// The newest record held for each hash: an open-addressed table of four times the window, probed
+// linearly, whose entries are removed exactly (the entries after a removed one shifted back), so
+// that it never fills and never forgets a record still in the window.
+class record_index {
+  public:
+    record_index() : slots_(4 * doubled_window, slot{0, empty}) {}
+
+    std::optional<std::uint64_t> find(std::uint64_t hash) const {
+        for (std::size_t at = home(hash); slots_[at].index != empty; at = next(at)) {
+            if (slots_[at].hash == hash) {
+                return slots_[at].index;
+            }
+        }
+        return std::nullopt;
+    }
+    void set(std::uint64_t hash, std::uint64_t index) {
+        std::size_t at = home(hash);
+        while (slots_[at].index != empty && slots_[at].hash != hash) {
+            at = next(at);
+        }
+        slots_[at] = {hash, index};
+    }
+    // Removes the entry of `hash` if it is still that of `index`.
+    void remove(std::uint64_t hash, std::uint64_t index);
+
+  private:
+    static constexpr std::uint64_t empty = UINT64_MAX;
+    struct slot {
+        std::uint64_t hash;
+        std::uint64_t index;
+    };
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
+    }
+    std::size_t next(std::size_t at) const {
+        return (at + 1) & (slots_.size() - 1);
+    }
+
+    std::vector<slot> slots_;
+};
+
+void record_index::remove(std::uint64_t hash, std::uint64_t index) {
+    std::size_t at = home(hash);
+    while (slots_[at].index != empty && slots_[at].hash != hash) {
+        at = next(at);
+    }
+    if (slots_[at].index != index) {
+        return;
+    }
+    // Each later entry of the probe run moves into the hole unless its home lies after the hole
+    // (cyclically, up to its own place).
+    std::size_t hole = at;
+    for (std::size_t later = next(hole); slots_[later].index != empty; later = next(later)) {
+        const std::size_t own = home(slots_[later].hash);
+        const bool stays =
+            hole <= later ? (own > hole && own <= later) : (own > hole || own <= later);
+        if (!stays) {
+            slots_[hole] = slots_[later];
+            hole = later;
+        }
+    }
+    slots_[hole] = {0, empty};
+}
+
 // Finds runs of records equal to a run earlier in the file, within a window of the last records.
 class doubled_run_finder {
   public:
@@ -73,16 +147,13 @@ class doubled_run_finder {
                    ? records_.data() + slot * record_size
                    : nullptr;
     }
-    static std::size_t hash_of(const char* record) {
-        return std::hash<std::string_view>{}(std::string_view(record, record_size));
-    }
     bool equal_back(const char* record, std::uint64_t index, std::uint64_t distance) const;
     void keep(const char* record, std::uint64_t index);
 
     std::vector<char> records_;
     std::vector<bool> held_;
-    std::unordered_map<std::size_t, std::uint64_t> newest_; // hash -> newest index held
-    std::uint64_t next_ = 0;                                // the index of the next record
+    record_index newest_;    // hash -> newest index held
+    std::uint64_t next_ = 0; // the index of the next record
     std::optional<record_run> run_;
     std::uint64_t distance_ = 0;
 };
@@ -98,17 +169,13 @@ bool doubled_run_finder::equal_back(const char* record, std::uint64_t index,
 
 void doubled_run_finder::keep(const char* record, std::uint64_t index) {
     const std::size_t slot = index % doubled_window;
-    if (held_[slot]) {
-        const char* leaving = records_.data() + slot * record_size;
-        const auto found = newest_.find(hash_of(leaving));
-        if (found != newest_.end() && found->second + doubled_window <= index) {
-            newest_.erase(found);
-        }
+    if (held_[slot] && index >= doubled_window) {
+        newest_.remove(hash_of(records_.data() + slot * record_size), index - doubled_window);
     }
     held_[slot] = record != nullptr;
     if (record != nullptr) {
         std::memcpy(records_.data() + slot * record_size, record, record_size);
-        newest_[hash_of(record)] = index;
+        newest_.set(hash_of(record), index);
     }
 }
 
@@ -118,12 +185,11 @@ void doubled_run_finder::add(const char* record, std::uint64_t index, check_repo
         ++run_->records;
     } else {
         finish(report);
-        if (record != nullptr) {
-            const auto found = newest_.find(hash_of(record));
-            if (found != newest_.end() && equal_back(record, index, index - found->second)) {
-                distance_ = index - found->second;
-                run_ = record_run{{index + 1, index * record_size}, 1, found->second + 1};
-            }
+        const std::optional<std::uint64_t> found =
+            record != nullptr ? newest_.find(hash_of(record)) : std::nullopt;
+        if (found && equal_back(record, index, index - *found)) {
+            distance_ = index - *found;
+            run_ = record_run{{index + 1, index * record_size}, 1, *found + 1};
         }
     }
     keep(record, index);
@@ -251,7 +317,7 @@ void checker::check_fields(const char* record, record_place at) {
         const std::string_view text = field_of(record, amount.field);
         if (amount.needs_number && !begins_with_number(text)) {
             report.unreadable_fields.add({at, amount.name, std::string(text)});
-        } else if (!field_amount(text, amount.largest)) {
+        } else if (c.wrong_amount && !field_amount(text, amount.largest)) {
             report.wrong_amounts.add({at, amount.name, std::string(text)});
         }
     }

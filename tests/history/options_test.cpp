@@ -79,6 +79,10 @@ TEST(Options, OneOutputKind) {
         {{"--net-log"}, output_kind::net_log, std::nullopt, ""},
         {{"--html", "p.html"}, output_kind::summary_page, std::nullopt, "p.html"},
         {{"--html=p.html", "--by", "node"}, output_kind::summary_page, std::nullopt, "p.html"},
+        {{"--health"}, output_kind::health_table, std::nullopt, ""},
+        {{"--csv", "--health", "-n", "corv"}, output_kind::health_csv, std::nullopt, ""},
+        {{"--check", "--warn", "3"}, output_kind::health_check, std::nullopt, ""},
+        {{"--prom", "m.prom", "--crit=9"}, output_kind::health_metrics, std::nullopt, "m.prom"},
     };
     for (const auto& c : cases) {
         run_options o;
@@ -87,9 +91,11 @@ TEST(Options, OneOutputKind) {
         EXPECT_EQ(o.output, c.kind) << c.arguments.front();
         EXPECT_EQ(o.bars, c.bars) << c.arguments.front();
         EXPECT_EQ(o.output_file, c.output_file) << c.arguments.front();
-        EXPECT_EQ(is_summary(o.output), c.kind != output_kind::call_csv &&
-                                            c.kind != output_kind::call_list &&
-                                            c.kind != output_kind::net_log);
+        EXPECT_EQ(is_summary(o.output), c.kind == output_kind::summary_table ||
+                                            c.kind == output_kind::summary_csv ||
+                                            c.kind == output_kind::summary_page);
+        EXPECT_EQ(is_health(o.output),
+                  c.arguments.front().find("--") == 0 && c.kind >= output_kind::health_table);
     }
 }
 
@@ -189,12 +195,80 @@ TEST(Options, Errors) {
          "--rounded does not go with --net-log (vantor -R rounds the minutes)"},
         {{"--from", "94/03/15", "--to", "94/03/14"}, "--from 94/03/15 is later than --to 94/03/14"},
         {{"a.vtb", "b.vtb"}, "only one FILE can be given ('a.vtb', 'b.vtb')"},
+        {{"--health", "--check"},
+         "--health, --check and --prometheus each choose the output: give one of them"},
+        {{"--check", "--prometheus", "m.prom"},
+         "--health, --check and --prometheus each choose the output: give one of them"},
+        {{"--check", "--csv"}, "--check does not go with --csv"},
+        {{"--prometheus=m.prom", "--list"}, "--prometheus does not go with --list"},
+        {{"--health", "--by", "node"}, "--health does not go with --by"},
+        {{"--health", "--bars"}, "--health does not go with --bars"},
+        {{"--health", "-R"}, "--health does not go with --rounded"},
+        {{"--warn", "3"}, "--warn goes with --health, --check or --prometheus"},
+        {{"--by", "node", "--crit", "3"}, "--crit goes with --health, --check or --prometheus"},
+        {{"--check", "--warn", "8", "--crit", "7.5"}, "--warn 8 is more than --crit 7.5"},
+        {{"--prometheus="}, "option '--prometheus' requires a file name"},
     };
     for (const auto& c : cases) {
         run_options o;
         const parse_result r = parse(c.arguments, o);
         EXPECT_FALSE(r.ok) << c.message;
         EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(Options, LimitsOfLinkHealth) {
+    run_options o;
+    ASSERT_TRUE(parse({"--health", "--warn", "1.5", "--crit=10"}, o).ok);
+    EXPECT_EQ(o.limits.warning, 1.5);
+    EXPECT_EQ(o.limits.critical, 10);
+    run_options check;
+    ASSERT_TRUE(parse({"--check"}, check).ok);
+    EXPECT_FALSE(check.limits.warning || check.limits.critical);
+}
+
+TEST(Options, DaysOfTheLimits) {
+    const struct {
+        std::string_view text;
+        std::optional<double> days;
+    } cases[] = {
+        {"3", 3},
+        {"1.5", 1.5},
+        {"0.25", 0.25},
+        {"0.3", 0.3}, // the nearest double to the decimal, as the compiler reads it
+        {"2.675", 2.675},
+        {"0.000001", 0.000001},
+        {"36500", 36500},
+        {"007", 7},
+        {"0", std::nullopt},
+        {"0.0", std::nullopt},
+        {"36501", std::nullopt},
+        {"", std::nullopt},
+        {"1.", std::nullopt},
+        {".5", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2d", std::nullopt},
+        {" 2", std::nullopt},
+        {"1,5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_days_argument(c.text), c.days) << '"' << c.text << '"';
+    }
+}
+
+TEST(Options, AChecksIsAskedForByAnyNameOfCheck) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool check;
+    } cases[] = {
+        {{"--check"}, true},     {{"--warn", "x", "--che"}, true},
+        {{"--check=yes"}, true}, {{"--health"}, false},
+        {{"--c"}, false},        {{"--", "--check"}, false},
+        {{"-c"}, false},         {{"--checks"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asks_for_check(c.arguments), c.check) << testing::PrintToString(c.arguments);
     }
 }
 

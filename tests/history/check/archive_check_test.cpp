@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,48 @@ TEST(ArchiveCheck, DoubledRunsWhereverTheCopyBegins) {
         }
         EXPECT_EQ(report.doubled_records, records);
     }
+}
+
+// 200,000 records, each either new or, half the time after the first 30,000, a copy of the one
+// 30,000 before it: the table of the window holds some 65,536 records coming and going, and every
+// copy must be found where it was put when the table was full. The runs found are those that the
+// newest equal record within the window, looked up in a plain map, gives.
+TEST(ArchiveCheck, DoubledRunsAmongRecordsComingAndGoingAsAPlainLookUpFindsThem) {
+    std::mt19937 random(21);
+    std::string bytes;
+    std::vector<run_seen> expected;
+    std::map<std::string, std::uint64_t> newest;
+    std::optional<run_seen> run;
+    std::uint64_t distance = 0;
+    const std::uint64_t window = 65536;
+    for (std::uint64_t i = 0; i < 200000; ++i) {
+        const std::string r = i >= 30000 && random() % 2 == 0
+                                  ? bytes.substr((i - 30000) * 60, 60)
+                                  : call_number(static_cast<int>(i)).bytes();
+        const bool goes_on = run && i >= distance && bytes.compare((i - distance) * 60, 60, r) == 0;
+        if (goes_on) {
+            ++run->records;
+        } else {
+            if (run) {
+                expected.push_back(*run);
+                run.reset();
+            }
+            const auto found = newest.find(r);
+            if (found != newest.end() && i - found->second < window) {
+                distance = i - found->second;
+                run = run_seen{i + 1, 1, found->second + 1};
+            }
+        }
+        newest[r] = i;
+        bytes += r;
+    }
+    if (run) {
+        expected.push_back(*run);
+    }
+    const check_report report = check(bytes);
+    EXPECT_EQ(report.doubled_runs.count, expected.size());
+    expected.resize(std::min<std::size_t>(expected.size(), 5));
+    EXPECT_EQ(doubled(report), expected);
 }
 
 TEST(ArchiveCheck, GapsOfMoreDaysThanTheLimitAndTheLargestStepBack) {

@@ -1,0 +1,115 @@
+#include "health/health_tally.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nethist {
+
+bool health_tally::node_key_less::operator()(const node_key& a, const node_key& b) const {
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
+health_tally::health_tally(const selection& select, const health_window& window)
+    : select_(select), window_(window) {
+    select_.first_day.reset();
+    select_.last_day.reset();
+}
+
+void health_tally::add_records(std::span<const char> records) {
+    const bool every_call = selects_every_call(select_);
+    call c{};
+    for (std::size_t at = 0; at + record_layout::record_size <= records.size();
+         at += record_layout::record_size) {
+        const record_kind kind =
+            read_call(record_bytes(records.data() + at, record_layout::record_size), c);
+        found_.count(kind, c);
+        switch (kind) {
+        case record_kind::call:
+            ++counts_.records;
+            ++counts_.calls;
+            if (every_call || selects(select_, c)) {
+                add_call(c);
+            }
+            break;
+        case record_kind::bad_stamp:
+            ++counts_.records;
+            ++counts_.bad_stamps;
+            break;
+        case record_kind::not_call:
+            ++counts_.records;
+            break;
+        case record_kind::lost_place: // no record: the run counts them apart
+            break;
+        }
+    }
+}
+
+void health_tally::add_call(const call& c) {
+    const date_time made{c.day, c.seconds};
+    if (window_.end < made) {
+        return;
+    }
+    auto [at, added] = nodes_.try_emplace(c.node);
+    node_calls& n = at->second;
+    if (added) {
+        n.node = c.node;
+    }
+    ++(c.to_call ? n.archive_calls_to : n.archive_calls_from);
+    n.archive_k_sent += c.k_sent;
+    n.archive_k_received += c.k_received;
+    if (!window_.holds(made)) {
+        return;
+    }
+    ++(c.to_call ? n.calls_to : n.calls_from);
+    if (n.days.empty() || n.days.back() != c.day) {
+        n.days.push_back(c.day);
+    }
+    if (n.calls() == 1 || n.last < made) {
+        n.last = made;
+    }
+}
+
+void health_tally::join(health_tally& later) {
+    for (auto& [key, from] : later.nodes_) {
+        auto [at, added] = nodes_.try_emplace(key);
+        node_calls& n = at->second;
+        if (added) {
+            n = std::move(from);
+            continue;
+        }
+        if (from.calls() > 0 && (n.calls() == 0 || n.last < from.last)) {
+            n.last = from.last;
+        }
+        n.days.insert(n.days.end(), from.days.begin(), from.days.end());
+        n.calls_to += from.calls_to;
+        n.calls_from += from.calls_from;
+        n.archive_calls_to += from.archive_calls_to;
+        n.archive_calls_from += from.archive_calls_from;
+        n.archive_k_sent += from.archive_k_sent;
+        n.archive_k_received += from.archive_k_received;
+    }
+    later.nodes_.clear();
+    counts_.records += later.counts_.records;
+    counts_.calls += later.counts_.calls;
+    counts_.bad_stamps += later.counts_.bad_stamps;
+    later.counts_ = {};
+    found_ += later.found_;
+    later.found_ = {};
+}
+
+std::vector<node_calls> health_tally::nodes() const {
+    std::vector<node_calls> result;
+    for (const auto& [key, n] : nodes_) {
+        if (n.calls() == 0) {
+            continue;
+        }
+        node_calls judged = n;
+        // Calls out of time order leave days out of order or twice.
+        std::sort(judged.days.begin(), judged.days.end());
+        judged.days.erase(std::unique(judged.days.begin(), judged.days.end()), judged.days.end());
+        result.push_back(std::move(judged));
+    }
+    return result;
+}
+
+} // namespace nethist

@@ -1,0 +1,53 @@
+// The calls of an archive gathered per node for the judgement of link health.
+//
+// A tally takes blocks of whole records: it counts the records and the calls of the whole
+// archive, and for every call that the selection takes (its dates aside: the window stands for
+// them) and that was made by the end of the window, the node's calls and kilobytes; for those in
+// the window also the days with a call, the last call and the calls in the window. Tallies of
+// segments read apart join in the order of the segments, so the sums are the same however many
+// threads read the file.
+#pragma once
+
+#include <map>
+#include <span>
+#include <vector>
+
+#include "archive/selection.h"
+#include "health/link_health.h"
+
+namespace nethist {
+
+class health_tally {
+  public:
+    // The dates of `select` are not looked at.
+    health_tally(const selection& select, const health_window& window);
+
+    void add_records(std::span<const char> records);
+    void add_call(const call& c);
+    // Adds what `later` gathered (the segment after this one's) and empties it.
+    void join(health_tally& later);
+
+    // The nodes with a call in the window, in the report's order, and the counts of the archive
+    // (torn bytes aside: the reader knows them).
+    std::vector<node_calls> nodes() const;
+    const archive_counts& counts() const {
+        return counts_;
+    }
+    // The records the run warns about.
+    const record_tally& found() const {
+        return found_;
+    }
+
+  private:
+    struct node_key_less {
+        bool operator()(const node_key& a, const node_key& b) const;
+    };
+
+    selection select_;
+    health_window window_;
+    std::map<node_key, node_calls, node_key_less> nodes_;
+    archive_counts counts_;
+    record_tally found_;
+};
+
+} // namespace nethist

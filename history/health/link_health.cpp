@@ -1,0 +1,138 @@
+#include "health/link_health.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace nethist {
+
+health_window window_for(std::optional<int> first_day, std::optional<int> last_day, date_time now) {
+    health_window window;
+    window.first_day = first_day.value_or(now.day - (default_window_days - 1));
+    window.end = now;
+    if (last_day && *last_day < now.day) {
+        window.end = date_time{*last_day, seconds_per_day - 1};
+    }
+    return window;
+}
+
+std::optional<double> usual_interval(std::span<const int> call_days) {
+    if (call_days.size() < 3) {
+        return std::nullopt;
+    }
+    std::vector<int> gaps;
+    gaps.reserve(call_days.size() - 1);
+    for (std::size_t i = 1; i < call_days.size(); ++i) {
+        gaps.push_back(call_days[i] - call_days[i - 1]);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    const std::size_t middle = gaps.size() / 2;
+    if (gaps.size() % 2 == 1) {
+        return gaps[middle];
+    }
+    return (gaps[middle - 1] + gaps[middle]) / 2.0;
+}
+
+health_limits limits_for(std::optional<double> interval, const fixed_limits& fixed) {
+    health_limits limits{least_warning_days, least_critical_days};
+    if (interval) {
+        limits.warning = std::max(least_warning_days, 2 * *interval);
+        limits.critical = std::max(least_critical_days, 4 * *interval);
+    }
+    limits.warning = fixed.warning.value_or(limits.warning);
+    limits.critical = fixed.critical.value_or(limits.critical);
+    return limits;
+}
+
+const char* state_name(link_state state) {
+    switch (state) {
+    case link_state::warning:
+        return "WARNING";
+    case link_state::critical:
+        return "CRITICAL";
+    case link_state::ok:
+        break;
+    }
+    return "OK";
+}
+
+link_state state_for(std::int64_t silence_seconds, const health_limits& limits) {
+    const auto silence = static_cast<double>(silence_seconds);
+    if (silence > limits.critical * seconds_per_day) {
+        return link_state::critical;
+    }
+    if (silence > limits.warning * seconds_per_day) {
+        return link_state::warning;
+    }
+    return link_state::ok;
+}
+
+std::string node_calls::network() const {
+    std::size_t length = record_layout::network.width;
+    while (length > 0 && node[length - 1] == ' ') {
+        --length;
+    }
+    return std::string(node.data(), length);
+}
+
+std::string node_calls::node_text() const {
+    return std::string(node.data() + record_layout::network.width, record_layout::node.width);
+}
+
+node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed) {
+    node_health health;
+    health.interval = usual_interval(calls.days);
+    health.silence_seconds = std::max<std::int64_t>(0, seconds_of(now) - seconds_of(calls.last));
+    health.limits = limits_for(health.interval, fixed);
+    health.state = state_for(health.silence_seconds, health.limits);
+    health.network = calls.network();
+    health.calls = std::move(calls);
+    return health;
+}
+
+std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
+                                     const fixed_limits& fixed) {
+    std::vector<node_health> judged;
+    judged.reserve(nodes.size());
+    for (node_calls& n : nodes) {
+        judged.push_back(judge_node(std::move(n), now, fixed));
+    }
+    std::sort(judged.begin(), judged.end(), [](const node_health& a, const node_health& b) {
+        if (a.state != b.state) {
+            return a.state > b.state;
+        }
+        if (a.silence_seconds != b.silence_seconds) {
+            return a.silence_seconds > b.silence_seconds;
+        }
+        return std::memcmp(a.calls.node.data(), b.calls.node.data(), a.calls.node.size()) < 0;
+    });
+    return judged;
+}
+
+std::optional<std::int64_t> unix_time_of_local(date_time m) {
+    const civil_date date = date_of_day(m.day);
+    std::tm local{};
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = m.second / 3600;
+    local.tm_min = m.second / 60 % 60;
+    local.tm_sec = m.second % 60;
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    if (time == static_cast<std::time_t>(-1)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(time);
+}
+
+std::size_t health_report::count(link_state state) const {
+    return static_cast<std::size_t>(std::count_if(
+        nodes.begin(), nodes.end(), [state](const node_health& n) { return n.state == state; }));
+}
+
+link_state health_report::worst() const {
+    return nodes.empty() ? link_state::ok : nodes.front().state;
+}
+
+} // namespace nethist

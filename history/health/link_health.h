@@ -1,0 +1,139 @@
+// Link health: how long each node has been silent, against its own rhythm of calls.
+//
+// A node's usual interval is the median, in days, of the gaps between its consecutive days with
+// a call in the window judged; with fewer than 3 such days it is not known. Its silence is the
+// time from its last call to now. It is WARNING when the silence exceeds the warning limit,
+// CRITICAL when it exceeds the critical limit, otherwise OK. The limits follow the node's rhythm,
+// 2 and 4 times its usual interval but at least 2 and 7 days (2 and 7 days when the interval is
+// not known), unless fixed limits are given for every node.
+//
+// Times are the archive's own (date_time): local times of the machine, compared as they are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/calendar.h"
+#include "archive/call_record.h"
+
+namespace nethist {
+
+// The calls judged: from the first day's midnight up to `end`, inclusive.
+struct health_window {
+    int first_day = 0;
+    date_time end;
+
+    bool holds(date_time m) const {
+        return m.day >= first_day && m <= end;
+    }
+};
+
+// Without --from the window begins this many days up to now, today counted.
+inline constexpr int default_window_days = 90;
+
+// The window of a run at `now`: from `first_day` (or the 90 days up to now, today the last of
+// them) to the end of `last_day` or to now, whichever comes first. A call after now is never
+// judged: it had not been made at that moment.
+health_window window_for(std::optional<int> first_day, std::optional<int> last_day, date_time now);
+
+// The median gap between consecutive days of `call_days` (ascending, each day once); nothing for
+// fewer than 3 days.
+std::optional<double> usual_interval(std::span<const int> call_days);
+
+// --warn and --crit: limits in days for every node, each replacing the one of the rhythm.
+struct fixed_limits {
+    std::optional<double> warning;
+    std::optional<double> critical;
+};
+
+struct health_limits {
+    double warning = 0; // days
+    double critical = 0;
+};
+
+inline constexpr double least_warning_days = 2;
+inline constexpr double least_critical_days = 7;
+
+health_limits limits_for(std::optional<double> interval, const fixed_limits& fixed);
+
+enum class link_state { ok = 0, warning = 1, critical = 2 };
+
+// "OK", "WARNING", "CRITICAL"
+const char* state_name(link_state state);
+
+// The state of a node silent for `silence_seconds`: the critical limit is looked at first, so a
+// fixed warning limit above the critical one leaves a node OK or CRITICAL.
+link_state state_for(std::int64_t silence_seconds, const health_limits& limits);
+
+// What a run gathered of one node's calls.
+struct node_calls {
+    node_key node{};
+    std::vector<int> days; // days with a call in the window, ascending, each once
+    date_time last;        // the last call in the window
+    // Calls in the window.
+    std::uint64_t calls_to = 0;
+    std::uint64_t calls_from = 0;
+    // Over the whole archive up to the end of the window: counts that only grow from one run to
+    // the next.
+    std::uint64_t archive_calls_to = 0;
+    std::uint64_t archive_calls_from = 0;
+    double archive_k_sent = 0;
+    double archive_k_received = 0;
+
+    std::uint64_t calls() const {
+        return calls_to + calls_from;
+    }
+    // The network name without the spaces after it, and the five characters of the node.
+    std::string network() const;
+    std::string node_text() const;
+};
+
+struct node_health {
+    node_calls calls;
+    std::string network; // the name as the outputs show it (UTF-8): the run decodes calls.network()
+    std::optional<double> interval; // days
+    std::int64_t silence_seconds = 0;
+    health_limits limits;
+    link_state state = link_state::ok;
+
+    double silence_days() const {
+        return static_cast<double>(silence_seconds) / seconds_per_day;
+    }
+};
+
+node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed);
+
+// Every node judged, worst first: CRITICAL before WARNING before OK, the longest silence first
+// within a state, then in the report's order (network name, then node).
+std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
+                                     const fixed_limits& fixed);
+
+// The Unix time of a moment of the machine's local time (std::mktime, daylight saving time as the
+// local rules have it on that date); nothing where the C library cannot tell.
+std::optional<std::int64_t> unix_time_of_local(date_time m);
+
+// What the run saw of the whole archive.
+struct archive_counts {
+    std::uint64_t records = 0;     // whole records (sixty bytes that lost their place are none)
+    std::uint64_t calls = 0;       // records that are calls with a real date and time
+    std::uint64_t bad_stamps = 0;  // calls whose date or time is no real one, left out
+    std::uint64_t torn_bytes = 0;  // bytes after the last whole record, left out
+    std::uint64_t lost_places = 0; // stretches of sixty bytes that lost their place, left out
+};
+
+// The judgement of a run, for every output.
+struct health_report {
+    date_time now;
+    health_window window;
+    fixed_limits fixed;
+    std::vector<node_health> nodes; // worst first
+    archive_counts archive;
+
+    std::size_t count(link_state state) const;
+    link_state worst() const; // OK when there are no nodes
+};
+
+} // namespace nethist

@@ -1,0 +1,127 @@
+#include "health_consumer.h"
+
+#include <deque>
+
+#include "health/health_tally.h"
+#include "output/health_check.h"
+#include "output/health_metrics.h"
+#include "output/health_table.h"
+#include "output/output_file.h"
+#include "output/output_text.h"
+#include "output/shown_text.h"
+
+namespace nethist {
+
+namespace {
+
+// Segments of 65536 records (3.75 MiB), as a summary's: the tallies keep a few numbers per node.
+constexpr std::size_t health_segment_records = std::size_t{1} << 16;
+
+class health_consumer final : public call_consumer {
+  public:
+    health_consumer(const run_options& options, std::FILE* out, progress_line& progress,
+                    unsigned workers, date_time now)
+        : options_(options), out_(out), progress_(progress) {
+        report_.now = now;
+        report_.window = window_for(options.select.first_day, options.select.last_day, now);
+        report_.fixed = options.limits;
+        workers_.assign(workers, health_tally(options.select, report_.window));
+        total_.emplace(options.select, report_.window);
+    }
+
+    std::size_t segment_records() const override {
+        return health_segment_records;
+    }
+    void add_records(unsigned worker, std::span<const char> records) override {
+        workers_[worker].add_records(records);
+    }
+    unsigned end_segment(unsigned worker) override {
+        total_->join(workers_[worker]);
+        return every_worker;
+    }
+    consumer_result finish(const scan_result& scanned) override;
+
+  private:
+    std::optional<output_failure> write();
+    std::optional<output_failure> write_metrics() const;
+
+    const run_options& options_;
+    std::FILE* out_;
+    progress_line& progress_;
+    health_report report_;
+    std::deque<health_tally> workers_;
+    std::optional<health_tally> total_;
+    int status_ = 0;
+};
+
+consumer_result health_consumer::finish(const scan_result& scanned) {
+    consumer_result result;
+    progress_.clear();
+    result.found = total_->found();
+    if (!scanned.read) {
+        result.read = false;
+        return result;
+    }
+    report_.archive = total_->counts();
+    report_.archive.torn_bytes = scanned.torn_bytes;
+    report_.archive.lost_places = scanned.lost.records;
+    report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
+    for (node_health& n : report_.nodes) {
+        n.network = shown_text(n.calls.network(), options_.select.encoding);
+    }
+    total_.reset();
+    workers_.clear();
+    result.failed = write();
+    result.status = status_;
+    return result;
+}
+
+std::optional<output_failure> health_consumer::write() {
+    switch (options_.output) {
+    case output_kind::health_check: {
+        const check_result check = health_check(report_);
+        write_line(out_, check.line);
+        status_ = static_cast<int>(check.status);
+        break;
+    }
+    case output_kind::health_csv:
+        write_health_csv(out_, report_);
+        break;
+    case output_kind::health_json:
+        write_health_json(out_, report_, options_.file);
+        break;
+    case output_kind::health_metrics:
+        return write_metrics();
+    default:
+        write_health_table(out_, report_, options_.file, options_.select);
+        break;
+    }
+    return std::nullopt;
+}
+
+// The metrics written whole (a scrape sees the old file or the new one), with the line ends of
+// their format on every system.
+std::optional<output_failure> health_consumer::write_metrics() const {
+    const write_result written = write_file_whole(
+        options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
+            write_health_metrics(file, report_,
+                                 [](date_time m) { return unix_time_of_local(m).value_or(0); });
+            return true;
+        });
+    if (written == write_result::written) {
+        return std::nullopt;
+    }
+    return output_failure{written == write_result::not_created ? file_failure::not_created
+                                                               : file_failure::not_written,
+                          options_.output_file};
+}
+
+} // namespace
+
+std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
+                                                    progress_line& progress, unsigned workers,
+                                                    date_time now) {
+    return std::make_unique<health_consumer>(options, out, progress, workers, now);
+}
+
+} // namespace nethist

@@ -1,0 +1,76 @@
+#include "output/health_check.h"
+
+#include <algorithm>
+
+#include "output/health_table.h"
+#include "output/output_text.h"
+
+namespace nethist {
+
+namespace {
+
+// A "|" would end the text and begin the performance data.
+std::string without_bar(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        if (c == '|') {
+            result += "\xC2\xA6"; // U+00A6 BROKEN BAR
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string silent_nodes_text(const health_report& report) {
+    const std::size_t silent = report.nodes.size() - report.count(link_state::ok);
+    std::string text = format("%zu of %zu silent: ", silent, report.nodes.size());
+    for (std::size_t i = 0; i < silent && i < check_named_nodes; ++i) {
+        const node_health& n = report.nodes[i];
+        text += i > 0 ? ", " : "";
+        text += without_bar(n.network) + " " + n.calls.node_text() +
+                format(" for %.1f days", n.silence_days());
+    }
+    if (silent > check_named_nodes) {
+        text += format(" and %zu more", silent - check_named_nodes);
+    }
+    return text;
+}
+
+std::string performance_data(const health_report& report) {
+    std::int64_t most = 0;
+    for (const node_health& n : report.nodes) {
+        most = std::max(most, n.silence_seconds);
+    }
+    return format("nodes=%zu ok=%zu warning=%zu critical=%zu longest_silence=%llds",
+                  report.nodes.size(), report.count(link_state::ok),
+                  report.count(link_state::warning), report.count(link_state::critical),
+                  static_cast<long long>(most));
+}
+
+} // namespace
+
+check_result health_check(const health_report& report) {
+    if (report.nodes.empty()) {
+        return {check_status::unknown, unknown_check_line("no node made or received a call from " +
+                                                          iso_date_of_day(report.window.first_day) +
+                                                          " to " + moment_text(report.window.end))};
+    }
+    const link_state worst = report.worst();
+    std::string text;
+    if (worst == link_state::ok) {
+        const std::size_t nodes = report.nodes.size();
+        text = nodes == 1 ? "1 node, heard within its limits"
+                          : format("%zu nodes, all heard within their limits", nodes);
+    } else {
+        text = silent_nodes_text(report);
+    }
+    return {static_cast<check_status>(worst), std::string("NETHIST ") + state_name(worst) + " - " +
+                                                  text + " | " + performance_data(report)};
+}
+
+std::string unknown_check_line(std::string_view message) {
+    return "NETHIST UNKNOWN - " + without_bar(message);
+}
+
+} // namespace nethist

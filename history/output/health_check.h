@@ -1,0 +1,36 @@
+// The link health as a monitoring check: one status line, as the monitoring plugins write it,
+// and their exit status.
+//
+//   NETHIST OK - 12 nodes, all heard within their limits | nodes=12 ok=12 warning=0 critical=0 ...
+//   NETHIST CRITICAL - 1 of 12 silent: Corvanet 00417 for 10.1 days | nodes=12 ...
+//
+// The text names the nodes past their limits, worst first (at most three, then how many more),
+// each with its silence in days. After the "|" the performance data: the number of nodes, of
+// each state, and the longest silence in seconds. With no node to judge the check is UNKNOWN.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "health/link_health.h"
+
+namespace nethist {
+
+// The exit statuses of a check.
+enum class check_status { ok = 0, warning = 1, critical = 2, unknown = 3 };
+
+struct check_result {
+    check_status status = check_status::unknown;
+    std::string line; // without the newline
+};
+
+check_result health_check(const health_report& report);
+
+// "NETHIST UNKNOWN - " and the message: a check that could not judge (a bad option, an archive
+// not read).
+std::string unknown_check_line(std::string_view message);
+
+// The nodes named in the status line before "and N more".
+inline constexpr std::size_t check_named_nodes = 3;
+
+} // namespace nethist

@@ -1,0 +1,168 @@
+#include "output/health_table.h"
+
+#include <cmath>
+#include <string>
+
+#include "output/csv_output.h"
+#include "output/json_text.h"
+#include "output/output_text.h"
+#include "output/shown_text.h"
+#include "output/summary_table.h"
+
+namespace nethist {
+
+namespace {
+
+constexpr std::size_t table_width = 79;
+
+std::string days_text(double days) {
+    return format("%.1f", days);
+}
+
+std::string count_text(std::uint64_t count) {
+    return format("%llu", static_cast<unsigned long long>(count));
+}
+
+// The last call to the minute: the seconds are of no weight in days of silence.
+std::string last_call_text(date_time m) {
+    return moment_text(m).substr(0, 16);
+}
+
+std::string table_line(const std::string& network, const std::string& node, const std::string& last,
+                       const std::string& silence, const std::string& interval,
+                       const std::string& warning, const std::string& critical,
+                       const std::string& calls, const std::string& state) {
+    return padded_to_width(network, 15) + padded(node, 6) + padded(last, 16) +
+           padded_left(silence, 8) + padded_left(interval, 6) + padded_left(warning, 6) +
+           padded_left(critical, 6) + padded_left(calls, 6) + " " + state;
+}
+
+std::string row_line(const node_health& n) {
+    return table_line(n.network, n.calls.node_text(), last_call_text(n.calls.last),
+                      days_text(n.silence_days()), n.interval ? days_text(*n.interval) : "-",
+                      days_text(n.limits.warning), days_text(n.limits.critical),
+                      count_text(n.calls.calls()), state_name(n.state));
+}
+
+std::string counts_line(const health_report& report) {
+    const std::size_t nodes = report.nodes.size();
+    return format("%zu node%s: %zu CRITICAL, %zu WARNING, %zu OK", nodes, nodes == 1 ? "" : "s",
+                  report.count(link_state::critical), report.count(link_state::warning),
+                  report.count(link_state::ok));
+}
+
+// A plain number to a hundredth: "10.08", "2", "0.5".
+std::string csv_days(double days) {
+    return plain_number(std::round(days * 100) / 100);
+}
+
+void put_days_or_null(json_writer& w, std::optional<double> days) {
+    if (days) {
+        w.number(std::round(*days * 100) / 100);
+    } else {
+        w.null();
+    }
+}
+
+void put_node_json(json_writer& w, const node_health& n) {
+    w.line_break().begin_object();
+    w.key("network").string(n.network).key("node").string(n.calls.node_text());
+    w.key("last_call").string(moment_text(n.calls.last, 'T'));
+    w.key("silence_days").number(std::round(n.silence_days() * 100) / 100);
+    w.key("silence_seconds").number(n.silence_seconds);
+    w.key("usual_interval_days");
+    put_days_or_null(w, n.interval);
+    w.key("warning_days").number(std::round(n.limits.warning * 100) / 100);
+    w.key("critical_days").number(std::round(n.limits.critical * 100) / 100);
+    w.key("calls").number(n.calls.calls()).key("state").string(state_name(n.state));
+    w.end_object();
+}
+
+} // namespace
+
+std::string moment_text(date_time m, char between) {
+    const int s = m.second;
+    return iso_date_of_day(m.day) + between +
+           format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+}
+
+std::string limits_text(const fixed_limits& fixed) {
+    if (!fixed.warning && !fixed.critical) {
+        return format("%s and %s times the usual interval, at least %s and %s days", "2", "4",
+                      plain_number(least_warning_days).c_str(),
+                      plain_number(least_critical_days).c_str());
+    }
+    const auto part = [](const char* name, std::optional<double> days, const char* times,
+                         double least) {
+        if (days) {
+            return std::string(name) + " after " + plain_number(*days) + " days";
+        }
+        return std::string(name) + " after " + times + " times the usual interval (at least " +
+               plain_number(least) + ")";
+    };
+    return part("warning", fixed.warning, "2", least_warning_days) + ", " +
+           part("critical", fixed.critical, "4", least_critical_days);
+}
+
+void write_health_table(std::FILE* out, const health_report& report, std::string_view file_name,
+                        const selection& selected) {
+    write_line(out,
+               "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " + std::string(file_name));
+    write_line(out, "Now: " + moment_text(report.now) +
+                        " Window: " + iso_date_of_day(report.window.first_day) + " to " +
+                        moment_text(report.window.end));
+    // The window line above shows the dates.
+    selection undated = selected;
+    undated.first_day.reset();
+    undated.last_day.reset();
+    write_line(out, selection_text(undated));
+    write_line(out, "Limits: " + limits_text(report.fixed));
+    const std::string rule(table_width, '=');
+    write_line(out, rule);
+    // Over the columns of days, Silence to Crit.
+    write_line(out, std::string(47, ' ') + "*Days*");
+    write_line(out, table_line("Network", "Node", "Last call", "Silence", "Usual", "Warn", "Crit",
+                               "Calls", "State"));
+    write_line(out, rule);
+    for (const node_health& n : report.nodes) {
+        write_line(out, row_line(n));
+    }
+    write_line(out, rule);
+    write_line(out, counts_line(report));
+}
+
+void write_health_csv(std::FILE* out, const health_report& report) {
+    write_line(out, "network,node,last_call,silence_days,usual_interval_days,warning_days,"
+                    "critical_days,calls,state");
+    for (const node_health& n : report.nodes) {
+        write_line(out, csv_field(n.network) + "," + n.calls.node_text() + "," +
+                            moment_text(n.calls.last, 'T') + "," + csv_days(n.silence_days()) +
+                            "," + (n.interval ? csv_days(*n.interval) : "") + "," +
+                            csv_days(n.limits.warning) + "," + csv_days(n.limits.critical) + "," +
+                            count_text(n.calls.calls()) + "," + state_name(n.state));
+    }
+}
+
+void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name) {
+    std::string text;
+    json_writer w(text);
+    w.begin_object().key("format").string("nethist-health/1");
+    w.line_break().key("file").string(file_name);
+    w.line_break().key("now").string(moment_text(report.now, 'T'));
+    w.line_break().key("window").begin_object();
+    w.key("from").string(iso_date_of_day(report.window.first_day));
+    w.key("to").string(moment_text(report.window.end, 'T')).end_object();
+    w.line_break().key("limits").begin_object().key("warning_days");
+    put_days_or_null(w, report.fixed.warning);
+    w.key("critical_days");
+    put_days_or_null(w, report.fixed.critical);
+    w.end_object();
+    w.line_break().key("nodes").begin_array();
+    for (const node_health& n : report.nodes) {
+        put_node_json(w, n);
+    }
+    w.line_break().end_array().line_break().end_object();
+    write_line(out, text);
+}
+
+} // namespace nethist

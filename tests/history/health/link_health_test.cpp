@@ -1,0 +1,169 @@
+#include "health/link_health.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/calendar.h"
+
+namespace nethist {
+namespace {
+
+int day(int year, int month, int d) {
+    return day_number({year, month, d});
+}
+
+std::vector<int> days_from(int first, const std::vector<int>& gaps) {
+    std::vector<int> days{first};
+    for (const int gap : gaps) {
+        days.push_back(days.back() + gap);
+    }
+    return days;
+}
+
+TEST(UsualInterval, IsTheMedianGapBetweenDaysWithACall) {
+    struct row {
+        std::vector<int> gaps;
+        std::optional<double> interval;
+    };
+    const row rows[] = {
+        {{}, std::nullopt},    // one day
+        {{1}, std::nullopt},   // two days: not enough
+        {{1, 1}, 1},           // three days, daily
+        {{1, 3}, 2},           // an even number of gaps: the middle two averaged
+        {{7, 7, 7, 1}, 7},     // weekly, with one extra call
+        {{1, 1, 1, 1, 30}, 1}, // a long break does not move the median
+        {{2, 1, 5, 3}, 2.5},   // the gaps sorted before the middle is taken
+        {{1, 2, 1, 2, 1, 2}, 1.5},
+    };
+    for (const row& r : rows) {
+        const std::vector<int> days = days_from(day(2026, 12, 1), r.gaps);
+        EXPECT_EQ(usual_interval(days), r.interval) << testing::PrintToString(r.gaps);
+    }
+}
+
+TEST(Limits, FollowTheRhythmAboveTheFloorsUnlessFixed) {
+    struct row {
+        std::optional<double> interval;
+        fixed_limits fixed;
+        double warning;
+        double critical;
+    };
+    const row rows[] = {
+        {std::nullopt, {}, 2, 7}, // not known: the floors
+        {1, {}, 2, 7},            // daily: both floors
+        {0.5, {}, 2, 7},          // never below them
+        {1.5, {}, 3, 7},          // the warning limit above its floor first
+        {2, {}, 4, 8},            // then both
+        {7, {}, 14, 28},          // weekly
+        {std::nullopt, {3, 10}, 3, 10},
+        {7, {3, 10}, 3, 10},               // fixed limits for every node, whatever its rhythm
+        {7, {1.5, std::nullopt}, 1.5, 28}, // each one replaces its own only
+        {7, {std::nullopt, 5}, 14, 5},
+    };
+    for (const row& r : rows) {
+        const health_limits limits = limits_for(r.interval, r.fixed);
+        EXPECT_EQ(limits.warning, r.warning) << r.interval.value_or(-1);
+        EXPECT_EQ(limits.critical, r.critical) << r.interval.value_or(-1);
+    }
+}
+
+TEST(State, ChangesOnlyWhenTheSilenceExceedsALimit) {
+    const health_limits limits{2, 7};
+    struct row {
+        std::int64_t silence;
+        link_state state;
+    };
+    const row rows[] = {
+        {0, link_state::ok},
+        {2 * seconds_per_day, link_state::ok}, // at the limit is within it
+        {2 * seconds_per_day + 1, link_state::warning},
+        {7 * seconds_per_day, link_state::warning},
+        {7 * seconds_per_day + 1, link_state::critical},
+        {400 * seconds_per_day, link_state::critical},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(state_for(r.silence, limits), r.state) << r.silence;
+    }
+    // A warning limit above the critical one: never WARNING.
+    EXPECT_EQ(state_for(6 * seconds_per_day, {8, 5}), link_state::critical);
+    EXPECT_EQ(state_for(4 * seconds_per_day, {8, 5}), link_state::ok);
+}
+
+TEST(Window, IsTheNinetyDaysUpToNowUnlessGiven) {
+    const date_time now{day(2026, 12, 20), 12 * 3600};
+    struct row {
+        std::optional<int> from;
+        std::optional<int> to;
+        int first_day;
+        date_time end;
+    };
+    const row rows[] = {
+        {std::nullopt, std::nullopt, day(2026, 9, 22), now}, // 90 days, the 20th the last
+        {day(2026, 12, 1), std::nullopt, day(2026, 12, 1), now},
+        {std::nullopt, day(2026, 12, 10), day(2026, 9, 22), {day(2026, 12, 10), 86399}},
+        {std::nullopt, day(2026, 12, 20), day(2026, 9, 22), now}, // today ends at now
+        {std::nullopt, day(2027, 1, 31), day(2026, 9, 22), now},  // never after now
+    };
+    for (const row& r : rows) {
+        const health_window w = window_for(r.from, r.to, now);
+        EXPECT_EQ(w.first_day, r.first_day);
+        EXPECT_EQ(w.end.day, r.end.day);
+        EXPECT_EQ(w.end.second, r.end.second);
+    }
+    const health_window w = window_for(std::nullopt, std::nullopt, now);
+    EXPECT_EQ(w.end.day - w.first_day + 1, 90);
+    EXPECT_TRUE(w.holds({day(2026, 9, 22), 0}));
+    EXPECT_FALSE(w.holds({day(2026, 9, 21), 86399}));
+    EXPECT_TRUE(w.holds(now));
+    EXPECT_FALSE(w.holds({now.day, now.second + 1}));
+}
+
+node_calls node_with(const char* name, std::vector<int> days, date_time last) {
+    node_calls n;
+    std::string key = name;
+    key.resize(n.node.size(), ' ');
+    std::copy(key.begin(), key.end(), n.node.begin());
+    n.days = std::move(days);
+    n.last = last;
+    n.calls_to = n.days.size();
+    return n;
+}
+
+TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
+    const int today = day(2026, 12, 20);
+    const date_time now{today, 12 * 3600};
+    const auto daily_until = [&](int last_day) {
+        return days_from(last_day - 9, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    };
+    std::vector<node_calls> nodes = {
+        node_with("Tidewire       00961", daily_until(today), {today, 3600}),
+        node_with("Corvanet       00417", daily_until(today - 10), {today - 10, 12 * 3600}),
+        node_with("Meshlink       00731", daily_until(today - 3), {today - 3, 0}),
+        node_with("Corvanet       00003", days_from(today - 63, {7, 7, 7, 7, 7, 7, 7, 7}),
+                  {today - 7, 12 * 3600}), // weekly, a week ago: fine
+        node_with("Alderlink      00001", {today - 30},
+                  {today - 30, 12 * 3600}), // interval unknown
+        node_with("Corvanet       00002", daily_until(today - 10), {today - 10, 12 * 3600}),
+    };
+    const std::vector<node_health> judged = judge_nodes(nodes, now, {});
+    std::vector<std::string> order;
+    for (const node_health& n : judged) {
+        order.push_back(n.network + " " + n.calls.node_text() + " " + state_name(n.state));
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Alderlink 00001 CRITICAL", "Corvanet 00002 CRITICAL",
+                                        "Corvanet 00417 CRITICAL", "Meshlink 00731 WARNING",
+                                        "Corvanet 00003 OK", "Tidewire 00961 OK"}));
+    EXPECT_EQ(judged[1].silence_seconds, 10 * seconds_per_day);
+    EXPECT_EQ(judged[1].silence_days(), 10);
+    EXPECT_EQ(judged[3].silence_days(), 3.5);
+    EXPECT_EQ(judged[4].interval, 7);
+    EXPECT_EQ(judged[4].limits.warning, 14);
+    EXPECT_FALSE(judged[0].interval);
+}
+
+} // namespace
+} // namespace nethist
