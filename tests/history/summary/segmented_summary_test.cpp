@@ -213,8 +213,10 @@ std::string group_label_of(grouping by, const call& c) {
     case grouping::month:
         std::snprintf(text, sizeof text, "%04d-%02d", c.date.year, c.date.month);
         return text;
-    case grouping::week: // the calendar's weeks are checked against the C library's own
-        return iso_week_text(iso_week_of_day(c.day));
+    case grouping::week:
+        // The week of its Monday; the labels of weeks are checked against the C library's in
+        // the calendar's tests.
+        return group_label(grouping::week, c.day - weekday_of_day(c.day));
     case grouping::day:
         return iso_date(c.date);
     case grouping::hour:
