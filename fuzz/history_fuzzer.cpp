@@ -2,9 +2,10 @@
 // record as a call, and summarised by every grouping, the summary written as a table and as CSV
 // and the calls as net.log lines. Invariants: the bytes after the last whole record are the
 // torn ones, the groups' calls add up to the totals, no group has more distinct nodes than the
-// totals, every net.log line keeps the columns vantor reads, and the summary of the archive in
-// short segments, totalled by three workers taking turns as threads do, has the groups, calls,
-// nodes and dates of the summary in one piece (and its sums, wherever their order cannot matter).
+// totals, every call's amounts lie between 0 and the most their fields can write, every net.log
+// line keeps the columns vantor reads, and the summary of the archive in short segments, totalled
+// by three workers taking turns as threads do, has the groups, calls, nodes and dates of the
+// summary in one piece (and its sums, wherever their order cannot matter).
 #include "archive/archive_reader.h"
 #include "archive/call_record.h"
 #include "fuzz_support.h"
@@ -146,6 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            line[net_log::minutes.first + 2] == '.',
                        "net.log columns");
         fuzzing::check(line.substr(net_log::minutes_unit.first, 6) == " min  ", "net.log columns");
+        const auto within = [](double amount, double largest) {
+            return amount >= 0 && amount <= largest;
+        };
+        fuzzing::check(within(c.k_sent, nethist::largest_kilobytes) &&
+                           within(c.k_received, nethist::largest_kilobytes) &&
+                           within(c.cps, nethist::largest_rate) &&
+                           within(c.minutes, nethist::largest_minutes) &&
+                           within(c.rounded_minutes, nethist::largest_minutes + 1),
+                       "every amount can be right");
         ++lines;
     });
     fuzzing::check(lines == calls, "one net.log line per call");

@@ -144,6 +144,26 @@ char lower_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The common case on its own, for every record of a run with --network: as long as both sides
+// are ASCII, the bytes are the characters in every encoding. The result, or nothing where a byte
+// of either is not ASCII before the answer is known.
+std::optional<bool> ascii_begins_with(std::string_view bytes, std::string_view prefix) {
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (i == bytes.size()) {
+            return false;
+        }
+        const char a = bytes[i];
+        const char b = prefix[i];
+        if (((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) & 0x80) != 0) {
+            return std::nullopt;
+        }
+        if (lower_ascii(a) != lower_ascii(b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct named_encoding {
     std::string_view name;
     text_encoding encoding;
@@ -272,6 +292,9 @@ char32_t folded_case(char32_t c) {
 
 bool begins_with_ignoring_case(std::string_view bytes, text_encoding encoding,
                                std::string_view prefix) {
+    if (const std::optional<bool> ascii = ascii_begins_with(bytes, prefix)) {
+        return *ascii;
+    }
     if (encoding == text_encoding::automatic) {
         encoding = is_ascii(bytes) || is_utf8(bytes) ? text_encoding::utf8 : text_encoding::cp437;
     }

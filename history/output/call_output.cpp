@@ -72,7 +72,7 @@ char* put_list_line(char* at, const call& c, bool rounded, shown_names& names) {
     at = put_text(at, c.to_call ? " To   " : " From ");
     at = put_shown_node(at, c, names);
     *at++ = ' ';
-    at = put_text(at, names.of(c.network()).list_cell);
+    at = put_text(at, names.of_network(c).list_cell);
     *at++ = ' ';
     at = put_padded_number(at, c.k_sent, 8);
     *at++ = ' ';
@@ -125,8 +125,27 @@ char* put_net_log_line(char* at, const call& c) {
     return put_text(at + net_log::fixed_width, c.network());
 }
 
-// The control bytes of the line from `first` to `end` made spaces.
-char* without_controls(char* first, char* end) {
+// True when a byte of the record is a control byte (below 0x20, or 0x7F), looked at a word at
+// a time: the line of nearly every record is written as it was built.
+bool record_has_controls(const char* record) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t high = ones * 0x80;
+    static_assert(record_layout::record_size == 60);
+    std::uint64_t found = 0;
+    for (const std::size_t at : {0, 8, 16, 24, 32, 40, 48, 52}) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, record + at, 8);
+        const std::uint64_t del = word ^ (ones * 0x7F); // 0 where the byte is DEL
+        found |= ((word - ones * 0x20) & ~word & high) | ((del - ones) & ~del & high);
+    }
+    return found != 0;
+}
+
+// The control bytes of the line of `c` from `first` to `end` made spaces.
+char* without_controls(const call& c, char* first, char* end) {
+    if (!record_has_controls(c.record)) {
+        return end;
+    }
     for (char* at = first; at != end; ++at) {
         const auto byte = static_cast<unsigned char>(*at);
         if (byte < 0x20 || byte == 0x7F) {
@@ -140,13 +159,13 @@ char* without_controls(char* first, char* end) {
 
 void write_net_log_line(std::FILE* out, const call& c) {
     std::array<char, block_writer::line_room> line;
-    char* end = without_controls(line.data(), put_net_log_line(line.data(), c));
+    char* end = without_controls(c, line.data(), put_net_log_line(line.data(), c));
     *end++ = '\n';
     std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
 }
 
 void write_net_log_line(block_writer& out, const call& c) {
-    out.end_line(without_controls(out.room(), put_net_log_line(out.room(), c)));
+    out.end_line(without_controls(c, out.room(), put_net_log_line(out.room(), c)));
 }
 
 } // namespace nethist

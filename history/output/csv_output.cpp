@@ -52,7 +52,7 @@ char* put_csv_call(char* at, const call& c, bool rounded, shown_names& names) {
         at = put_csv_field(at, names.of(c.node_text()).text);
     }
     *at++ = ',';
-    at = put_text(at, names.of(c.network()).csv_field);
+    at = put_text(at, names.of_network(c).csv_field);
     *at++ = ',';
     at = put_number(at, c.k_sent);
     *at++ = ',';

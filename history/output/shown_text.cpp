@@ -1,6 +1,7 @@
 #include "output/shown_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "output/csv_output.h"
@@ -156,13 +157,11 @@ std::string padded_left_to_width(std::string_view utf8, std::size_t columns) {
 }
 
 const shown_names::forms& shown_names::of(std::string_view bytes) {
-    if (last_ != nullptr && bytes == last_name_) {
-        return *last_;
-    }
     // Names are few; an archive of very many (a damaged one) starts the table afresh now and then.
     constexpr std::size_t most_known = 4096;
     if (known_.size() >= most_known) {
         known_.clear();
+        recent_ = {};
     }
     auto [at, added] = known_.try_emplace(std::string(bytes));
     if (added) {
@@ -171,9 +170,24 @@ const shown_names::forms& shown_names::of(std::string_view bytes) {
         f.list_cell = fitted(f.text, 14);
         f.csv_field = csv_field(f.text);
     }
-    last_name_ = bytes;
-    last_ = &at->second;
-    return *last_;
+    return at->second;
+}
+
+const shown_names::forms& shown_names::of_network(const call& c) {
+    static_assert(record_layout::network.offset == 0 && record_layout::network.width == 15);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, c.record, 8);
+    std::memcpy(&last, c.record + 7, 8);
+    for (const recent& r : recent_) {
+        if (r.first == first && r.last == last && r.shown != nullptr) {
+            return *r.shown;
+        }
+    }
+    const forms& shown = of(c.network());
+    recent_[next_recent_] = {first, last, &shown};
+    next_recent_ = (next_recent_ + 1) % recent_count;
+    return shown;
 }
 
 } // namespace nethist

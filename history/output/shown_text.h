@@ -7,11 +7,14 @@
 // byte took one place in the record.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "archive/call_record.h"
 #include "archive/text_encoding.h"
 #include "summary/summary.h"
 
@@ -57,12 +60,25 @@ class shown_names {
 
     // The forms of the name `bytes` (the name without the spaces after it).
     const forms& of(std::string_view bytes);
+    // The forms of the call's network name: what the writers ask for every call.
+    const forms& of_network(const call& c);
 
   private:
+    // The names asked for last, looked at before the table: an archive's calls take turns
+    // among a few networks.
+    // A network field of 15 bytes, compared as two words (the second overlaps the first by one
+    // byte).
+    struct recent {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        const forms* shown = nullptr;
+    };
+    static constexpr std::size_t recent_count = 8;
+
     text_encoding encoding_;
     std::unordered_map<std::string, forms> known_;
-    std::string last_name_;
-    const forms* last_ = nullptr;
+    std::array<recent, recent_count> recent_;
+    std::size_t next_recent_ = 0;
 };
 
 } // namespace nethist

@@ -41,15 +41,12 @@ outcome outcome_of(const e2e::run_result& r, const e2e::scratch_dir& dir) {
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
 
-// The outcome of a run that may have waited for the other's lock: one kept waiting for more than
-// about a second (as runs in a slow build are) says so on standard error, which is tested on its
-// own; here only that it waited matters.
-outcome outcome_of_waiting(const e2e::run_result& r, const e2e::scratch_dir& dir) {
-    outcome o = outcome_of(r, dir);
-    const std::string line = "vantor: waiting for another run to finish with \"net.log\"\n";
-    if (o.err.rfind(line, 0) == 0) {
-        o.err.erase(0, line.size());
-    }
+// The outcome of a run that waited for another run, where the wait may pass a second on a loaded
+// machine: the line that says so is left out.
+constexpr std::string_view wait_line =
+    "vantor: waiting for another run to finish with \"net.log\"\n";
+outcome after_wait(outcome o) {
+    o.err = e2e::without_wait_line(o.err, wait_line);
     return o;
 }
 
@@ -90,7 +87,7 @@ TEST(VantorOverlap, TwoAnalysesAtOnceEachGiveWhatOneRunGives) {
             e2e::scratch_dir dir;
             dir.write_all(in);
             for (const e2e::run_result& r : e2e::run_together(VANTOR_PATH, {mode}, dir.path(), 2)) {
-                EXPECT_EQ(outcome_of_waiting(r, dir), alone) << mode << ", round " << round;
+                EXPECT_EQ(after_wait(outcome_of(r, dir)), alone) << mode << ", round " << round;
             }
         }
     }
@@ -129,7 +126,7 @@ TEST(VantorOverlap, AnalysisWaitsWhileNetLogIsLocked) {
     EXPECT_EQ(e2e::run(VANTOR_PATH, {"@"}, same_dir).status, 0);
     fs::remove(same_dir);
     holder.reset();
-    EXPECT_EQ(outcome_of_waiting(waiting.get(), dir), alone);
+    EXPECT_EQ(after_wait(outcome_of(waiting.get(), dir)), alone);
 }
 
 // An analysis kept waiting for more than about a second says so, once, on standard error, and
@@ -141,7 +138,7 @@ TEST(VantorOverlap, AnalysisKeptWaitingSaysSoOnce) {
     }
     const file_map in = {{"net.log", golden("sample.log")}};
     outcome expected = single_run(in, {"-A"});
-    expected.err = "vantor: waiting for another run to finish with \"net.log\"\n";
+    expected.err = wait_line;
     e2e::scratch_dir dir;
     dir.write_all(in);
     std::unique_ptr<std::FILE, file_closer> holder(

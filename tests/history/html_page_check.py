@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks nethist's HTML pages: the sample archive with one hostile network name added, an
-archive of 300 nodes, and one of a call a day for 200 days.
+archive of 300 nodes, one of a call a day for 200 days, and one of names in code pages.
 
   html_page_check.py valid   --nethist P --netcollect P --examples DIR --out DIR
   html_page_check.py browser --nethist P --netcollect P --examples DIR --out DIR [--chromium P]
@@ -17,7 +17,9 @@ browser: a real browser (chromium, headless) loads the pages; in the DOM as it b
            ellipsis while the table keeps the names whole; in windows 1000 and 700 pixels wide
            the page is no wider than the window, the table scrolling in its own box;
          - 200 days: each chart is drawn as two areas, not bars, with a point titled with the
-           table's figures for every day.
+           table's figures for every day;
+         - names in code page 437, UTF-8 and code page 866 and one of escape sequences: the
+           table and the bars' titles hold the decoded names, the controls as their pictures.
          Screenshots go to OUT/nethist-page.png and, in the dark colour scheme,
          OUT/nethist-page-dark.png, OUT/nethist-nodes.png and OUT/nethist-days.png; the sample
          page printed to OUT/nethist-page.pdf.
@@ -107,6 +109,61 @@ def build_archive_page(args, work, name, records, by):
     out.mkdir(parents=True, exist_ok=True)
     shutil.copy(page, out / page.name)
     return page
+
+
+# The names of the archive in code pages and what the page shows for them by default (auto) and
+# with --encoding cp866.
+CODED_NAMES = [
+    (b"Z\x81rich\x8eNet", "Z\u00fcrich\u00c4Net", "Z\u0411rich\u041eNet"),
+    ("Z\u00fcrich".encode("utf-8"), "Z\u00fcrich", "Z\u251c\u255drich"),
+    ("\u041c\u043e\u0441\u043a\u0432\u0430".encode("cp866"), "\u00ee\u00ab\u00df\u00ac\u00f3\u00e1",
+     "\u041c\u043e\u0441\u043a\u0432\u0430"),
+    (b"\x1b]0;X\x07\x1b[31mRed", "\u241b]0;X\u2407\u241b[31mRed", "\u241b]0;X\u2407\u241b[31mRed"),
+]
+
+
+def coded_names_records():
+    """A call of each of CODED_NAMES, the name's bytes as they are."""
+    records = b""
+    for i, (name, _, _) in enumerate(CODED_NAMES):
+        rest = f"{i + 1:05d}94/03/1412:00:00To{100 * (i + 1):6d}K{50:6d}K2400 1.0".encode("ascii")
+        records += name.ljust(15, b" ") + rest
+    assert len(records) == 60 * len(CODED_NAMES)
+    return records
+
+
+def build_coded_names_pages(args, work):
+    """The network pages of the coded names, by default and read as code page 866."""
+    folder = work / "nethist-names"
+    folder.mkdir()
+    (folder / "netlog.vtb").write_bytes(coded_names_records())
+    nethist = str(pathlib.Path(args.nethist).resolve())
+    pages = []
+    for encoding in ("auto", "cp866"):
+        page = folder / f"nethist-names-{encoding}.html"
+        run = subprocess.run([nethist, "--by", "network", "--encoding", encoding, "--html",
+                              str(page)], cwd=folder, capture_output=True, text=True)
+        if run.returncode != 0:
+            fail(f"nethist --encoding {encoding} exited {run.returncode}: {run.stderr}")
+        pages.append(page)
+    return pages
+
+
+def check_coded_names(chromium, profile, pages):
+    for page, column in zip(pages, (1, 2)):
+        dom = parse_dom(run_chromium(chromium, profile / page.stem, ["--dump-dom"], page))
+        index, rows, charts = table_of(dom)
+        expected = sorted(names[column] for names in CODED_NAMES)
+        shown = sorted(row[0] for row in rows)
+        if shown != expected:
+            fail(f"{page.name}: the table shows the names {shown}, not {expected}")
+        titles = [title_parts(title.text())[0] for bar in charts["kilobytes"].find_all("g", "bar")
+                  for title in bar.find_all("title")]
+        if sorted(titles) != expected:
+            fail(f"{page.name}: the bars are titled {titles}, not {expected}")
+        if any(ch in page.read_text(encoding="utf-8") for ch in "\x1b\x07\ufffd"):
+            fail(f"{page.name}: a control character or U+FFFD reached the page")
+        print(f"{page.name}: the names decoded in the table and the charts: {', '.join(shown)}")
 
 
 def build_page(args, work):
@@ -458,11 +515,13 @@ def main():
         work = pathlib.Path(work)
         page = pathlib.Path(args.page) if args.page else build_page(args, work)
         nodes = days = None
+        coded = []
         if not args.page:
             nodes = build_archive_page(args, work, "nethist-nodes", many_nodes_records(), "node")
             days = build_archive_page(args, work, "nethist-days", many_days_records(), "day")
+            coded = build_coded_names_pages(args, work)
         if args.mode == "valid":
-            for each in (page, nodes, days):
+            for each in (page, nodes, days, *coded):
                 if each:
                     check_valid(each)
             return
@@ -473,6 +532,7 @@ def main():
             profile = work / "profiles"
             check_many_nodes(chromium, profile, nodes, out)
             check_many_days(chromium, profile, days, out)
+            check_coded_names(chromium, profile, coded)
 
 
 if __name__ == "__main__":

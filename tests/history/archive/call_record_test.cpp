@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -55,6 +56,7 @@ TEST(FieldAmount, ReadsDecimalNumbersAndRefusesWhatCannotBeRight) {
     for (const auto& c : cases) {
         EXPECT_EQ(field_amount(c.text, c.largest).value_or(no), c.value) << c.text;
     }
+    EXPECT_FALSE(std::signbit(field_amount("-0.0", largest_minutes).value_or(no)));
 }
 
 TEST(FieldAmount, EqualsStrtodOnEveryPlainDecimal) {

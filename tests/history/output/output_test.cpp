@@ -125,6 +125,37 @@ TEST(NetLogLine, EveryFieldInTheColumnVantorReads) {
     EXPECT_EQ(long_line.size(), 80u);
 }
 
+// A control byte anywhere in the record, in any word, reaches the net.log line as a space: the
+// line stays one line, the line of the record with a space there.
+TEST(NetLogLine, ControlBytesAnywhereWrittenAsSpaces) {
+    history_test::record r;
+    r.network = "Tide\x81wire";
+    const auto line_of = [](const std::string& bytes) {
+        held_call held{bytes, {}};
+        if (read_call(record_bytes(held.bytes.data(), 60), held.c) != record_kind::call) {
+            return std::string(); // a date, a time or the minutes' point no longer read
+        }
+        std::string line = captured([&](std::FILE* f) { write_net_log_line(f, held.c); });
+        line.pop_back(); // the newline, then the spaces before it
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    };
+    int calls = 0;
+    for (std::size_t place = 0; place < 60; ++place) {
+        for (const char control : {'\x00', '\x0A', '\x0D', '\x1A', '\x1B', '\x1F', '\x7F'}) {
+            std::string bytes = r.bytes();
+            bytes[place] = ' ';
+            const std::string expected = line_of(bytes);
+            bytes[place] = control;
+            const std::string line = line_of(bytes);
+            if (!line.empty()) {
+                ++calls;
+                EXPECT_EQ(line, expected) << "record byte " << place;
+            }
+        }
+    }
+    EXPECT_GT(calls, 7 * 40);
+}
+
 TEST(ListAndCsv, OneCall) {
     history_test::record r;
     r.network = "Net,work";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace nethist {
 namespace {
@@ -112,6 +113,27 @@ TEST(ShownText, FormsOfTheCallWriters) {
     EXPECT_EQ(names.of("InterzoneBackbo").list_cell, "InterzoneBackb");
     EXPECT_EQ(names.of("\u6771\u4EAC\u6771\u4EAC\u6771").list_cell,
               "\u6771\u4EAC\u6771\u4EAC\u6771    ");
+}
+
+// The calls' network names through the few names asked for last and the table behind them:
+// more names than those few, taking turns, each still gets its own forms.
+TEST(ShownText, NetworkFormsOfManyNamesTakingTurns) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "Net" + std::to_string(i) + (i % 2 == 0 ? "\x81" : "");
+        name.resize(15, ' ');
+        records.push_back(name + std::string(45, '0'));
+    }
+    shown_names names(text_encoding::automatic);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            call c;
+            c.record = records[static_cast<std::size_t>(i)].data();
+            const std::string expected = "Net" + std::to_string(i) + (i % 2 == 0 ? "\u00FC" : "");
+            EXPECT_EQ(names.of_network(c).text, expected) << round << " " << i;
+            EXPECT_EQ(names.of_network(c).text, expected) << round << " " << i;
+        }
+    }
 }
 
 } // namespace
