@@ -170,8 +170,9 @@ char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
     return at;
 }
 
-static_assert(block_writer::line_room >
-                  4 * json_number_room + json_string_room(3 * 15) + json_string_room(5) + 200,
+static_assert(block_writer::line_room > 4 * json_number_room +
+                                            json_string_room(std::size_t{3} * 15) +
+                                            json_string_room(5) + 200,
               "a whole line fits");
 
 } // namespace
