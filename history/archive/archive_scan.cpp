@@ -83,6 +83,61 @@ struct shared_scan {
     lost_place_tally lost;              // of the segments done, joined in their order
 };
 
+// Hands the records of a segment to the work, block by block; gives where records lost their
+// place in it.
+lost_place_tally read_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
+                              std::vector<char>& buffer) {
+    lost_place_tally lost;
+    const std::uint64_t first = segment * scan.segment_records;
+    const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
+    for (std::uint64_t at = first; at < last && !scan.failed;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
+        const std::uint64_t offset = at * record_size;
+        const std::optional<std::size_t> got =
+            platform::read_at(scan.file, offset, buffer.data(), want * record_size);
+        if (!got) {
+            scan.failed = true;
+            break;
+        }
+        const std::size_t whole = *got / record_size;
+        if (whole > 0) {
+            const std::span<const char> records(buffer.data(), whole * record_size);
+            scan.work(worker, records);
+            lost.add(records, offset);
+        }
+        if (whole < want) {
+            // The file is shorter than when it was opened: cut while it is read. What was
+            // read is no whole archive, and no segment is done any more, this one neither.
+            scan.cut = true;
+            scan.failed = true;
+            break;
+        }
+        at += whole;
+    }
+    return lost;
+}
+
+// Waits for the segment's turn and does it, unless a read failed.
+void end_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
+                 const lost_place_tally& lost) {
+    // The turn mostly comes within microseconds, sooner than a sleeping thread wakes up: the
+    // worker first gives its processor away a few times, then sleeps.
+    for (int tries = 0; tries < 1000 && scan.turn != segment; ++tries) {
+        std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> lock(scan.turn_lock);
+    scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
+    if (!scan.failed) {
+        scan.lost.join(lost);
+        const std::uint64_t last = std::min((segment + 1) * scan.segment_records, scan.records);
+        scan.worker_limit = scan.segment_done(worker, last * record_size);
+    }
+    ++scan.turn;
+    lock.unlock();
+    scan.turn_changed.notify_all();
+}
+
 // Reads segments for as long as there are any left, or only one.
 void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
     std::vector<char> buffer(block_records * record_size);
@@ -96,48 +151,7 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
         if (segment >= scan.segments || scan.failed) {
             return;
         }
-        const std::uint64_t first = segment * scan.segment_records;
-        lost_place_tally lost;
-        const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
-        for (std::uint64_t at = first; at < last && !scan.failed;) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
-            const std::uint64_t offset = at * record_size;
-            const std::optional<std::size_t> got =
-                platform::read_at(scan.file, offset, buffer.data(), want * record_size);
-            if (!got) {
-                scan.failed = true;
-                break;
-            }
-            const std::size_t whole = *got / record_size;
-            if (whole > 0) {
-                const std::span<const char> records(buffer.data(), whole * record_size);
-                scan.work(worker, records);
-                lost.add(records, offset);
-            }
-            if (whole < want) {
-                // The file is shorter than when it was opened: cut while it is read. What was
-                // read is no whole archive, and no segment is done any more, this one neither.
-                scan.cut = true;
-                scan.failed = true;
-                break;
-            }
-            at += whole;
-        }
-        // The turn mostly comes within microseconds, sooner than a sleeping thread wakes up: the
-        // worker first gives its processor away a few times, then sleeps.
-        for (int tries = 0; tries < 1000 && scan.turn != segment; ++tries) {
-            std::this_thread::yield();
-        }
-        std::unique_lock<std::mutex> lock(scan.turn_lock);
-        scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
-        if (!scan.failed) {
-            scan.lost.join(lost);
-            scan.worker_limit = scan.segment_done(worker, last * record_size);
-        }
-        ++scan.turn;
-        lock.unlock();
-        scan.turn_changed.notify_all();
+        end_segment(scan, worker, segment, read_segment(scan, worker, segment, buffer));
     }
 }
 

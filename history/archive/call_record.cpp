@@ -284,19 +284,15 @@ std::string_view call::network() const {
     return name;
 }
 
-record_kind read_call(record_bytes record, call& out) {
-    if (!has_record_shape(record)) {
-        return record_kind::lost_place;
-    }
-    if (record[layout::decimal_point] != '.') {
-        return record_kind::not_call;
-    }
-    // yy/mm/dd and hh:mm:ss, their separators in place. The time is read as one word:
-    // its six digits checked at once, each pair's value formed in its first byte.
+namespace {
+
+// The time hh:mm:ss as seconds of the day, or -1 when it is no time. The time is read as one
+// word: its six digits checked at once, each pair's value formed in its first byte.
+inline int seconds_of(record_bytes record) {
     const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
     constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7
     if ((not_digits(time) & time_digits) != 0) {
-        return record_kind::bad_stamp;
+        return -1;
     }
     const std::uint64_t digits = ((time & time_digits) | (ones * '0' & ~time_digits)) - ones * '0';
     const std::uint64_t values = digits * 10 + (digits >> 8);
@@ -304,32 +300,35 @@ record_kind read_call(record_bytes record, call& out) {
     const auto minutes = static_cast<int>((values >> 24) & 0xFF);
     const auto seconds = static_cast<int>((values >> 48) & 0xFF);
     if (hours > 23 || minutes > 59 || seconds > 59) {
-        return record_kind::bad_stamp;
+        return -1;
     }
+    return (hours * 60 + minutes) * 60 + seconds;
+}
+
+// Reads the date yy/mm/dd into `out` unless it holds the same date already (records of a day
+// follow each other); false when it is no real date.
+inline bool read_date(record_bytes record, call& out) {
     const std::uint64_t date_bytes = load_word(record.data() + layout::date.offset, 8);
-    if (!out.date_known || date_bytes != out.date_bytes) {
-        const std::string_view date = field_of(record, layout::date);
-        const int yy = two_digits(date, 0);
-        const int month = two_digits(date, 3);
-        const int day = two_digits(date, 6);
-        if (yy < 0 || month < 1 || month > 12 || day < 1 ||
-            day > days_in_month(century_window::full_year(yy), month)) {
-            return record_kind::bad_stamp;
-        }
-        out.date = {century_window::full_year(yy), month, day};
-        out.day = day_number(out.date);
-        out.date_bytes = date_bytes;
-        out.date_known = true;
+    if (out.date_known && date_bytes == out.date_bytes) {
+        return true;
     }
+    const std::string_view date = field_of(record, layout::date);
+    const int yy = two_digits(date, 0);
+    const int month = two_digits(date, 3);
+    const int day = two_digits(date, 6);
+    if (yy < 0 || month < 1 || month > 12 || day < 1 ||
+        day > days_in_month(century_window::full_year(yy), month)) {
+        return false;
+    }
+    out.date = {century_window::full_year(yy), month, day};
+    out.day = day_number(out.date);
+    out.date_bytes = date_bytes;
+    out.date_known = true;
+    return true;
+}
 
-    out.record = record.data();
-    out.seconds = (hours * 60 + minutes) * 60 + seconds;
-    // Both bytes compared at once: the direction is no branch to predict.
-    out.to_call =
-        (static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset])) |
-         static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset + 1]))
-             << 8) == ('T' | 'o' << 8);
-
+// The node's key (network name and node number as five digits) and its number.
+inline void read_node(record_bytes record, call& out) {
     std::memcpy(out.node.data(), record.data() + layout::network.offset, layout::network.width);
     const std::string_view node = field_of(record, layout::node);
     char* node_text = out.node.data() + layout::network.width;
@@ -338,19 +337,41 @@ record_kind read_call(record_bytes record, call& out) {
         std::memcpy(node_text, node.data(), node.size());
         out.node_number =
             static_cast<std::int32_t>(eight_digits((node_word << 24) | ((ones * '0') >> 40)));
-    } else {
-        out.node_number = node_number_of(node);
-        if (out.node_number >= 0) {
-            std::int32_t rest = out.node_number;
-            for (std::size_t i = layout::node.width; i-- > 0;) {
-                node_text[i] = static_cast<char>('0' + rest % 10);
-                rest /= 10;
-            }
-        } else {
-            std::memcpy(node_text, node.data(), node.size());
-        }
+        return;
     }
+    out.node_number = node_number_of(node);
+    if (out.node_number < 0) {
+        std::memcpy(node_text, node.data(), node.size());
+        return;
+    }
+    std::int32_t rest = out.node_number;
+    for (std::size_t i = layout::node.width; i-- > 0;) {
+        node_text[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+}
 
+} // namespace
+
+record_kind read_call(record_bytes record, call& out) {
+    if (!has_record_shape(record)) {
+        return record_kind::lost_place;
+    }
+    if (record[layout::decimal_point] != '.') {
+        return record_kind::not_call;
+    }
+    const int seconds = seconds_of(record);
+    if (seconds < 0 || !read_date(record, out)) {
+        return record_kind::bad_stamp;
+    }
+    out.record = record.data();
+    out.seconds = seconds;
+    // Both bytes compared at once: the direction is no branch to predict.
+    out.to_call =
+        (static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset])) |
+         static_cast<unsigned>(static_cast<unsigned char>(record[layout::direction.offset + 1]))
+             << 8) == ('T' | 'o' << 8);
+    read_node(record, out);
     read_amounts(record, out);
     return record_kind::call;
 }

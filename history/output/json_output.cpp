@@ -153,7 +153,7 @@ char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
                                 : "\",\"direction\":\"From\",\"node\":");
     at = put_json_string(at, c.node_text());
     at = put_text(at, ",\"network\":");
-    at = put_json_string(at, names.of(c.network()).text);
+    at = put_json_string(at, names.of_network(c).text);
     at = put_text(at, ",\"k_sent\":");
     at = put_json_number(at, c.k_sent);
     at = put_text(at, ",\"k_received\":");

@@ -191,44 +191,60 @@ std::string period_text(const summary_row& totals) {
            format(" For: %d day%s", days, days == 1 ? "" : "s");
 }
 
-void write_summary_table(std::FILE* out, const summary& s, std::string_view file_name,
-                         const selection& selected, std::optional<bar_charset> bars) {
-    const bool nodes = s.by == grouping::node;
-    const std::size_t label_width = nodes ? node_label_width : group_width;
-    const std::vector<figure_column> columns =
-        bars
-            ? std::vector<figure_column>(std::begin(bar_table_columns), std::end(bar_table_columns))
-            : columns_of(s.by);
-    std::size_t width = label_width;
-    for (const figure_column& column : columns) {
-        width += 1 + column.width;
+namespace {
+
+// The text table's shape: its columns, its width, and each row's line of figures without its
+// bar, from which the room left for the bars follows.
+struct table_layout {
+    std::size_t label_width = 0;
+    std::vector<figure_column> columns;
+    std::size_t width = 0;
+    std::vector<std::string> lines;
+    std::size_t bar_first = 0; // the column where the bars begin
+    int bar_width = 0;
+};
+
+table_layout layout_of(const summary& s, bool bars) {
+    table_layout layout;
+    layout.label_width = s.by == grouping::node ? node_label_width : group_width;
+    layout.columns = bars ? std::vector<figure_column>(std::begin(bar_table_columns),
+                                                       std::end(bar_table_columns))
+                          : columns_of(s.by);
+    layout.width = layout.label_width;
+    for (const figure_column& column : layout.columns) {
+        layout.width += 1 + column.width;
     }
     // The rows' lines without their bars: a figure too wide for its column pushes the bars
     // of every row to the right, and they get narrower, so that the table keeps its width.
-    std::vector<std::string> lines;
-    lines.reserve(s.rows.size());
-    std::size_t bar_first = width + 1;
+    layout.lines.reserve(s.rows.size());
+    layout.bar_first = layout.width + 1;
     for (const summary_row& row : s.rows) {
-        lines.push_back(label_of(s, name_of(s, row), row.network) +
-                        numbers(columns, row, s.rounded));
-        bar_first = std::max(bar_first, text_width(lines.back()) + 1);
+        layout.lines.push_back(label_of(s, name_of(s, row), row.network) +
+                               numbers(layout.columns, row, s.rounded));
+        layout.bar_first = std::max(layout.bar_first, text_width(layout.lines.back()) + 1);
     }
     // The bar fills the table to the width of the time table.
-    const int bar_width =
-        bar_first < time_table_width ? static_cast<int>(time_table_width - bar_first) : 0;
+    layout.bar_width = layout.bar_first < time_table_width
+                           ? static_cast<int>(time_table_width - layout.bar_first)
+                           : 0;
     if (bars) {
-        width = time_table_width;
+        layout.width = time_table_width;
     }
-    const std::string rule(width, '=');
+    return layout;
+}
+
+// The title, the period and selection line, the mode rule and the two lines of headings.
+void write_table_head(std::FILE* out, const summary& s, const table_layout& layout,
+                      std::string_view file_name, const selection& selected, bool bars) {
     const std::string_view mode =
         s.rounded ? "Times rounded to next minute" : "Times are actual connect time";
-
     std::string title = "    ** NETWORK TRAFFIC HISTORY ** Vantorel v" VANTOREL_VERSION " ** ";
     title += file_name;
     write_line(out, title);
     write_line(out, period_text(s.totals) + " " + selection_text(selected));
-    write_line(out, std::string(width - mode.size() - 2, '=') + std::string(mode) + "==");
+    write_line(out, std::string(layout.width - mode.size() - 2, '=') + std::string(mode) + "==");
 
+    const std::size_t label_width = layout.label_width;
     std::string groups;
     if (bars) {
         centre(groups, label_width + 1, 17, "*Data Transfer*");
@@ -240,34 +256,49 @@ void write_summary_table(std::FILE* out, const summary& s, std::string_view file
     }
     write_line(out, groups);
     std::string headings = padded(heading_of(s.by), label_width);
-    for (const figure_column& column : columns) {
+    for (const figure_column& column : layout.columns) {
         headings += " " + padded_left(column.heading, column.width);
     }
     if (bars) {
-        headings = padded(headings, bar_first);
+        headings = padded(headings, layout.bar_first);
         headings += "K sent and received";
     }
     write_line(out, headings);
-    write_line(out, rule);
+}
 
+// The rows, each with its bar when there are bars, scaled to the largest row.
+void write_table_rows(std::FILE* out, const summary& s, table_layout& layout,
+                      std::optional<bar_charset> bars) {
     double largest = 0;
     for (const summary_row& row : s.rows) {
         largest = std::max(largest, std::max(row.k_sent, 0.0) + std::max(row.k_received, 0.0));
     }
     for (std::size_t i = 0; i < s.rows.size(); ++i) {
         const summary_row& row = s.rows[i];
-        std::string& line = lines[i];
+        std::string& line = layout.lines[i];
         if (bars) {
-            const std::string bar = draw_bar(row.k_sent, row.k_received, largest, bar_width, *bars);
+            const std::string bar =
+                draw_bar(row.k_sent, row.k_received, largest, layout.bar_width, *bars);
             if (!bar.empty()) {
-                line = padded_to_width(line, bar_first);
+                line = padded_to_width(line, layout.bar_first);
                 line += bar;
             }
         }
         write_line(out, line);
     }
+}
+
+} // namespace
+
+void write_summary_table(std::FILE* out, const summary& s, std::string_view file_name,
+                         const selection& selected, std::optional<bar_charset> bars) {
+    table_layout layout = layout_of(s, bars.has_value());
+    const std::string rule(layout.width, '=');
+    write_table_head(out, s, layout, file_name, selected, bars.has_value());
     write_line(out, rule);
-    write_line(out, label_of(s, totals_label, "") + numbers(columns, s.totals, s.rounded));
+    write_table_rows(out, s, layout, bars);
+    write_line(out, rule);
+    write_line(out, label_of(s, totals_label, "") + numbers(layout.columns, s.totals, s.rounded));
     write_line(out, rule);
     if (bars) {
         std::string legend = bar_legend(*bars);

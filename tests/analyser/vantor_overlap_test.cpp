@@ -41,6 +41,15 @@ outcome outcome_of(const e2e::run_result& r, const e2e::scratch_dir& dir) {
     return {r.status, e2e::mask_clock(r.out), r.err, left};
 }
 
+// The outcome of a run that waited for another run, where the wait may pass a second on a loaded
+// machine: the line that says so is left out.
+constexpr std::string_view wait_line =
+    "vantor: waiting for another run to finish with \"net.log\"\n";
+outcome after_wait(outcome o) {
+    o.err = e2e::without_wait_line(o.err, wait_line);
+    return o;
+}
+
 std::ostream& operator<<(std::ostream& os, const outcome& o) {
     os << "status " << o.status << "\nout:\n" << o.out << "\nerr:\n" << o.err << "\nfiles:";
     for (const auto& [name, text] : o.files) {
@@ -78,7 +87,7 @@ TEST(VantorOverlap, TwoAnalysesAtOnceEachGiveWhatOneRunGives) {
             e2e::scratch_dir dir;
             dir.write_all(in);
             for (const e2e::run_result& r : e2e::run_together(VANTOR_PATH, {mode}, dir.path(), 2)) {
-                EXPECT_EQ(outcome_of(r, dir), alone) << mode << ", round " << round;
+                EXPECT_EQ(after_wait(outcome_of(r, dir)), alone) << mode << ", round " << round;
             }
         }
     }
@@ -117,7 +126,7 @@ TEST(VantorOverlap, AnalysisWaitsWhileNetLogIsLocked) {
     EXPECT_EQ(e2e::run(VANTOR_PATH, {"@"}, same_dir).status, 0);
     fs::remove(same_dir);
     holder.reset();
-    EXPECT_EQ(outcome_of(waiting.get(), dir), alone);
+    EXPECT_EQ(after_wait(outcome_of(waiting.get(), dir)), alone);
 }
 
 // An analysis kept waiting for more than about a second says so, once, on standard error, and
@@ -129,7 +138,7 @@ TEST(VantorOverlap, AnalysisKeptWaitingSaysSoOnce) {
     }
     const file_map in = {{"net.log", golden("sample.log")}};
     outcome expected = single_run(in, {"-A"});
-    expected.err = "vantor: waiting for another run to finish with \"net.log\"\n";
+    expected.err = wait_line;
     e2e::scratch_dir dir;
     dir.write_all(in);
     std::unique_ptr<std::FILE, file_closer> holder(

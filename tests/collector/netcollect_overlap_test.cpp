@@ -34,6 +34,11 @@ std::string daily_log(int first_minute, int count) {
     return log;
 }
 
+// What a run says when it has waited about a second for another run's lock; a run that waits
+// for a run under a loaded machine may say it where the test expects no wait as long.
+constexpr std::string_view wait_line =
+    "netcollect: waiting for another run to finish with \"netlog.vtb\"\n";
+
 e2e::file_map run_alone(const e2e::file_map& given) {
     e2e::scratch_dir dir;
     dir.write_all(given);
@@ -61,7 +66,8 @@ TEST(netcollect_overlap, two_runs_at_once_leave_what_one_run_leaves) {
             dir.write_all(given);
             for (const e2e::run_result& r : e2e::run_together(program, {}, dir.path(), 2)) {
                 EXPECT_EQ(r.status, 0) << "round " << round;
-                EXPECT_EQ(r.out + r.err, "") << "round " << round;
+                EXPECT_EQ(r.out + e2e::without_wait_line(r.err, wait_line), "")
+                    << "round " << round;
             }
             const e2e::file_map left = dir.files();
             EXPECT_TRUE(left == alone)
@@ -112,7 +118,7 @@ TEST(netcollect_overlap, a_run_waits_while_netlog_vtb_is_locked_then_appends_wha
     holder.reset();
     const e2e::run_result r = waiting.get();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.out + e2e::without_wait_line(r.err, wait_line), "");
     EXPECT_EQ(dir.files(), alone);
 }
 
@@ -138,7 +144,7 @@ TEST(netcollect_overlap, a_run_kept_waiting_says_so_once) {
     const e2e::run_result r = waiting.get();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "netcollect: waiting for another run to finish with \"netlog.vtb\"\n");
+    EXPECT_EQ(r.err, wait_line);
     EXPECT_EQ(dir.files(), alone);
 }
 

@@ -214,6 +214,80 @@ INSTANTIATE_TEST_SUITE_P(
                   "date,time,direction,node,network,k_sent,k_received,cps,minutes\n"
                   "1994-03-16,08:25:17,To,00961,Москва,12,45,1420,17.3\n",
                   ""},
+        text_case{"json_network",
+                  {"--json", "--by", "network"},
+                  0,
+                  "{\"format\":\"nethist-summary/"
+                  "1\",\"file\":\"netlog.vtb\",\"by\":\"network\",\"rounded\":false,\n"
+                  "\"selection\":{\"from\":null,\"to\":null,\"network\":null,\"node\":null,"
+                  "\"direction\":null},\n"
+                  "\"rows\":[\n"
+                  "{\"network\":\"␛]0;X␇␛[31mRed\",\"calls_to\":0,\"calls_from\":1,\"calls\":1,\"k_"
+                  "sent\":9,\"k_received\":12,\"minutes_to\":0.0,\"minutes_from\":0.4,\"cps_"
+                  "average\":0.0,\"nodes\":1},\n"
+                  "{\"network\":\"Cr␍Lf␊Net\",\"calls_to\":1,\"calls_from\":0,\"calls\":1,\"k_"
+                  "sent\":100,\"k_received\":50,\"minutes_to\":1.0,\"minutes_from\":0.0,\"cps_"
+                  "average\":2400.0,\"nodes\":1},\n"
+                  "{\"network\":\"ZürichÄNet\",\"calls_to\":1,\"calls_from\":0,\"calls\":1,\"k_"
+                  "sent\":304,\"k_received\":177,\"minutes_to\":5.8,\"minutes_from\":0.0,\"cps_"
+                  "average\":2400.0,\"nodes\":1},\n"
+                  "{\"network\":\"Zürich\",\"calls_to\":0,\"calls_from\":1,\"calls\":1,\"k_sent\":"
+                  "267,\"k_received\":301,\"minutes_to\":0.0,\"minutes_from\":7.3,\"cps_average\":"
+                  "1200.0,\"nodes\":1},\n"
+                  "{\"network\":\"î«ß¬óá\",\"calls_to\":1,\"calls_from\":0,\"calls\":1,\"k_sent\":"
+                  "12,\"k_received\":45,\"minutes_to\":17.3,\"minutes_from\":0.0,\"cps_average\":"
+                  "1420.0,\"nodes\":1}\n"
+                  "],\n"
+                  "\"totals\":{\"calls_to\":3,\"calls_from\":2,\"calls\":5,\"k_sent\":692,\"k_"
+                  "received\":585,\"minutes_to\":24.1,\"minutes_from\":7.7,\"cps_average\":1855.0,"
+                  "\"nodes\":5,\"first_date\":\"1994-03-14\",\"last_date\":\"1994-03-17\"}}\n",
+                  ""},
+        text_case{"json_calls",
+                  {"--json", "--list"},
+                  0,
+                  "{\"date\":\"1994-03-14\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
+                  "\"00417\",\"network\":\"ZürichÄNet\",\"k_sent\":304,\"k_received\":177,\"cps\":"
+                  "2400,\"minutes\":5.8}\n"
+                  "{\"date\":\"1994-03-15\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                  "\"00731\",\"network\":\"Zürich\",\"k_sent\":267,\"k_received\":301,\"cps\":1200,"
+                  "\"minutes\":7.3}\n"
+                  "{\"date\":\"1994-03-16\",\"time\":\"08:25:17\",\"direction\":\"To\",\"node\":"
+                  "\"00961\",\"network\":\"î«ß¬óá\",\"k_sent\":12,\"k_received\":45,\"cps\":1420,"
+                  "\"minutes\":17.3}\n"
+                  "{\"date\":\"1994-03-16\",\"time\":\"10:00:00\",\"direction\":\"From\",\"node\":"
+                  "\"00100\",\"network\":\"␛]0;X␇␛[31mRed\",\"k_sent\":9,\"k_received\":12,\"cps\":"
+                  "0,\"minutes\":0.4}\n"
+                  "{\"date\":\"1994-03-17\",\"time\":\"11:00:00\",\"direction\":\"To\",\"node\":"
+                  "\"00200\",\"network\":\"Cr␍Lf␊Net\",\"k_sent\":100,\"k_received\":50,\"cps\":"
+                  "2400,\"minutes\":1}\n",
+                  ""},
+        text_case{
+            "health",
+            {"--health", "--now", "1994-03-20"},
+            0,
+            "    ** LINK HEALTH ** Vantorel v1.3 ** netlog.vtb\n"
+            "Now: 1994-03-20 00:00:00 Window: 1993-12-21 to 1994-03-20 00:00:00\n"
+            "Network: ALL Node: ALL Calls: ALL\n"
+            "Limits: 2 and 4 times the usual interval, at least 2 and 7 days\n"
+            "===============================================================================\n"
+            "                                               *Days*\n"
+            "Network        Node  Last call        Silence Usual  Warn  Crit Calls State\n"
+            "===============================================================================\n"
+            "ZürichÄNet     00417 1994-03-14 02:17     5.9     -   2.0   7.0     1 WARNING\n"
+            "Zürich         00731 1994-03-15 23:11     4.0     -   2.0   7.0     1 WARNING\n"
+            "î«ß¬óá         00961 1994-03-16 08:25     3.6     -   2.0   7.0     1 WARNING\n"
+            "␛]0;X␇␛[31mRed 00100 1994-03-16 10:00     3.6     -   2.0   7.0     1 WARNING\n"
+            "Cr␍Lf␊Net      00200 1994-03-17 11:00     2.5     -   2.0   7.0     1 WARNING\n"
+            "===============================================================================\n"
+            "5 nodes: 0 CRITICAL, 5 WARNING, 0 OK\n",
+            ""},
+        text_case{"check",
+                  {"--check", "--now", "1994-03-20"},
+                  1,
+                  "NETHIST WARNING - 5 of 5 silent: ZürichÄNet 00417 for 5.9 days, Zürich 00731 "
+                  "for 4.0 days, î«ß¬óá 00961 for 3.6 days and 2 more | nodes=5 ok=0 warning=5 "
+                  "critical=0 longest_silence=510162s\n",
+                  ""},
         text_case{"unknown_encoding",
                   {"--encoding", "ebcdic"},
                   2,
@@ -221,6 +295,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "nethist: invalid encoding 'ebcdic' (auto, cp437, cp850, cp866, cp1252, latin1 "
                   "or utf-8)\nTry 'nethist --help' for more information.\n"}),
     [](const testing::TestParamInfo<text_case>& info) { return std::string(info.param.name); });
+
+// The metrics label the nodes with the decoded names.
+TEST(NethistTextPage, DecodedNamesInTheMetrics) {
+    const e2e::scratch_dir dir;
+    dir.write("netlog.vtb", names_archive);
+    const e2e::run_result result =
+        e2e::run(nethist, {"--prometheus", "nodes.prom", "--now", "1994-03-20"}, dir.path());
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    const std::string metrics = e2e::written_text(e2e::read_file(dir.path() / "nodes.prom"));
+    for (const char* part :
+         {"{network=\"ZürichÄNet\",node=\"00417\"}", "{network=\"Zürich\",node=\"00731\"}",
+          "{network=\"î«ß¬óá\",node=\"00961\"}", "{network=\"␛]0;X␇␛[31mRed\",node=\"00100\"}",
+          "{network=\"Cr␍Lf␊Net\",node=\"00200\"}"}) {
+        EXPECT_NE(metrics.find(part), std::string::npos) << part << "\n" << metrics;
+    }
+    for (const char control : {'\x1B', '\x07', '\r'}) {
+        EXPECT_EQ(metrics.find(control), std::string::npos) << static_cast<int>(control);
+    }
+}
 
 // The page shows the decoded names, the controls as their pictures, and no control byte.
 TEST(NethistTextPage, DecodedNamesOnThePage) {

@@ -182,6 +182,13 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
     return result;
 }
 
+std::string without_wait_line(std::string err, std::string_view wait_line) {
+    if (err.starts_with(wait_line)) {
+        err.erase(0, wait_line.size());
+    }
+    return err;
+}
+
 std::string mask_clock(std::string text) {
     static const std::regex processing("Processing time: [ 0-9]{6,} seconds\\.");
     static const std::regex title("\\*\\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]{2} "

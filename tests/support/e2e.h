@@ -60,6 +60,11 @@ std::string read_file(const std::filesystem::path& file);
 // "Processing time: %6.0f seconds." and the report title's date text.
 std::string mask_clock(std::string text);
 
+// Standard error of a run that may have waited for another run's lock: the one line a program
+// writes when the wait passes about a second (its time depends on the machine's load) taken out
+// of the start of `err`, so that the rest can be compared exactly.
+std::string without_wait_line(std::string err, std::string_view wait_line);
+
 // True when the suites run the Windows programs. Cases that need what only POSIX systems have
 // (signals, resource limits, /proc, /dev/full) skip themselves then, saying so.
 bool windows_programs();

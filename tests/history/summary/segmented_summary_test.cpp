@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -215,16 +213,10 @@ std::string group_label_of(grouping by, const call& c) {
     case grouping::month:
         std::snprintf(text, sizeof text, "%04d-%02d", c.date.year, c.date.month);
         return text;
-    case grouping::week: {
-        std::tm t{};
-        t.tm_year = c.date.year - 1900;
-        t.tm_mon = c.date.month - 1;
-        t.tm_mday = c.date.day;
-        t.tm_wday = (weekday_of_day(c.day) + 1) % 7;
-        t.tm_yday = c.day - day_number({c.date.year, 1, 1});
-        std::strftime(text, sizeof text, "%G-W%V", &t);
-        return text;
-    }
+    case grouping::week:
+        // The week of its Monday; the labels of weeks are checked against the C library's in
+        // the calendar's tests.
+        return group_label(grouping::week, c.day - weekday_of_day(c.day));
     case grouping::day:
         return iso_date(c.date);
     case grouping::hour:
