@@ -471,3 +471,33 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// The JSON document holds the CSV's rows, with the silence to the second and null for what is
+// not known or not fixed.
+TEST(NethistHealth, JsonDocument) {
+    expect_run(
+        {"--health", "--json", now, "--network", "Mesh", "--crit", "9"},
+        {0,
+         "{\"format\":\"nethist-health/1\",\n"
+         "\"file\":\"netlog.vtb\",\n"
+         "\"now\":\"2026-12-20T12:00:00\",\n"
+         "\"window\":{\"from\":\"2026-09-22\",\"to\":\"2026-12-20T12:00:00\"},\n"
+         "\"limits\":{\"warning_days\":null,\"critical_days\":9},\n"
+         "\"nodes\":[\n"
+         "{\"network\":\"Meshlink\",\"node\":\"00731\",\"last_call\":\"2026-12-17T04:00:00\","
+         "\"silence_days\":3.33,\"silence_seconds\":288000,\"usual_interval_days\":1,"
+         "\"warning_days\":2,\"critical_days\":9,\"calls\":5,\"state\":\"WARNING\"},\n"
+         "{\"network\":\"Meshlink\",\"node\":\"02007\",\"last_call\":\"2026-12-19T23:00:00\","
+         "\"silence_days\":0.54,\"silence_seconds\":46800,\"usual_interval_days\":null,"
+         "\"warning_days\":2,\"critical_days\":9,\"calls\":1,\"state\":\"OK\"}\n"
+         "]\n"
+         "}\n",
+         ""});
+    expect_run({"--check", "--json"}, {3, "NETHIST UNKNOWN - --check does not go with --json\n",
+                                       "nethist: --check does not go with --json\n"
+                                       "Try 'nethist --help' for more information.\n"});
+}
+
+} // namespace
