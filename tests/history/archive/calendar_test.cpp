@@ -59,7 +59,7 @@ TEST(Calendar, IsoWeeksAtYearEnds) {
 TEST(Calendar, IsoWeeksOfEveryDayAgreeWithTheCLibrary) {
 #if defined(_WIN32) && !defined(_UCRT)
     GTEST_SKIP() << "this C library's strftime has no %G and %V";
-#endif
+#else
     for (int day = day_of(1980, 1, 1); day <= day_of(2079, 12, 31); ++day) {
         const civil_date date = date_of_day(day);
         std::tm t{};
@@ -72,6 +72,7 @@ TEST(Calendar, IsoWeeksOfEveryDayAgreeWithTheCLibrary) {
         ASSERT_GT(std::strftime(text, sizeof text, "%G-W%V", &t), 0u);
         ASSERT_EQ(iso_week_text(iso_week_of_day(day)), text) << iso_date(date);
     }
+#endif
 }
 
 TEST(Calendar, WeekdaysAgreeWithTheCLibrary) {
