@@ -33,10 +33,6 @@ std::string_view line_text(std::string_view line) {
     return line;
 }
 
-char column_char(std::string_view text, std::size_t column) {
-    return column < text.size() ? text[column] : ' ';
-}
-
 std::string column_text(std::string_view text, std::size_t first, std::size_t width) {
     std::string piece(width, ' ');
     for (std::size_t i = 0; i < width && first + i < text.size(); ++i) {

@@ -34,9 +34,6 @@ class line_reader {
 // The characters of a line before its newline.
 std::string_view line_text(std::string_view line);
 
-// The character at `column` of a line's text, or a space where the text has ended.
-char column_char(std::string_view text, std::size_t column);
-
 // `width` characters of a line's text from `first`; positions past the end of the text are spaces.
 std::string column_text(std::string_view text, std::size_t first, std::size_t width);
 

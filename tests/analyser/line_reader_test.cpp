@@ -54,8 +54,6 @@ TEST(LineReader, ColumnsPastTheEndOfTheTextAreSpaces) {
     EXPECT_EQ(line_text("abc"), "abc");
     EXPECT_EQ(column_text("abcdef", 4, 4), "ef  ");
     EXPECT_EQ(column_text("ab", 5, 3), "   ");
-    EXPECT_EQ(column_char("ab", 1), 'b');
-    EXPECT_EQ(column_char("ab", 2), ' ');
 }
 
 } // namespace

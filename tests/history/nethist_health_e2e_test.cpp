@@ -351,6 +351,12 @@ TEST(NethistMetrics, CountersOfTheWholeArchiveAndWhatWasLeftOut) {
 TEST(NethistMetrics, AFileThatCannotBeWrittenIsReported) {
     expect_run({"--prometheus", "no/such/dir/m.prom", now},
                {2, "", "I could not create the file \"no/such/dir/m.prom\"\n"});
+    // Never over the archive, by whatever name.
+    expect_run({"--prometheus", "./netlog.vtb", now},
+               {2, "",
+                "nethist: --prometheus ./netlog.vtb names the file it reads; the metrics are "
+                "never written over it\n"
+                "Try 'nethist --help' for more information.\n"});
 }
 
 std::string program_in_path(const std::string& name) {
