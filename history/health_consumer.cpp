@@ -68,6 +68,8 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
+        // A node field that is no number may hold any byte, control bytes among them.
+        n.node = shown_text(n.calls.node_text(), options_.select.encoding);
     }
     total_.reset();
     workers_.clear();

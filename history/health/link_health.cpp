@@ -86,6 +86,7 @@ node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixe
     health.limits = limits_for(health.interval, fixed);
     health.state = state_for(health.silence_seconds, health.limits);
     health.network = calls.network();
+    health.node = calls.node_text();
     health.calls = std::move(calls);
     return health;
 }

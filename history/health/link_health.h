@@ -94,6 +94,7 @@ struct node_calls {
 struct node_health {
     node_calls calls;
     std::string network; // the name as the outputs show it (UTF-8): the run decodes calls.network()
+    std::string node;    // the node field as the outputs show it: the run decodes calls.node_text()
     std::optional<double> interval; // days
     std::int64_t silence_seconds = 0;
     health_limits limits;

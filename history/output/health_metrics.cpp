@@ -39,7 +39,7 @@ std::string count_text(std::uint64_t count) {
 
 std::string labels(const node_health& n) {
     return "{network=\"" + metric_label_value(n.network) + "\",node=\"" +
-           metric_label_value(n.calls.node_text()) + "\"";
+           metric_label_value(n.node) + "\"";
 }
 
 // Every node's sample of one metric: `value` gives its text.

@@ -38,10 +38,10 @@ std::string table_line(const std::string& network, const std::string& node, cons
 }
 
 std::string row_line(const node_health& n) {
-    return table_line(n.network, n.calls.node_text(), last_call_text(n.calls.last),
-                      days_text(n.silence_days()), n.interval ? days_text(*n.interval) : "-",
-                      days_text(n.limits.warning), days_text(n.limits.critical),
-                      count_text(n.calls.calls()), state_name(n.state));
+    return table_line(n.network, n.node, last_call_text(n.calls.last), days_text(n.silence_days()),
+                      n.interval ? days_text(*n.interval) : "-", days_text(n.limits.warning),
+                      days_text(n.limits.critical), count_text(n.calls.calls()),
+                      state_name(n.state));
 }
 
 std::string counts_line(const health_report& report) {
@@ -66,7 +66,7 @@ void put_days_or_null(json_writer& w, std::optional<double> days) {
 
 void put_node_json(json_writer& w, const node_health& n) {
     w.line_break().begin_object();
-    w.key("network").string(n.network).key("node").string(n.calls.node_text());
+    w.key("network").string(n.network).key("node").string(n.node);
     w.key("last_call").string(moment_text(n.calls.last, 'T'));
     w.key("silence_days").number(std::round(n.silence_days() * 100) / 100);
     w.key("silence_seconds").number(n.silence_seconds);
@@ -135,9 +135,9 @@ void write_health_csv(std::FILE* out, const health_report& report) {
     write_line(out, "network,node,last_call,silence_days,usual_interval_days,warning_days,"
                     "critical_days,calls,state");
     for (const node_health& n : report.nodes) {
-        write_line(out, csv_field(n.network) + "," + n.calls.node_text() + "," +
-                            moment_text(n.calls.last, 'T') + "," + csv_days(n.silence_days()) +
-                            "," + (n.interval ? csv_days(*n.interval) : "") + "," +
+        write_line(out, csv_field(n.network) + "," + n.node + "," + moment_text(n.calls.last, 'T') +
+                            "," + csv_days(n.silence_days()) + "," +
+                            (n.interval ? csv_days(*n.interval) : "") + "," +
                             csv_days(n.limits.warning) + "," + csv_days(n.limits.critical) + "," +
                             count_text(n.calls.calls()) + "," + state_name(n.state));
     }

@@ -151,7 +151,7 @@ char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
     at = put_text(at, std::string_view(stamp + 11, 8));
     at = put_text(at, c.to_call ? "\",\"direction\":\"To\",\"node\":"
                                 : "\",\"direction\":\"From\",\"node\":");
-    at = put_json_string(at, c.node_text());
+    at = put_json_string(at, c.node_number >= 0 ? c.node_text() : names.of(c.node_text()).text);
     at = put_text(at, ",\"network\":");
     at = put_json_string(at, names.of_network(c).text);
     at = put_text(at, ",\"k_sent\":");
@@ -172,7 +172,7 @@ char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
 
 static_assert(block_writer::line_room > 4 * json_number_room +
                                             json_string_room(std::size_t{3} * 15) +
-                                            json_string_room(5) + 200,
+                                            json_string_room(std::size_t{3} * 5) + 200,
               "a whole line fits");
 
 } // namespace

@@ -408,3 +408,30 @@ TEST(NethistTextWithPeers, VantorCountsEveryCallOfTheNetLog) {
 }
 
 } // namespace
+
+// A node field that is no number may hold any byte: an escape sequence there reaches no output
+// raw either, and is shown as the network names are.
+TEST(NethistTextNode, EscapeSequenceInTheNodeFieldIsShown) {
+    const std::string archive = history_test::archive({
+        call("Corvanet", "\x1B[31m", "94/03/14", "02:17:18", "To", "   304K", "   177K", "2400",
+             " 5.8"),
+    });
+    const std::vector<std::vector<std::string>> runs = {
+        {"--list"},
+        {"--csv"},
+        {"--list", "--json"},
+        {"--by", "node"},
+        {"--health", "--now", "1994-03-20"},
+        {"--health", "--csv", "--now", "1994-03-20"},
+        {"--health", "--json", "--now", "1994-03-20"},
+        {"--check", "--now", "1994-03-20"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const e2e::scratch_dir dir;
+        dir.write("netlog.vtb", archive);
+        const e2e::run_result result = e2e::run(nethist, args, dir.path());
+        EXPECT_EQ(result.out.find('\x1B'), std::string::npos) << args[0] << ": " << result.out;
+        EXPECT_NE(result.out.find("␛[31m"), std::string::npos) << args[0] << ": " << result.out;
+        EXPECT_EQ(result.err, "") << args[0];
+    }
+}
