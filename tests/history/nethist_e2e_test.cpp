@@ -265,7 +265,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
          "nethist: invalid group 'minute' (year, month, week, day, hour, weekday, network or "
          "node)\n"},
         {{"--node", "123456"}, "nethist: invalid node number '123456' (0 to 99999)\n"},
-        {{"--from", std::string(100000, '9')},
+        // Long, but within the 32,767 characters of a Windows command line.
+        {{"--from", std::string(30000, '9')},
          "nethist: invalid date '" + std::string(40, '9') +
              "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, "
              "-Nm or -Ny)\n"},
