@@ -1,3 +1,4 @@
+// Gathers the calls per node for link health, judges them at "now" and writes the report.
 #include "health_consumer.h"
 
 #include <deque>

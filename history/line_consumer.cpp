@@ -1,3 +1,4 @@
+// Writes the selected calls one per line, each worker's segment in turn, in file order.
 #include "line_consumer.h"
 
 #include <deque>

@@ -1,3 +1,4 @@
+// Reads nethist's command line from the one table of options and checks what goes together.
 #include "options.h"
 
 #include <algorithm>

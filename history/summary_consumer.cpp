@@ -1,3 +1,4 @@
+// Totals the calls per group with the workers, then writes the summary in the chosen form.
 #include "summary_consumer.h"
 
 #include <vector>

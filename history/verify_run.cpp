@@ -1,3 +1,4 @@
+// Runs nethist --verify: opens and locks the archive, checks it in one pass, writes the report.
 #include "verify_run.h"
 
 #include <string>

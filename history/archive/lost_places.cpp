@@ -1,3 +1,4 @@
+// Finds where runs of records that lost their place begin, segment by segment.
 #include "archive/lost_places.h"
 
 #include "archive/call_record.h"

@@ -1,3 +1,5 @@
+// Decodes the archive's names from their code page to Unicode, and folds the case of their
+// letters for --network.
 #include "archive/text_encoding.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Gathers each node's calls (days with a call, last call, counts) per worker and joins them.
 #include "health/health_tally.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Judges each node's link: its usual interval, its silence, its limits and its state.
 #include "health/link_health.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes what the check of an archive found, as text for people or as JSON for scripts.
 #include "output/check_report.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// Builds the monitoring check's status line, its performance data and its exit status.
 #include "output/health_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes the link health as Prometheus metrics, label values escaped as the format says.
 #include "output/health_metrics.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes the link health as a table, as CSV rows and as a JSON document.
 #include "output/health_table.h"
 
 #include <cmath>

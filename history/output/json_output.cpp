@@ -1,3 +1,4 @@
+// Writes the summary as one JSON document and the calls as JSON Lines.
 #include "output/json_output.h"
 
 #include <array>

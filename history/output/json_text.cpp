@@ -1,3 +1,4 @@
+// Escapes JSON strings, writes numbers that read back exactly and builds whole documents.
 #include "output/json_text.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// Small text helpers of the output writers: padding, numbers written in place, and lines
+// written in blocks.
 #include "output/output_text.h"
 
 #include <algorithm>

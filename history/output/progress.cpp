@@ -1,3 +1,4 @@
+// Shows and clears the progress line of a long run on a terminal.
 #include "output/progress.h"
 
 #include "output/output_text.h"

@@ -1,3 +1,5 @@
+// Turns the archive's names into UTF-8 with controls made visible, and measures and cuts such
+// text by the columns a terminal gives it.
 #include "output/shown_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes the summary as the text table (with bars when asked) and gives its cells to the page.
 #include "output/summary_table.h"
 
 #include <algorithm>

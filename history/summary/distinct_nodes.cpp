@@ -1,3 +1,4 @@
+// Keeps a set of node numbers per time group and counts them, in any order of the calls.
 #include "summary/distinct_nodes.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// A call's group key for each grouping, and the label that names a group.
 #include "summary/grouping.h"
 
 #include <array>

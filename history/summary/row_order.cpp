@@ -1,3 +1,5 @@
+// Orders network and node rows by kilobytes, calls, minutes or name, and folds the rest into
+// one row of others.
 #include "summary/row_order.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rows of a summary: a group's totals joined, turned into a row, and the row's label.
 #include "summary/summary.h"
 
 namespace nethist {

@@ -1,3 +1,4 @@
+// Decides how many workers of a summary go on, from the memory their node numbers take.
 #include "summary/worker_budget.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Totals one worker's calls of its current segment, for a time or a network and node grouping.
 #include "summary/worker_totals.h"
 
 #include <algorithm>
