@@ -52,6 +52,11 @@ char32_t folded_case(char32_t c);
 bool begins_with_ignoring_case(std::string_view bytes, text_encoding encoding,
                                std::string_view prefix);
 
+// The length of the well-formed UTF-8 sequence at bytes[at] and its character in `c`; 0 when none
+// begins there (a stray continuation byte, a sequence cut short, an overlong form, a surrogate,
+// past U+10FFFF).
+std::size_t utf8_sequence(std::string_view bytes, std::size_t at, char32_t& c);
+
 // `c` appended to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "archive/text_encoding.h"
 #include "output/output_text.h"
 
 namespace nethist {
@@ -17,40 +18,6 @@ char* put_unicode_escape(char* at, unsigned char byte) {
     *at++ = hex_digits[byte >> 4];
     *at++ = hex_digits[byte & 0xF];
     return at;
-}
-
-// The length of the valid UTF-8 sequence that begins `text` (its first byte 0x80 or above) and
-// the character it stands for; 0 when it is none.
-std::size_t utf8_sequence(std::string_view text, char32_t& character) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        least = 0x10000;
-    }
-    if (length == 0 || text.size() < length) {
-        return 0;
-    }
-    char32_t value = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    character = value;
-    return length;
 }
 
 char* put_escaped_ascii(char* at, char c) {
@@ -90,7 +57,7 @@ char* put_json_string(char* at, std::string_view text) {
             ++i;
         } else {
             char32_t character = 0;
-            const std::size_t length = utf8_sequence(text.substr(i), character);
+            const std::size_t length = utf8_sequence(text, i, character);
             if (length == 0) {
                 at = put_unicode_escape(at, byte); // the byte as the Latin-1 character
                 ++i;
