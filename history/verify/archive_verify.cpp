@@ -17,8 +17,8 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
-#include "archive/calendar.h"
 #include "archive/call_record.h"
+#include "calendar/calendar.h"
 #include "record_layout.h"
 
 namespace nethist {
