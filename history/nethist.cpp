@@ -169,7 +169,7 @@ int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::
         return exit_failure;
     }
     if (is_check(options.output)) {
-        return verify_archive(options, archive, out, err);
+        return verify_archive(options, archive, *threads, out, err);
     }
     return read_archive(options, archive, *threads, out, err);
 }
