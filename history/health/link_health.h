@@ -112,8 +112,9 @@ node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixe
 std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
                                      const fixed_limits& fixed);
 
-// The Unix time of a moment of the machine's local time (std::mktime, daylight saving time as the
-// local rules have it on that date); nothing where the C library cannot tell.
+// The Unix time of a moment of the machine's local time (daylight saving time as the local rules
+// have it on that date, right to 2079 on a 32-bit system too); nothing where the C library cannot
+// tell.
 std::optional<std::int64_t> unix_time_of_local(date_time m);
 
 // What the run saw of the whole archive.
