@@ -4,4 +4,6 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(vantorel_cross_triplet aarch64-linux-gnu)
 set(vantorel_cross_qemu qemu-aarch64)
+# The architecture of its Debian package.
+set(VANTOREL_DEBIAN_ARCHITECTURE arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -5,4 +5,6 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(vantorel_cross_triplet arm-linux-gnueabihf)
 set(vantorel_cross_qemu qemu-arm)
+# The architecture of its Debian package.
+set(VANTOREL_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

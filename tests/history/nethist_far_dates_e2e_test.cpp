@@ -54,38 +54,51 @@ const e2e::environment summer_time = {{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}};
 
 const char* const at_the_end = "--now=2079-12-31T23:59:59";
 
-std::string metrics(const std::string& corvanet, const std::string& meshlink,
-                    const std::string& tidewire) {
-    const auto by_node = [](const std::string& name, const std::string& corvanet_value,
-                            const std::string& meshlink_value, const std::string& tidewire_value) {
-        return name + "{network=\"Corvanet\",node=\"00417\"} " + corvanet_value + "\n" + name +
-               "{network=\"Meshlink\",node=\"00731\"} " + meshlink_value + "\n" + name +
-               "{network=\"Tidewire\",node=\"00961\"} " + tidewire_value + "\n";
+// A judged node's line in the metrics; each calls four times, 304K sent and 177K received.
+struct node_metrics {
+    const char* network;
+    const char* node;
+    const char* last_call; // Unix time
+    const char* state;
+    const char* calls_to;
+    const char* calls_from;
+};
+
+std::string metrics(const std::vector<node_metrics>& nodes) {
+    const auto lines = [&](const std::string& name, auto value) {
+        std::string text;
+        for (const node_metrics& n : nodes) {
+            text += name + "{network=\"" + n.network + "\",node=\"" + n.node + "\"" + value(n);
+        }
+        return text;
     };
-    const auto calls_total = [](const char* network, const char* node, const char* to,
-                                const char* from) {
-        const std::string labels = std::string("{network=\"") + network + "\",node=\"" + node;
-        return "nethist_node_calls_total" + labels + "\",direction=\"to\"} " + to + "\n" +
-               "nethist_node_calls_total" + labels + "\",direction=\"from\"} " + from + "\n";
+    const auto plain = [](const char* node_metrics::*field) {
+        return [field](const node_metrics& n) { return std::string("} ") + n.*field + "\n"; };
     };
     return "# HELP nethist_node_last_call_timestamp_seconds Unix time of the last call made to "
            "or received from the node.\n"
            "# TYPE nethist_node_last_call_timestamp_seconds gauge\n" +
-           by_node("nethist_node_last_call_timestamp_seconds", corvanet, meshlink, tidewire) +
+           lines("nethist_node_last_call_timestamp_seconds", plain(&node_metrics::last_call)) +
            "# HELP nethist_node_state Link state of the node: 0 OK, 1 WARNING, 2 CRITICAL.\n"
            "# TYPE nethist_node_state gauge\n" +
-           by_node("nethist_node_state", "2", "0", "2") +
+           lines("nethist_node_state", plain(&node_metrics::state)) +
            "# HELP nethist_node_calls_total Calls made to (to) or received from (from) the "
            "node.\n"
            "# TYPE nethist_node_calls_total counter\n" +
-           calls_total("Corvanet", "00417", "3", "1") + calls_total("Meshlink", "00731", "4", "0") +
-           calls_total("Tidewire", "00961", "4", "0") +
+           lines("nethist_node_calls_total",
+                 [](const node_metrics& n) {
+                     return std::string(",direction=\"to\"} ") + n.calls_to + "\n" +
+                            "nethist_node_calls_total{network=\"" + n.network + "\",node=\"" +
+                            n.node + "\",direction=\"from\"} " + n.calls_from + "\n";
+                 }) +
            "# HELP nethist_node_sent_bytes_total Bytes sent to the node.\n"
            "# TYPE nethist_node_sent_bytes_total counter\n" +
-           by_node("nethist_node_sent_bytes_total", "1245184", "1245184", "1245184") +
+           lines("nethist_node_sent_bytes_total",
+                 [](const node_metrics&) { return std::string("} 1245184\n"); }) +
            "# HELP nethist_node_received_bytes_total Bytes received from the node.\n"
            "# TYPE nethist_node_received_bytes_total counter\n" +
-           by_node("nethist_node_received_bytes_total", "724992", "724992", "724992") +
+           lines("nethist_node_received_bytes_total",
+                 [](const node_metrics&) { return std::string("} 724992\n"); }) +
            "# HELP nethist_archive_records Whole records in the archive.\n"
            "# TYPE nethist_archive_records gauge\n"
            "nethist_archive_records 12\n"
@@ -106,32 +119,41 @@ std::string metrics(const std::string& corvanet, const std::string& meshlink,
            "nethist_archive_lost_place_records 0\n";
 }
 
-// The Unix times of the last calls: 2040-02-10 10:00, 2079-12-31 23:00 and, in summer time in the
-// zone that has it, 2079-07-04 12:00, local time.
+// The Unix times of the last calls, 2040-02-10 10:00, 2079-12-31 23:00 and 2079-07-04 12:00 local
+// time (summer time in the zone that has it), judged at a --now in 2040 (the calls of 2079 come
+// after it) and at the last second of 2079 (the node silent since 2040 is forgotten by then).
 TEST(NethistFarDates, MetricsHoldTheUnixTimesOfCallsIn2040And2079) {
     const struct {
-        const char* zone;
-        const e2e::environment& environment;
+        const e2e::environment& zone;
+        const char* now;
         std::string metrics;
     } cases[] = {
-        {"UTC", utc, metrics("2212480800", "3471289200", "3455697600")},
-        {"summer time", summer_time, metrics("2212477200", "3471285600", "3455690400")},
+        {utc, "--now=2040-02-11T10:00",
+         metrics({{"Corvanet", "00417", "2212480800", "0", "3", "1"}})},
+        {utc, at_the_end,
+         metrics({{"Meshlink", "00731", "3471289200", "0", "4", "0"},
+                  {"Tidewire", "00961", "3455697600", "2", "4", "0"}})},
+        {summer_time, "--now=2040-02-11T10:00",
+         metrics({{"Corvanet", "00417", "2212477200", "0", "3", "1"}})},
+        {summer_time, at_the_end,
+         metrics({{"Meshlink", "00731", "3471285600", "0", "4", "0"},
+                  {"Tidewire", "00961", "3455690400", "2", "4", "0"}})},
     };
     for (const auto& c : cases) {
-        if (e2e::windows_programs() && &c.environment == &summer_time) {
+        const std::string zone = c.zone.at("TZ");
+        if (e2e::windows_programs() && &c.zone == &summer_time) {
             continue; // the Windows C library takes no rule of summer time from TZ
         }
         e2e::scratch_dir dir;
         const std::string archive = history_test::archive(calls);
         dir.write("netlog.vtb", archive);
         const e2e::run_result result =
-            e2e::run(nethist, {"--prometheus", "m.prom", at_the_end, "--from", "2040-01-01"},
-                     dir.path(), c.environment);
-        EXPECT_EQ(result.out, "") << c.zone;
-        EXPECT_EQ(result.err, "") << c.zone;
-        EXPECT_EQ(result.status, 0) << c.zone;
+            e2e::run(nethist, {"--prometheus", "m.prom", c.now}, dir.path(), c.zone);
+        EXPECT_EQ(result.out, "") << zone << " " << c.now;
+        EXPECT_EQ(result.err, "") << zone << " " << c.now;
+        EXPECT_EQ(result.status, 0) << zone << " " << c.now;
         EXPECT_EQ(dir.files(), (e2e::file_map{{"netlog.vtb", archive}, {"m.prom", c.metrics}}))
-            << c.zone;
+            << zone << " " << c.now;
     }
 }
 
@@ -148,10 +170,10 @@ const std::string health_in_2040 =
     "===============================================================================\n"
     "1 node: 0 CRITICAL, 0 WARNING, 1 OK\n";
 
-// Forty years of silence in seconds: 2040-02-10 10:00 to 2079-12-31 23:59:59.
+// Half a year of silence in seconds: 2079-07-04 12:00 to 2079-12-31 23:59:59.
 const std::string check_in_2079 =
-    "NETHIST CRITICAL - 2 of 3 silent: Corvanet 00417 for 14569.6 days, Tidewire 00961 for "
-    "180.5 days | nodes=3 ok=1 warning=0 critical=2 longest_silence=1258811999s\n";
+    "NETHIST CRITICAL - 1 of 2 silent: Tidewire 00961 for 180.5 days | nodes=2 ok=1 warning=0 "
+    "critical=1 longest_silence=15595199s\n";
 
 const std::string calls_of_the_last_year =
     "date,time,direction,node,network,k_sent,k_received,cps,minutes\n"
@@ -173,7 +195,7 @@ TEST(NethistFarDates, HealthAndSelectionJudgedAtNowIn2040And2079) {
         std::string out;
     } cases[] = {
         {{"--health", "--now", "2040-02-11T10:00", "--from", "2040-01-01"}, 0, health_in_2040},
-        {{"--check", at_the_end, "--from", "2040-01-01"}, 2, check_in_2079},
+        {{"--check", at_the_end}, 2, check_in_2079},
         {{"--csv", "--from", "-1y", "--now", "2079-12-31"}, 0, calls_of_the_last_year},
     };
     for (const auto& c : cases) {
