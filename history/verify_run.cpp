@@ -5,7 +5,7 @@
 
 #include "check/archive_check.h"
 #include "diagnostics.h"
-#include "nethist.h"
+#include "exit_status.h"
 #include "output/check_report.h"
 
 namespace nethist {
@@ -16,7 +16,7 @@ int verify_archive(const run_options& options, const archive_file& archive, std:
     const check_status status =
         check_archive(archive.get(), archive.size(), {options.gap_days}, report);
     if (status != check_status::checked) {
-        report_file_failure(err, file_failure::not_read, archive.name());
+        report_file_trouble(err, file_trouble::not_read, archive.name());
         return exit_failure;
     }
     const std::string text = options.output == output_kind::check_json
