@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "exit_status.h"
 
 namespace nethist {
