@@ -1,6 +1,9 @@
 // The rows of the table of outputs, and the checks that read them.
 #include "output_table.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace nethist {
 
 namespace {
@@ -260,28 +263,26 @@ option_set choosing_options() {
 }
 
 // The leads of `group`'s outputs, each once, in the order of the rows.
-std::string joined_leads(std::size_t group, std::string_view last) {
-    std::string leads;
-    std::optional<output_option> previous;
-    std::size_t count = 0;
+std::vector<output_option> leads_of(std::size_t group) {
+    std::vector<output_option> leads;
     for (const output_row& row : rows) {
-        if (row.group == group && row.lead && row.lead != previous) {
-            previous = row.lead;
-            ++count;
+        if (row.group == group && row.lead &&
+            std::find(leads.begin(), leads.end(), *row.lead) == leads.end()) {
+            leads.push_back(*row.lead);
         }
-    }
-    std::size_t at = 0;
-    previous.reset();
-    for (const output_row& row : rows) {
-        if (row.group != group || !row.lead || row.lead == previous) {
-            continue;
-        }
-        previous = row.lead;
-        leads += at == 0 ? "" : at + 1 == count ? last : ", ";
-        leads += option_name(*row.lead);
-        ++at;
     }
     return leads;
+}
+
+// The leads of `group` joined for a message: "--health, --check or --prometheus".
+std::string joined_leads(std::size_t group, std::string_view last) {
+    const std::vector<output_option> leads = leads_of(group);
+    std::string text;
+    for (std::size_t at = 0; at < leads.size(); ++at) {
+        text += at == 0 ? "" : at + 1 == leads.size() ? last : ", ";
+        text += option_name(leads[at]);
+    }
+    return text;
 }
 
 // The option of `given` that only the outputs of `group` take.
@@ -322,20 +323,6 @@ std::string refusal_text(output_option lead, std::string_view refused_as, const 
            std::string(option_name(r.option)) + std::string(r.note);
 }
 
-// The leads of `group` that `given` holds, and the first of them.
-std::size_t leads_given(std::size_t group, option_set given, std::optional<output_option>& first) {
-    std::size_t count = 0;
-    std::optional<output_option> previous;
-    for (const output_row& row : rows) {
-        if (row.group == group && row.lead && row.lead != previous && given.has(*row.lead)) {
-            previous = row.lead;
-            first = first ? first : row.lead;
-            ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 std::string_view option_name(output_option option) {
@@ -369,21 +356,21 @@ bool group_takes(std::size_t group, output_option option) {
 }
 
 std::optional<std::string> group_refusal(std::size_t group, option_set given) {
-    std::optional<output_option> lead;
-    const std::size_t count = leads_given(group, given, lead);
-    if (count > 1) {
+    std::vector<output_option> leads = leads_of(group);
+    std::erase_if(leads, [&](output_option lead) { return !given.has(lead); });
+    if (leads.size() > 1) {
         return joined_leads(group, " and ") + " each choose the output: give one of them";
     }
-    if (count == 0) {
+    if (leads.empty()) {
         if (const std::optional<output_option> alone = companion_given(group, given)) {
             return std::string(option_name(*alone)) + " goes with " + joined_leads(group, " or ");
         }
         return std::nullopt;
     }
-    const option_set taken = taken_by_lead(*lead);
+    const option_set taken = taken_by_lead(leads.front());
     for (const refusal& r : groups[group].refuses) {
         if (given.has(r.option) && !taken.has(r.option)) {
-            return refusal_text(*lead, groups[group].refused_as, r);
+            return refusal_text(leads.front(), groups[group].refused_as, r);
         }
     }
     return std::nullopt;
