@@ -113,8 +113,8 @@ run_end report(const archive_file& archive, const scan_result& scanned,
         return failed(report_file_trouble(err, result.failed->what, result.failed->file));
     }
     warn_about(err, archive.name(),
-               {scanned.places, result.found.bad_stamps,
-                result.found.wrong_amounts, result.net_log_lines});
+               {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
+                result.net_log_lines});
     if (!written) {
         return failed(report_output_not_written(err));
     }
