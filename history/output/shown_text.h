@@ -1,10 +1,11 @@
 // The archive's names as the outputs show them: decoded to Unicode, written as UTF-8, with every
-// control character made visible; and the width of such text on a terminal.
+// character that would act on the terminal or on the text around it made visible; and the width
+// of such text on a terminal.
 //
-// Control characters never reach an output raw: a C0 control (U+0000-U+001F) is shown as its
-// control picture (U+2400-U+241F: ESC as "␛", BEL as "␇"), DEL as "␡" (U+2421), and a C1 control
-// (U+0080-U+009F, for which there is no picture) as "�" (U+FFFD). Each takes one column, as the
-// byte took one place in the record.
+// Such characters never reach an output raw (visible_character.h): a C0 control is shown as its
+// control picture (ESC as "␛", BEL as "␇"), DEL as "␡", the line and paragraph separators as "␤",
+// and a C1 control or a format character (the bidirectional controls among them) as "�" (U+FFFD).
+// Each takes one column.
 #pragma once
 
 #include <array>
@@ -31,8 +32,8 @@ std::string shown_argument(std::string_view text);
 // rows) replaced by their shown_text, for every writer of the summary.
 void show_names(summary& s, text_encoding encoding);
 
-// The columns a terminal gives the character: 0 for combining marks and other characters of no
-// width, 2 for East Asian wide and fullwidth ones, 1 for the rest.
+// The columns a terminal gives the character (character_width.h): 0 for combining marks and other
+// characters of no width, 2 for East Asian wide and fullwidth ones, 1 for the rest.
 std::size_t column_width(char32_t c);
 // The columns of UTF-8 text (as shown_text gives it).
 std::size_t text_width(std::string_view utf8);
