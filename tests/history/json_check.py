@@ -140,7 +140,11 @@ def check_calls(nethist, folder, args):
     if len(lines) != len(rows):
         raise AssertionError("%s: %d calls in CSV, %d lines" % (where, len(rows), len(lines)))
     for i, (csv_row, line) in enumerate(zip(rows, lines)):
-        compare_row(heading, csv_row, strict_json(line), "%s, call %d" % (where, i + 1))
+        call = strict_json(line)
+        # Every line names its format first, then has the CSV's columns.
+        if list(call)[:1] != ["format"] or call.pop("format") != "nethist-call/1":
+            raise AssertionError("%s, call %d: no format nethist-call/1 first" % (where, i + 1))
+        compare_row(heading, csv_row, call, "%s, call %d" % (where, i + 1))
     return len(rows)
 
 

@@ -281,17 +281,20 @@ TEST(NethistJson, CallsAsJsonLinesWithNamesEscaped) {
     // escaped as JSON requires.
     expect_run(names, {"--list", "--json"},
                {0,
-                "{\"date\":\"2020-12-31\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2020-12-31\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
                 "\"00961\",\"network\":\"Say \\\"hi\\\"\\\\\",\"k_sent\":304,\"k_received\":177,"
                 "\"cps\":2400,\"minutes\":5.8}\n"
-                "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                 "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xE2\x81\xBF\",\"k_sent\":9,"
                 "\"k_received\":12,\"cps\":0,\"minutes\":0.4}\n",
                 ""});
     expect_run(names,
                {"--list", "--json", "--rounded", "--direction", "from", "--encoding", "latin1"},
                {0,
-                "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                 "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xC3\xBC\",\"k_sent\":9,"
                 "\"k_received\":12,\"cps\":0,\"minutes\":1}\n",
                 ""});
