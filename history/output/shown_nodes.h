@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/call_record.h"
-#include "archive/text_encoding.h"
+#include "text/text_encoding.h"
 #include "health/link_health.h"
 
 namespace nethist {

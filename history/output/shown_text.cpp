@@ -6,10 +6,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "output/character_width.h"
+#include "text/character_width.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
-#include "output/visible_character.h"
+#include "text/visible_character.h"
 
 namespace nethist {
 

@@ -1,7 +1,7 @@
 // The columns of a character, looked up in the generated tables of Unicode's widths.
-#include "output/character_width.h"
+#include "text/character_width.h"
 
-#include "output/unicode_tables.h"
+#include "text/unicode_tables.h"
 
 namespace nethist {
 

@@ -1,8 +1,8 @@
 // The widths and visible stand-ins of characters: known characters of every kind, then every code
 // point against the Unicode data files the tables were made from (where they are installed).
-#include "output/character_width.h"
-#include "output/unicode_tables.h"
-#include "output/visible_character.h"
+#include "text/character_width.h"
+#include "text/unicode_tables.h"
+#include "text/visible_character.h"
 
 #include <gtest/gtest.h>
 
