@@ -5,6 +5,7 @@
 
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/shown_nodes.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
@@ -25,6 +26,10 @@ class summary_consumer final : public call_consumer {
                      unsigned workers)
         : options_(options), out_(out), progress_(progress), found_(workers) {
         totals_.emplace(options.grouping_or_month(), options.rounded, workers);
+        // Nodes whose names show the same are one node.
+        totals_->set_naming([encoding = options.select.encoding](const node_key& key) {
+            return shown_node_name(key, encoding);
+        });
     }
 
     std::size_t segment_records() const override {
@@ -64,6 +69,7 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
     }
     // Every writer of the summary shows the names decoded, with controls made visible.
     show_names(*s, options_.select.encoding);
+    join_rows_of_one_name(*s);
     if (options_.top) {
         keep_top_rows(*s, *options_.top, options_.sort.value_or(row_order::kilobytes));
     } else if (options_.sort) {

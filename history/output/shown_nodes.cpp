@@ -67,4 +67,22 @@ std::vector<node_calls> one_per_shown_node(std::vector<node_calls> nodes, text_e
     return joined;
 }
 
+void join_rows_of_one_name(summary& s) {
+    if (is_time_grouping(s.by)) {
+        return;
+    }
+    std::map<std::string, std::size_t> at_name;
+    std::vector<summary_row> rows;
+    rows.reserve(s.rows.size());
+    for (summary_row& row : s.rows) {
+        const auto [at, added] = at_name.try_emplace(row.name + '\0' + row.network, rows.size());
+        if (added) {
+            rows.push_back(std::move(row));
+        } else {
+            add_to_row(rows[at->second], row);
+        }
+    }
+    s.rows = std::move(rows);
+}
+
 } // namespace nethist

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "archive/call_record.h"
-#include "text/text_encoding.h"
 #include "health/link_health.h"
+#include "summary/summary.h"
+#include "text/text_encoding.h"
 
 namespace nethist {
 
@@ -20,5 +21,11 @@ std::string shown_node_name(const node_key& key, text_encoding encoding);
 // The calls of the nodes of one text joined as those of one node, whose key is the smallest of
 // theirs; in the order of those keys.
 std::vector<node_calls> one_per_shown_node(std::vector<node_calls> nodes, text_encoding encoding);
+
+// The rows of a summary by network or by node whose names, as show_names made them, are the same
+// joined into the first of them (time rows are left as they are). A summary's node numbers are
+// already those of the text (node_naming), so that only networks whose names show the same but
+// hold different nodes are left to join.
+void join_rows_of_one_name(summary& s);
 
 } // namespace nethist
