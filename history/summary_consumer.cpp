@@ -82,7 +82,7 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
 std::optional<output_failure> summary_consumer::write(const summary& s) const {
     switch (options_.output) {
     case output_kind::summary_csv:
-        write_summary_csv(out_, s);
+        write_summary_csv(out_, s, options_.top.has_value());
         break;
     case output_kind::summary_json:
         write_summary_json(out_, s, options_.file, options_.select);
