@@ -1,14 +1,13 @@
-// Turns the archive's names into UTF-8 with controls made visible, and measures and cuts such
-// text by the columns a terminal gives it.
+// Turns the archive's names into UTF-8 with controls made visible, and keeps the forms of each
+// name that the writers of the calls ask for.
 #include "output/shown_text.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
-#include "text/character_width.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
+#include "text/text_width.h"
+#include "text/utf8.h"
 #include "text/visible_character.h"
 
 namespace nethist {
@@ -22,18 +21,6 @@ std::string shown_characters(std::u32string_view characters) {
         append_utf8(text, visible_character(c));
     }
     return text;
-}
-
-// The character of the UTF-8 text (well-formed, as shown_text makes it) at `at`, and its length.
-std::size_t next_character(std::string_view utf8, std::size_t at, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t available = std::min(length, utf8.size() - at);
-    c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < available; ++i) {
-        c = (c << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
-    }
-    return available;
 }
 
 } // namespace
@@ -55,55 +42,6 @@ void show_names(summary& s, text_encoding encoding) {
             row.network = shown_text(row.network, encoding);
         }
     }
-}
-
-std::size_t column_width(char32_t c) {
-    return character_width(c);
-}
-
-std::size_t text_width(std::string_view utf8) {
-    std::size_t columns = 0;
-    for (std::size_t at = 0; at < utf8.size();) {
-        char32_t c = 0;
-        at += next_character(utf8, at, c);
-        columns += column_width(c);
-    }
-    return columns;
-}
-
-std::string_view cut_to_width(std::string_view utf8, std::size_t columns) {
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < utf8.size();) {
-        char32_t c = 0;
-        const std::size_t length = next_character(utf8, at, c);
-        used += column_width(c);
-        if (used > columns) {
-            return utf8.substr(0, at);
-        }
-        at += length;
-    }
-    return utf8;
-}
-
-std::string fitted(std::string_view utf8, std::size_t columns) {
-    return padded_to_width(cut_to_width(utf8, columns), columns);
-}
-
-std::string padded_to_width(std::string_view utf8, std::size_t columns) {
-    std::string text(utf8);
-    const std::size_t width = text_width(utf8);
-    if (width < columns) {
-        text.append(columns - width, ' ');
-    }
-    return text;
-}
-
-std::string padded_left_to_width(std::string_view utf8, std::size_t columns) {
-    const std::size_t width = text_width(utf8);
-    if (width >= columns) {
-        return std::string(utf8);
-    }
-    return std::string(columns - width, ' ') + std::string(utf8);
 }
 
 const shown_names::forms& shown_names::of(std::string_view bytes) {
