@@ -66,7 +66,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     }
     report_.archive = total_->counts();
     report_.archive.torn_bytes = scanned.torn_bytes;
-    report_.archive.lost_places = scanned.lost.records;
+    report_.archive.lost_places = scanned.places.left_out_records;
     // Nodes whose names show the same are one node.
     report_.nodes = judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding),
                                 report_.now, options_.limits);
