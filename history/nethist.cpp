@@ -184,7 +184,7 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock, 
         return failed(*same);
     }
     if (output_row_of(options.output).consumer == consumer_kind::whole_archive) {
-        return {verify_archive(options, archive, out, err), std::nullopt};
+        return {verify_archive(options, archive, *threads, out, err), std::nullopt};
     }
     return read_archive(options, archive, *threads, out, err);
 }
