@@ -10,7 +10,8 @@ echo "== clang-format: every C++ file as .clang-format writes it"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== clang-tidy"
 # The Windows form of the platform layer is not in a Linux build's compile commands.
-sources=$(git ls-files 'analyser/*.cpp' 'collector/*.cpp' 'common/*.cpp' 'history/*.cpp' | grep -v '_windows\.cpp$')
+sources=$(git ls-files 'analyser/*.cpp' 'collector/*.cpp' 'common/*.cpp' 'history/*.cpp' |
+  grep -v '_windows\.cpp$')
 clang-tidy -p "$build" --quiet $sources
 echo "== cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --error-exitcode=1 \
