@@ -491,6 +491,25 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
 
 namespace {
 
+// The page of link health, byte for byte: it replaces the file of that name, prints nothing, and
+// leaves nothing else beside it.
+TEST(NethistHealthPage, WritesTheGoldenPageAndNothingElse) {
+    e2e::scratch_dir dir;
+    const std::string archive = history_test::archive(nodes);
+    dir.write("netlog.vtb", archive);
+    dir.write("health.html", "yesterday's page\n");
+    const e2e::run_result result =
+        e2e::run(nethist, {"--health", "--html", "health.html", now}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    const e2e::file_map files = dir.files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.at("netlog.vtb"), archive);
+    EXPECT_EQ(e2e::written_text(files.at("health.html")), // CR LF on Windows
+              e2e::read_file(fs::path(GOLDEN_DIR) / "health-page.html"));
+}
+
 // The node silent since 2026-08-01 10:00 stays CRITICAL in the table, the check and the metrics
 // for the days to forget, and then leaves all three.
 TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
