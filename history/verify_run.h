@@ -9,9 +9,6 @@
 
 namespace nethist {
 
-// The exit status of a check that found damage of any kind.
-inline constexpr int exit_damage_found = 1;
-
 // 0 when nothing was found, exit_damage_found when anything was, exit_failure (after the
 // message) when the archive could not be read to its end or the report not written.
 int verify_archive(const run_options& options, const archive_file& archive, std::FILE* out,
