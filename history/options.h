@@ -39,12 +39,13 @@ struct run_options {
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     bool ascii_bars = false; // summary_bars: the bars drawn in # and = (--ascii)
-    // The file of an output written to a named file (summary_page: --html FILE, health_metrics:
-    // --prometheus FILE), written whole (output/output_file.h); the run refuses it when it is the
-    // archive, by identity.
+    // The file of an output written to a named file (summary_page and health_page: --html FILE,
+    // health_metrics: --prometheus FILE), written whole (output/output_file.h); the run refuses it
+    // when it is the archive, by identity.
     std::string output_file;
-    fixed_limits limits;                // --warn, --crit: the limits of link health for every node
-    std::optional<date_time> now_given; // --now: the moment that stands for now
+    fixed_limits limits; // --warn, --crit: the limits of link health for every node
+    int forget_days = default_forget_days; // --forget: nodes silent for longer are left out
+    std::optional<date_time> now_given;    // --now: the moment that stands for now
     // The moment the run judges times against: --now, or the clock read once at the start of
     // the run. Relative dates and the health window take it.
     date_time now;

@@ -11,15 +11,16 @@ namespace {
 using enum output_option;
 
 constexpr std::string_view option_names[output_option_count] = {
-    "--list",  "--csv",        "--net-log", "--bars", "--ascii",   "--json", "--html", "--health",
-    "--check", "--prometheus", "--verify",  "--by",   "--rounded", "--from", "--to",   "--network",
-    "--node",  "--direction",  "--warn",    "--crit", "--gap",     "--top",  "--sort",
+    "--list",    "--csv",    "--net-log", "--bars",       "--ascii",  "--json",
+    "--html",    "--health", "--check",   "--prometheus", "--verify", "--by",
+    "--rounded", "--from",   "--to",      "--network",    "--node",   "--direction",
+    "--warn",    "--crit",   "--gap",     "--forget",     "--top",    "--sort",
 };
 
 constexpr option_set selection_options = {from, to, network, node, direction};
 constexpr option_set summary_options = selection_options | option_set{by, rounded, top, sort};
 constexpr option_set call_options = selection_options | option_set{rounded};
-constexpr option_set health_options = selection_options | option_set{warn, crit};
+constexpr option_set health_options = selection_options | option_set{warn, crit, forget};
 
 // Refused in the group's words: "--health does not go with --list".
 constexpr refusal refused(output_option option) {
@@ -123,6 +124,17 @@ constexpr output_row rows[] = {
      "the metrics are",
      "the link health as Prometheus metrics in FILE",
      {}},
+    {output_kind::health_page,
+     health_group,
+     health,
+     {health, html},
+     false,
+     health_options,
+     consumer_kind::health,
+     html,
+     "the page is",
+     "",
+     {}},
     {output_kind::check_text,
      verify_group,
      verify,
@@ -199,7 +211,8 @@ constexpr output_row rows[] = {
      consumer_kind::summary,
      html,
      "the page is",
-     "the summary as a self-contained HTML page in FILE",
+     "the summary as a self-contained HTML page in FILE,\n"
+     "or with --health the link health",
      {}},
     {output_kind::summary_bars,
      bars_group,
