@@ -113,8 +113,8 @@ run_end report(const archive_file& archive, const scan_result& scanned,
         return failed(report_file_trouble(err, result.failed->what, result.failed->file));
     }
     warn_about(err, archive.name(),
-               {scanned.places, result.found.bad_stamps,
-                result.found.wrong_amounts, result.net_log_lines});
+               {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
+                result.net_log_lines});
     if (!written) {
         return failed(report_output_not_written(err));
     }
@@ -184,7 +184,7 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock, 
         return failed(*same);
     }
     if (output_row_of(options.output).consumer == consumer_kind::whole_archive) {
-        return {verify_archive(options, archive, out, err), std::nullopt};
+        return {verify_archive(options, archive, *threads, out, err), std::nullopt};
     }
     return read_archive(options, archive, *threads, out, err);
 }

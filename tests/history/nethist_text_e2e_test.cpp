@@ -245,19 +245,24 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"json_calls",
                   {"--json", "--list"},
                   0,
-                  "{\"date\":\"1994-03-14\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-14\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
                   "\"00417\",\"network\":\"ZürichÄNet\",\"k_sent\":304,\"k_received\":177,\"cps\":"
                   "2400,\"minutes\":5.8}\n"
-                  "{\"date\":\"1994-03-15\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-15\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                   "\"00731\",\"network\":\"Zürich\",\"k_sent\":267,\"k_received\":301,\"cps\":1200,"
                   "\"minutes\":7.3}\n"
-                  "{\"date\":\"1994-03-16\",\"time\":\"08:25:17\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-16\",\"time\":\"08:25:17\",\"direction\":\"To\",\"node\":"
                   "\"00961\",\"network\":\"î«ß¬óá\",\"k_sent\":12,\"k_received\":45,\"cps\":1420,"
                   "\"minutes\":17.3}\n"
-                  "{\"date\":\"1994-03-16\",\"time\":\"10:00:00\",\"direction\":\"From\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-16\",\"time\":\"10:00:00\",\"direction\":\"From\",\"node\":"
                   "\"00100\",\"network\":\"␛]0;X␇␛[31mRed\",\"k_sent\":9,\"k_received\":12,\"cps\":"
                   "0,\"minutes\":0.4}\n"
-                  "{\"date\":\"1994-03-17\",\"time\":\"11:00:00\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-17\",\"time\":\"11:00:00\",\"direction\":\"To\",\"node\":"
                   "\"00200\",\"network\":\"Cr␍Lf␊Net\",\"k_sent\":100,\"k_received\":50,\"cps\":"
                   "2400,\"minutes\":1}\n",
                   ""},

@@ -312,6 +312,66 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_TRUE(o.help);
 }
 
+// Every combination of the options that choose outputs, with and without --by, is refused with
+// a message of its own or chooses the one output whose row it names, and every output has one
+// row, which any lead that chooses it alone gives its --help.
+TEST(OutputTable, EveryCombinationIsRefusedOrChoosesItsRow) {
+    std::vector<output_option> choosing;
+    option_set choosing_set;
+    for (const output_row& row : output_rows()) {
+        EXPECT_EQ(&output_row_of(row.kind), &row);
+        if (row.chosen_by.empty() == row.lead.has_value()) {
+            ADD_FAILURE() << "a row without a lead is chosen by options, or one with a lead not";
+        }
+        for (unsigned i = 0; i < output_option_count; ++i) {
+            const auto o = static_cast<output_option>(i);
+            if (row.chosen_by.has(o) && !choosing_set.has(o)) {
+                choosing_set.add(o);
+                choosing.push_back(o);
+            }
+        }
+    }
+    for (const output_option lead : choosing) {
+        EXPECT_FALSE(output_help(lead).empty()) << option_name(lead);
+    }
+    const auto file_named_by = [](output_option o) {
+        for (const output_row& row : output_rows()) {
+            if (row.file_option == o) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (unsigned long mask = 0; mask < (1ul << choosing.size()); ++mask) {
+        for (const bool by : {false, true}) {
+            std::vector<std::string_view> arguments;
+            option_set given;
+            for (std::size_t i = 0; i < choosing.size(); ++i) {
+                if ((mask & (1ul << i)) != 0) {
+                    given.add(choosing[i]);
+                    arguments.push_back(option_name(choosing[i]));
+                    if (file_named_by(choosing[i])) {
+                        arguments.push_back("out.file");
+                    }
+                }
+            }
+            if (by) {
+                arguments.insert(arguments.end(), {"--by", "node"});
+            }
+            run_options o;
+            const parse_result r = parse(arguments, o);
+            const std::string shown = testing::PrintToString(arguments);
+            if (!r.ok) {
+                EXPECT_NE(r.message, "the output options do not go together") << shown;
+                continue;
+            }
+            const output_row& row = output_row_of(o.output);
+            EXPECT_EQ(row.chosen_by, given) << shown;
+            EXPECT_EQ(o.output_file.empty(), !row.file_option.has_value()) << shown;
+        }
+    }
+}
+
 TEST(Options, ThreadsSetting) {
     const struct {
         const char* text;
