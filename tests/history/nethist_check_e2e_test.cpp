@@ -18,34 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::expect_run;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 const fs::path netcollect = NETCOLLECT_PATH;
 const fs::path examples = EXAMPLES_DIR;
-
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs nethist on the files and checks its output and that it changed none of them.
-void expect_run(const e2e::file_map& files, const std::vector<std::string>& args,
-                const expected_run& expected) {
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
-}
 
 // The archive netcollect makes of the sample daily logs: 33 calls of three days.
 std::string sample_archive() {

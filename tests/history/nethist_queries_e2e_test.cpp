@@ -10,19 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::make;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 
-record make(const char* network, const char* node, const char* date, const char* time,
-            const char* direction, const char* sent, const char* received, const char* cps,
-            const char* minutes) {
-    return {network, node, date, time, direction, sent, received, cps, minutes};
+// Runs nethist on an archive of the records and checks what it printed and that it changed no
+// file.
+void expect_run(const std::vector<record>& records, const std::vector<std::string>& args,
+                const history_test::expected_run& expected) {
+    history_test::expect_run({{"netlog.vtb", history_test::archive(records)}}, args, expected);
 }
 
 // Four calls around a year end: the first two in the 53rd week of 2020, which ends on
@@ -33,24 +36,6 @@ const std::vector<record> year_end = {
     make("Corvanet", "00417", "21/01/04", "08:25:17", "To", " 12345K", "123456K", "1420", "17.3"),
     make("Corvanet", "  417", "21/01/10", "10:00:00", "Fr", "     9K", "    12K", "   0", " 0.4"),
 };
-
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void expect_run(const std::vector<record>& records, const std::vector<std::string>& args,
-                const expected_run& expected) {
-    const e2e::file_map files = {{"netlog.vtb", history_test::archive(records)}};
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
-}
 
 TEST(NethistWeeks, TableAndCsvWithTheWeekYearAtTheYearEnd) {
     expect_run(year_end, {"--by", "week"},
