@@ -103,7 +103,7 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
     return std::nullopt;
 }
 
-// The most days --gap takes: the days of the century window's years.
+// The most days --gap and --forget take: the days of the century window's years.
 constexpr unsigned most_gap_days = 36524;
 
 const option_spec options[] = {
@@ -135,6 +135,19 @@ const option_spec options[] = {
     {"crit", '\0', "DAYS", "CRITICAL after DAYS of silence, for every node",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.critical, a);
+     }},
+    {"forget", '\0', "DAYS",
+     "leave out of link health the nodes silent for more\n"
+     "than DAYS (default 365; 0 never forgets)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<unsigned> days = parse_digits(a, 5, 0, most_gap_days);
+         if (!days) {
+             return "invalid number of days '" + echoed(a) + "' (0 to " +
+                    std::to_string(most_gap_days) + ")";
+         }
+         o.forget_days = static_cast<int>(*days);
+         o.requested.given.add(output_option::forget);
+         return std::nullopt;
      }},
     {"json", '\0', "", "", nullptr, output_option::json},
     {"top", '\0', "N",
@@ -574,14 +587,16 @@ std::string help_text() {
             std::to_string(most_default_threads) + " (" + std::to_string(node_summary_threads) +
             " for a summary by\n"
             "network or node).\n\n";
-    text += "--health, --check and --prometheus judge the calls of the " +
+    text += "--health, --check and --prometheus judge every node heard, by its rhythm in the\n" +
             std::to_string(default_window_days) +
-            " days up to now\n"
-            "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
-            "than 2 and 4 times its usual interval, at least " +
+            " days up to now (or from --from to --to): a node is WARNING and CRITICAL\n"
+            "when silent for more than 2 and 4 times its usual interval, at least " +
             plain_days(least_warning_days) + " and " + plain_days(least_critical_days) +
-            " days, or --warn and\n"
-            "--crit DAYS.\n\n";
+            "\n"
+            "days, or --warn and --crit DAYS; one silent for more than " +
+            std::to_string(default_forget_days) +
+            " days (--forget)\n"
+            "is left out.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

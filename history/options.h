@@ -43,8 +43,9 @@ struct run_options {
     // (--html FILE, --prometheus FILE), written whole; the run refuses it when it is the archive,
     // by identity.
     std::string output_file;
-    fixed_limits limits;                // --warn, --crit: the limits of link health for every node
-    std::optional<date_time> now_given; // --now: the moment that stands for now
+    fixed_limits limits; // --warn, --crit: the limits of link health for every node
+    int forget_days = default_forget_days; // --forget: nodes silent for longer are left out
+    std::optional<date_time> now_given;    // --now: the moment that stands for now
     // The moment the run judges times against: --now, or the clock read once at the start of
     // the run. Relative dates and the health window take it.
     date_time now;
