@@ -664,10 +664,9 @@ date_time resolve_now(const run_options& options) {
             (now.hour * 60 + now.minute) * 60 + now.second};
 }
 
-unsigned default_threads(const run_options& options, unsigned processors) {
-    if (is_summary(options.output) && !is_time_grouping(options.grouping_or_month())) {
-        return std::min(processors, node_summary_threads);
-    }
+// Every output reads with the same threads: a network or node summary's workers keep only their
+// segment's nodes, within a budget of memory (summary/worker_budget.h).
+unsigned default_threads(const run_options& /*options*/, unsigned processors) {
     return std::min(processors, most_default_threads);
 }
 
@@ -687,9 +686,8 @@ std::string help_text() {
             "February), today being that of --now when it is given.\n"
             "The selection options combine; an output option chooses one output.\n\n";
     text += format("NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to %u;\n"
-                   "by default as many as there are processors, up to %u (%u for a summary by\n"
-                   "network or node).\n\n",
-                   most_threads, most_default_threads, node_summary_threads);
+                   "by default as many as there are processors, up to %u.\n\n",
+                   most_threads, most_default_threads);
     text += format("--health, --check and --prometheus judge the calls of the %d days up to now\n"
                    "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
                    "than 2 and 4 times its usual interval, at least %s and %s days, or --warn and\n"

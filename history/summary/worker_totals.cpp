@@ -21,23 +21,48 @@ void clear_new_nodes(node_index& table) {
 
 } // namespace
 
-std::size_t time_part::node_bytes() const {
-    std::size_t bytes = fresh_calls.capacity() * sizeof(fresh_calls[0]);
-    for (const auto& [key, g] : groups) {
-        bytes += g.nodes.bytes();
+// The calls sorted by group by counting (their groups are numbered from 0 in the segment), then
+// each group's nodes added at once.
+void node_calls::join() {
+    ends_.assign(targets.size() + 1, 0);
+    for (const entry& e : calls) {
+        ++ends_[e.group + 1];
     }
-    return bytes;
+    for (std::size_t g = 1; g < ends_.size(); ++g) {
+        ends_[g] += ends_[g - 1];
+    }
+    ids_.resize(calls.size());
+    for (const entry& e : calls) {
+        ids_[ends_[e.group]++] = e.node;
+    }
+    // ends_[g] is now where the nodes of group g end, and those of group g - 1 where they begin.
+    std::uint32_t begin = 0;
+    for (std::size_t g = 0; g < targets.size(); ++g) {
+        if (ends_[g] > begin) {
+            targets[g]->add_nodes(
+                std::span<const std::uint32_t>(ids_).subspan(begin, ends_[g] - begin));
+        }
+        begin = ends_[g];
+    }
+    calls.clear();
 }
 
 void time_part::clear() {
-    groups.clear();
-    cached = nullptr;
+    index.clear();
+    keys.clear();
+    sums.clear();
+    nodes.clear();
     fresh_calls.clear();
+    cached = UINT32_MAX;
     clear_new_nodes(new_nodes);
 }
 
 void node_part::clear() {
-    std::fill(known.begin(), known.end(), call_totals{});
+    for (const std::uint32_t id : touched_ids) {
+        place[id] = 0;
+    }
+    touched_ids.clear();
+    touched.clear();
     fresh.clear();
     if (new_nodes.capacity() > kept_table_slots) {
         fresh.shrink_to_fit();
