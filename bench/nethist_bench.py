@@ -17,6 +17,7 @@ value of NETHIST_THREADS, or "default" for none) gets a table of its own.
 """
 
 import argparse
+import array
 import datetime
 import os
 import random
@@ -97,6 +98,25 @@ def make_archive(path, size, shuffled=False):
             out.write(block)
             written += len(block)
     return written
+
+
+def shuffle_records(source, target, seed=29):
+    """The records of `source` written to `target` in a random order (no day's calls together any
+    more, as in an archive pieced together record by record): a Fisher-Yates shuffle of their
+    numbers, 4 bytes each, then the records copied in that order."""
+    with open(source, "rb") as f:
+        data = f.read()
+    count = len(data) // RECORD
+    order = array.array("I", range(count))
+    rng = random.Random(seed)
+    for i in range(count - 1, 0, -1):
+        j = rng.randrange(i + 1)
+        order[i], order[j] = order[j], order[i]
+    view = memoryview(data)
+    with open(target, "wb") as out:
+        for start in range(0, count, 65536):
+            out.write(b"".join(view[n * RECORD:(n + 1) * RECORD]
+                               for n in order[start:start + 65536]))
 
 
 def environment(threads):

@@ -12,8 +12,9 @@ namespace nethist {
 // needs.
 class node_set {
   public:
-    // Adds the numbers of `ids`, in any order, each as often as it comes.
-    void add(std::span<const std::uint32_t> ids);
+    // Adds the numbers of `ids`, in any order, each as often as it comes. A set that grows takes
+    // room for the numbers below `room` at once.
+    void add(std::span<const std::uint32_t> ids, std::size_t room = 0);
     std::uint64_t size() const;
     std::size_t bytes() const {
         return words_.capacity() * sizeof(std::uint64_t);

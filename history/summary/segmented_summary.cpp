@@ -86,6 +86,15 @@ struct segmented_summary::state {
         }
         return limit;
     }
+    unsigned after_segment(time_part& part, unsigned worker) {
+        const unsigned limit = budget.after_segment(part.kept_bytes(node_bytes_kept));
+        part.clear();
+        if (worker >= limit) {
+            part.ended.join();
+            part = time_part();
+        }
+        return limit;
+    }
 
     void add_time_rows(summary& result, call_totals& all) const;
     void add_network_rows(summary& result, call_totals& all) const;
@@ -123,7 +132,6 @@ void segmented_summary::state::join(time_part& part, const std::vector<std::uint
         part.ended.join();
     }
     std::swap(part.ended, part.nodes);
-    part.clear();
 }
 
 void segmented_summary::state::join(node_part& part, const std::vector<std::uint32_t>& shared_id) {
@@ -200,7 +208,7 @@ record_tally segmented_summary::add_records(unsigned worker, std::span<const cha
                                             const selection& select) {
     state& s = *state_;
     if (is_time_grouping(s.by) && !s.time_parts[worker].ended.empty()) {
-        s.time_parts[worker].ended.join();
+        s.time_parts[worker].join_ended();
     }
     const bool alone = !s.first_ended;
     std::shared_lock<std::shared_mutex> reading(s.nodes.lock, std::defer_lock);
@@ -235,7 +243,7 @@ unsigned segmented_summary::end_segment(unsigned worker) {
     if (is_time_grouping(s.by)) {
         time_part& part = s.time_parts[worker];
         s.join(part, s.shared_ids(part.new_nodes));
-        return s.budget.limit();
+        return s.after_segment(part, worker);
     }
     node_part& part = s.node_parts[worker];
     s.join(part, s.shared_ids(part.new_nodes));

@@ -27,9 +27,9 @@ struct time_group {
     std::mutex lock; // over `nodes`
     node_set nodes;
 
-    void add_nodes(std::span<const std::uint32_t> ids) {
+    void add_nodes(std::span<const std::uint32_t> ids, std::size_t room = 0) {
         const std::lock_guard<std::mutex> held(lock);
-        nodes.add(ids);
+        nodes.add(ids, room);
     }
 };
 

@@ -40,11 +40,23 @@ void node_calls::join() {
     for (std::size_t g = 0; g < targets.size(); ++g) {
         if (ends_[g] > begin) {
             targets[g]->add_nodes(
-                std::span<const std::uint32_t>(ids_).subspan(begin, ends_[g] - begin));
+                std::span<const std::uint32_t>(ids_).subspan(begin, ends_[g] - begin), room);
         }
         begin = ends_[g];
     }
     calls.clear();
+}
+
+// Room for the groups of a segment of calls in no order (40 years of days) and for the calls
+// between two joins, taken at once: memory the part never writes is not in use, and vectors that
+// do not grow step by step leave none of their earlier, smaller buffers behind.
+time_part::time_part() {
+    constexpr std::size_t groups = 16384;
+    keys.reserve(groups);
+    sums.reserve(groups);
+    nodes.targets.reserve(groups);
+    ended.targets.reserve(groups);
+    nodes.calls.reserve(std::size_t{32} << 10);
 }
 
 void time_part::clear() {
@@ -55,6 +67,12 @@ void time_part::clear() {
     fresh_calls.clear();
     cached = UINT32_MAX;
     clear_new_nodes(new_nodes);
+}
+
+void time_part::join_ended() {
+    ended.join();
+    ended.targets.clear();
+    std::swap(nodes, ended); // nodes has no call yet: ended is left empty
 }
 
 void node_part::clear() {

@@ -35,6 +35,7 @@ struct node_calls {
     };
     std::vector<entry> calls;
     std::vector<time_group*> targets; // the summary's group of each of the segment's numbers
+    std::size_t room = 0;             // the nodes of the shared table when the calls were added
 
     bool empty() const {
         return calls.empty();
@@ -55,6 +56,8 @@ struct node_calls {
 
 // A worker's totals by years, months, weeks, days, hours or weekdays, in cache lines of its own.
 struct alignas(64) time_part {
+    time_part();
+
     node_index new_nodes;
     group_index index;
     std::vector<int> keys;         // of the segment's groups, by their number in index
@@ -62,7 +65,9 @@ struct alignas(64) time_part {
     node_calls nodes;              // the calls of nodes in the shared table
     // The calls of nodes that only new_nodes has: their group and their number there.
     std::vector<node_calls::entry> fresh_calls;
-    node_calls ended; // the calls of the worker's segment before, which the worker joins next
+    // The calls of the worker's segment before, which the worker joins to their groups once it
+    // begins the next one (or at the end), beside the other workers.
+    node_calls ended;
     std::uint32_t cached = UINT32_MAX; // the group of the call before
     int cached_key = 0;
 
@@ -83,8 +88,18 @@ struct alignas(64) time_part {
     std::size_t node_bytes() const {
         return (nodes.calls.size() + fresh_calls.size()) * sizeof(node_calls::entry);
     }
+    // About what the part keeps for its segment: its groups (their keys, sums, two slots of the
+    // index, their ends when sorted, and targets twice over) and its calls, at most
+    // `kept_calls_bytes` between joins, and as much sorted.
+    std::size_t kept_bytes(std::size_t kept_calls_bytes) const {
+        constexpr std::size_t per_group = sizeof(int) + sizeof(call_totals) + 24 +
+                                          sizeof(std::uint32_t) + 2 * sizeof(time_group*);
+        return keys.size() * per_group + 2 * kept_calls_bytes;
+    }
     // Empty again for the next segment (all but `ended`).
     void clear();
+    // Joins `ended`, at the start of a segment, and takes its memory back for the segment's calls.
+    void join_ended();
 };
 
 // A worker's totals of each node its segment has calls of, in cache lines of its own.
@@ -133,7 +148,9 @@ struct alignas(64) node_part {
 template <grouping By, bool Rounded, typename Part>
 record_tally add_block(Part& part, node_index& shared, bool alone, std::span<const char> records,
                        const selection& select) {
-    if constexpr (!is_time_grouping(By)) {
+    if constexpr (is_time_grouping(By)) {
+        part.nodes.room = shared.size();
+    } else {
         part.place.resize(std::max(part.place.size(), shared.size()));
     }
     // The nodes of a batch of calls are looked up one after the other before their calls are

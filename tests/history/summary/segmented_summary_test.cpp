@@ -336,7 +336,8 @@ TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
     // 40000 calls of 18100 nodes, most of them new after the first 4000 calls: the places the
     // workers of a network or node summary keep for every node outgrow a budget of 256 KiB, and
     // all but one stop; a time summary keeps nothing for each node in its workers, which all go
-    // on. The summaries are as they would be.
+    // on. A day summary of calls in no order, whose segments each have calls of hundreds of days,
+    // goes on with fewer. The summaries are as they would be.
     std::vector<record> records;
     char node[8];
     for (int i = 0; i < 40000; ++i) {
@@ -353,11 +354,20 @@ TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
         SCOPED_TRACE(grouping_name(by));
         const segmented_run one = summarise(file, bytes.size(), by, false, 1, 1000);
         const segmented_run more =
-            summarise(file, bytes.size(), by, false, 6, 1000, kept_node_bytes, 256 << 10);
+            summarise(file, bytes.size(), by, false, 6, 1000, 16 << 10, 256 << 10);
         expect_same(more.text, one.text);
         EXPECT_EQ(more.worker_limit, is_time_grouping(by) ? 6u : 1u);
         EXPECT_EQ(counted_nodes(*more.result), distinct_nodes(bytes, by));
     }
+    const std::string scattered = generated_archive(false, record_order::shuffled);
+    const history_test::temp_file scattered_file(scattered);
+    const segmented_run one = summarise(scattered_file, scattered.size(), grouping::day, false, 1,
+                                        500, 16 << 10, 256 << 10);
+    const segmented_run more = summarise(scattered_file, scattered.size(), grouping::day, false, 6,
+                                         500, 16 << 10, 256 << 10);
+    expect_same(more.text, one.text);
+    EXPECT_LT(more.worker_limit, 6u);
+    EXPECT_GT(more.worker_limit, 1u);
 }
 
 TEST(SegmentedSummary, TenthsOfMinutesAddUpExactly) {
