@@ -9,6 +9,7 @@
 #include "output/output_text.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -33,9 +34,9 @@ std::string table_line(const std::string& network, const std::string& node, cons
                        const std::string& silence, const std::string& interval,
                        const std::string& warning, const std::string& critical,
                        const std::string& calls, const std::string& state) {
-    return padded_to_width(network, 15) + padded(node, 6) + padded(last, 16) +
-           padded_left(silence, 8) + padded_left(interval, 6) + padded_left(warning, 6) +
-           padded_left(critical, 6) + padded_left(calls, 6) + " " + state;
+    return padded(network, 15) + padded(node, 6) + padded(last, 16) + padded_left(silence, 8) +
+           padded_left(interval, 6) + padded_left(warning, 6) + padded_left(critical, 6) +
+           padded_left(calls, 6) + " " + state;
 }
 
 std::string row_line(const node_health& n) {
@@ -43,13 +44,6 @@ std::string row_line(const node_health& n) {
                       n.interval ? days_text(*n.interval) : "-", days_text(n.limits.warning),
                       days_text(n.limits.critical), count_text(n.calls.calls()),
                       state_name(n.state));
-}
-
-std::string counts_line(const health_report& report) {
-    const std::size_t nodes = report.nodes.size();
-    return format("%zu node%s: %zu CRITICAL, %zu WARNING, %zu OK", nodes, nodes == 1 ? "" : "s",
-                  report.count(link_state::critical), report.count(link_state::warning),
-                  report.count(link_state::ok));
 }
 
 // A plain number to a hundredth: "10.08", "2", "0.5".
@@ -85,6 +79,13 @@ std::string moment_text(date_time m, char between) {
     const int s = m.second;
     return iso_date_of_day(m.day) + between +
            format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+}
+
+std::string health_counts_text(const health_report& report) {
+    const std::size_t nodes = report.nodes.size();
+    return format("%zu node%s: %zu CRITICAL, %zu WARNING, %zu OK", nodes, nodes == 1 ? "" : "s",
+                  report.count(link_state::critical), report.count(link_state::warning),
+                  report.count(link_state::ok));
 }
 
 std::string limits_text(const fixed_limits& fixed) {
@@ -129,7 +130,7 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
         write_line(out, row_line(n));
     }
     write_line(out, rule);
-    write_line(out, counts_line(report));
+    write_line(out, health_counts_text(report));
 }
 
 void write_health_csv(std::FILE* out, const health_report& report) {

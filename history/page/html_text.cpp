@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "archive/text_encoding.h"
+#include "text/utf8.h"
 
 namespace nethist {
 namespace {
