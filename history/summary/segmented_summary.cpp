@@ -225,7 +225,7 @@ record_tally segmented_summary::add_records(unsigned worker, std::span<const cha
             time_part& part = s.time_parts[worker];
             const record_tally found =
                 add_block<By, Rounded>(part, s.nodes.table, alone, records, select);
-            if (part.node_bytes() > s.node_bytes_kept) {
+            if (part.node_bytes() > part.calls_kept(s.node_bytes_kept)) {
                 state::find_targets(part, s.groups);
                 part.nodes.join();
             }

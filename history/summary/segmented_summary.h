@@ -18,10 +18,10 @@
 
 namespace nethist {
 
-// Past this size (16384 calls) a worker's calls of its segment join their groups' sets of nodes
-// before the segment ends, so that what a worker keeps for them stays small whatever the size of
-// its segments.
-inline constexpr std::size_t kept_node_bytes = std::size_t{128} << 10;
+// Past this size (4096 calls), or two calls for each group of its segment where that is more, a
+// worker's calls of its segment join their groups' sets of nodes before the segment ends, so
+// that what a worker keeps for them stays small whatever the size of its segments.
+inline constexpr std::size_t kept_node_bytes = std::size_t{32} << 10;
 
 class segmented_summary {
   public:

@@ -48,15 +48,16 @@ void node_calls::join() {
 }
 
 // Room for the groups of a segment of calls in no order (40 years of days) and for the calls
-// between two joins, taken at once: memory the part never writes is not in use, and vectors that
-// do not grow step by step leave none of their earlier, smaller buffers behind.
+// between two joins, taken at once: memory the part never writes is not in use (the pages of a
+// large allocation are given to the process as they are first written), and vectors that do not
+// grow step by step leave none of their earlier, smaller buffers behind.
 time_part::time_part() {
     constexpr std::size_t groups = 16384;
     keys.reserve(groups);
     sums.reserve(groups);
     nodes.targets.reserve(groups);
     ended.targets.reserve(groups);
-    nodes.calls.reserve(std::size_t{32} << 10);
+    nodes.calls.reserve(2 * groups);
 }
 
 void time_part::clear() {
@@ -73,6 +74,13 @@ void time_part::join_ended() {
     ended.join();
     ended.targets.clear();
     std::swap(nodes, ended); // nodes has no call yet: ended is left empty
+}
+
+// Room for the nodes of a segment (16384 of them), taken at once, as for time_part.
+node_part::node_part() {
+    constexpr std::size_t nodes = 16384;
+    touched_ids.reserve(nodes);
+    touched.reserve(nodes);
 }
 
 void node_part::clear() {

@@ -88,13 +88,19 @@ struct alignas(64) time_part {
     std::size_t node_bytes() const {
         return (nodes.calls.size() + fresh_calls.size()) * sizeof(node_calls::entry);
     }
+    // The bytes of calls the part keeps before it joins them to their groups: `least`, or two
+    // calls for each group of its segment where that is more, so that a segment of calls in no
+    // order still joins several calls of a group at once.
+    std::size_t calls_kept(std::size_t least) const {
+        return std::max(least, keys.size() * 2 * sizeof(node_calls::entry));
+    }
     // About what the part keeps for its segment: its groups (their keys, sums, two slots of the
-    // index, their ends when sorted, and targets twice over) and its calls, at most
-    // `kept_calls_bytes` between joins, and as much sorted.
-    std::size_t kept_bytes(std::size_t kept_calls_bytes) const {
+    // index, their ends when sorted, and targets twice over) and its calls between joins, and as
+    // much sorted.
+    std::size_t kept_bytes(std::size_t least_calls_kept) const {
         constexpr std::size_t per_group = sizeof(int) + sizeof(call_totals) + 24 +
                                           sizeof(std::uint32_t) + 2 * sizeof(time_group*);
-        return keys.size() * per_group + 2 * kept_calls_bytes;
+        return keys.size() * per_group + 2 * calls_kept(least_calls_kept);
     }
     // Empty again for the next segment (all but `ended`).
     void clear();
@@ -104,6 +110,8 @@ struct alignas(64) time_part {
 
 // A worker's totals of each node its segment has calls of, in cache lines of its own.
 struct alignas(64) node_part {
+    node_part();
+
     node_index new_nodes;
     // For each node of the shared table, 1 + where its totals are in `touched`, or 0 when the
     // segment has no call of it yet.
