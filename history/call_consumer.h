@@ -20,7 +20,7 @@ namespace nethist {
 
 // A named file that an output could not write.
 struct output_failure {
-    file_failure what = file_failure::not_written;
+    file_trouble what = file_trouble::not_written;
     std::string file;
 };
 
@@ -41,8 +41,6 @@ class call_consumer {
 
     // The records of one segment: how many a worker gathers before its part joins the output.
     virtual std::size_t segment_records() const = 0;
-    // Before the first record: what comes ahead of the calls (a heading).
-    virtual void begin() {}
     // A block of whole records of `worker`'s current segment.
     virtual void add_records(unsigned worker, std::span<const char> records) = 0;
     // `worker`'s segment is read, and every segment before it is done. Gives how many workers

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "output/bars.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/shown_text.h"
@@ -85,14 +86,18 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
         const page_result page =
             write_page_file(options_.output_file, s, options_.file, options_.select);
         if (page != page_result::written) {
-            return output_failure{page == page_result::not_created ? file_failure::not_created
-                                                                   : file_failure::not_written,
+            return output_failure{page == page_result::not_created ? file_trouble::not_created
+                                                                   : file_trouble::not_written,
                                   options_.output_file};
         }
         break;
     }
+    case output_kind::summary_bars:
+        write_summary_table(out_, s, options_.file, options_.select,
+                            options_.ascii_bars ? bar_charset::ascii : bar_charset::unicode);
+        break;
     default:
-        write_summary_table(out_, s, options_.file, options_.select, options_.bars);
+        write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
         break;
     }
     return std::nullopt;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "diagnostics.h"
-#include "nethist.h"
+#include "exit_status.h"
 #include "output/verify_output.h"
 #include "verify/archive_verify.h"
 
@@ -17,7 +17,7 @@ int verify_archive(const run_options& options, const archive_file& archive, std:
     const verify_status status =
         verify_records(archive.get(), archive.size(), {options.gap_days}, report);
     if (status != verify_status::checked) {
-        report_file_failure(err, file_failure::not_read, archive.name());
+        report_file_trouble(err, file_trouble::not_read, archive.name());
         return exit_failure;
     }
     const std::string text = options.output == output_kind::check_json

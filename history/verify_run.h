@@ -1,5 +1,5 @@
-// The run of nethist --verify: the whole archive, open and locked, checked in one pass, and the
-// report written to standard output. The archive is only read.
+// The run of nethist --verify: the whole archive, open and locked, checked record by record, and
+// the report written to standard output. The archive is only read.
 #pragma once
 
 #include <cstdio>
@@ -8,9 +8,6 @@
 #include "options.h"
 
 namespace nethist {
-
-// The exit status of a check that found damage of any kind.
-inline constexpr int exit_damage_found = 1;
 
 // 0 when nothing was found, exit_damage_found when anything was, exit_failure (after the
 // message) when the archive could not be read to its end or the report not written.
