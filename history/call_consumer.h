@@ -1,5 +1,9 @@
-// What a run does with the calls it reads, behind one interface: a summary totals them and writes
-// the totals at the end; the call outputs write every call as it comes.
+// What a run does with the calls it reads, behind one interface, one consumer for each
+// consumer_kind of the table of outputs (output_table.h) that reads calls: the summary consumer
+// totals them per group and writes the summary at the end; the line consumer writes every
+// selected call as it comes (the list, CSV, JSON Lines, net.log lines), its heading with the
+// first segment's lines; the health consumer gathers them per node and writes the judgement at
+// the end. (--verify reads no calls: it checks the archive's records in verify_run.)
 //
 // The run hands the consumer to the threaded scan of the archive: the records of each worker's
 // segment go to add_records, the end of each segment (one worker at a time, in file order) to

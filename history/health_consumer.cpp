@@ -9,6 +9,7 @@
 #include "output/health_table.h"
 #include "output/output_file.h"
 #include "output/output_text.h"
+#include "output/shown_nodes.h"
 #include "output/shown_text.h"
 
 namespace nethist {
@@ -66,7 +67,9 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.archive = total_->counts();
     report_.archive.torn_bytes = scanned.torn_bytes;
     report_.archive.lost_places = scanned.places.left_out_records;
-    report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
+    // Nodes whose names show the same are one node.
+    report_.nodes = judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding),
+                                report_.now, options_.limits);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
         // A node field that is no number may hold any byte, control bytes among them.

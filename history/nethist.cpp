@@ -96,8 +96,9 @@ std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FI
         return make_health_consumer(options, out, progress, threads);
     case consumer_kind::summary:
         return make_summary_consumer(options, out, progress, threads);
-    case consumer_kind::calls:
+    // The whole archive is checked by verify_archive, never read into a consumer.
     case consumer_kind::whole_archive:
+    case consumer_kind::calls:
         break;
     }
     return make_line_consumer(options, out, threads);
@@ -113,8 +114,8 @@ run_end report(const archive_file& archive, const scan_result& scanned,
         return failed(report_file_trouble(err, result.failed->what, result.failed->file));
     }
     warn_about(err, archive.name(),
-               {scanned.places, result.found.bad_stamps,
-                result.found.wrong_amounts, result.net_log_lines});
+               {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
+                result.net_log_lines});
     if (!written) {
         return failed(report_output_not_written(err));
     }
@@ -184,7 +185,7 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock, 
         return failed(*same);
     }
     if (output_row_of(options.output).consumer == consumer_kind::whole_archive) {
-        return {verify_archive(options, archive, out, err), std::nullopt};
+        return {verify_archive(options, archive, *threads, out, err), std::nullopt};
     }
     return read_archive(options, archive, *threads, out, err);
 }

@@ -21,17 +21,21 @@ std::string echoed(std::string_view argument) {
                                    : std::string(argument.substr(0, most)) + "...";
 }
 
-// A number of digits only, 1 to `most_digits` (at most 9) of them, from `least` to `most`.
+// 1 to `most_digits` characters, each a digit.
+bool digits_only(std::string_view text, std::size_t most_digits) {
+    return !text.empty() && text.size() <= most_digits &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A number of digits only, 1 to `most_digits` (at most 9) of them, from `least` to `most`: the
+// one reader of the counts of the command line and of NETHIST_THREADS.
 std::optional<unsigned> parse_digits(std::string_view text, std::size_t most_digits, unsigned least,
                                      unsigned most) {
-    if (text.empty() || text.size() > most_digits || most_digits > 9) {
+    if (most_digits > 9 || !digits_only(text, most_digits)) {
         return std::nullopt;
     }
     unsigned value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (value < least || value > most) {
@@ -525,11 +529,7 @@ std::optional<double> parse_days_argument(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
-    const auto digits = [](std::string_view t) {
-        return t.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (whole.empty() || whole.size() > 5 || part.size() > 6 || !digits(whole) || !digits(part) ||
-        (point != std::string_view::npos && part.empty())) {
+    if (!digits_only(whole, 5) || (point != std::string_view::npos && !digits_only(part, 6))) {
         return std::nullopt;
     }
     const double days = decimal_number::read(text);

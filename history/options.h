@@ -39,9 +39,9 @@ struct run_options {
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     bool ascii_bars = false; // summary_bars: the bars drawn in # and = (--ascii)
-    // The file of an output written to a named file (summary_page: --html FILE, health_metrics:
-    // --prometheus FILE), written whole (output/output_file.h); the run refuses it when it is the
-    // archive, by identity.
+    // The file of an output written to a named file: the argument of its row's file_option
+    // (--html FILE, --prometheus FILE), written whole; the run refuses it when it is the archive,
+    // by identity.
     std::string output_file;
     fixed_limits limits;                // --warn, --crit: the limits of link health for every node
     std::optional<date_time> now_given; // --now: the moment that stands for now

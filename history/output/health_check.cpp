@@ -29,7 +29,8 @@ std::string silent_nodes_text(const health_report& report) {
     for (std::size_t i = 0; i < silent && i < check_named_nodes; ++i) {
         const node_health& n = report.nodes[i];
         text += i > 0 ? ", " : "";
-        text += without_bar(n.network) + " " + n.node + format(" for %.1f days", n.silence_days());
+        text += without_bar(n.network) + " " + without_bar(n.node) +
+                format(" for %.1f days", n.silence_days());
     }
     if (silent > check_named_nodes) {
         text += format(" and %zu more", silent - check_named_nodes);

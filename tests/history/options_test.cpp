@@ -174,6 +174,21 @@ TEST(Options, Now) {
     }
 }
 
+// The relative dates and the health window take the run's one now: the clock read at the start
+// of the run, or --now.
+TEST(Options, RelativeDatesTakeTheRunsNow) {
+    run_options o;
+    ASSERT_TRUE(parse({"--health", "--from", "-7d", "--to", "yesterday"}, o).ok);
+    EXPECT_EQ(o.now, test_clock);
+    EXPECT_EQ(o.select.first_day, test_clock.day - 7);
+    EXPECT_EQ(o.select.last_day, test_clock.day - 1);
+
+    run_options given;
+    ASSERT_TRUE(parse({"--from=-1w", "--now", "2026-01-10T06:00"}, given).ok);
+    EXPECT_EQ(given.now, (date_time{day_number({2026, 1, 10}), 6 * 3600}));
+    EXPECT_EQ(given.select.first_day, day_number({2026, 1, 3}));
+}
+
 // Without --now, now is the clock's local time: a date and a time of day that exist, and close
 // to what the C library says.
 TEST(Options, NowFromTheClock) {
@@ -310,6 +325,66 @@ TEST(Options, HelpListsEveryOption) {
     run_options o;
     ASSERT_TRUE(parse({"--list", "--csv", "--help"}, o).ok); // help comes before any check
     EXPECT_TRUE(o.help);
+}
+
+// Every combination of the options that choose outputs, with and without --by, is refused with
+// a message of its own or chooses the one output whose row it names, and every output has one
+// row, which any lead that chooses it alone gives its --help.
+TEST(OutputTable, EveryCombinationIsRefusedOrChoosesItsRow) {
+    std::vector<output_option> choosing;
+    option_set choosing_set;
+    for (const output_row& row : output_rows()) {
+        EXPECT_EQ(&output_row_of(row.kind), &row);
+        if (row.chosen_by.empty() == row.lead.has_value()) {
+            ADD_FAILURE() << "a row without a lead is chosen by options, or one with a lead not";
+        }
+        for (unsigned i = 0; i < output_option_count; ++i) {
+            const auto o = static_cast<output_option>(i);
+            if (row.chosen_by.has(o) && !choosing_set.has(o)) {
+                choosing_set.add(o);
+                choosing.push_back(o);
+            }
+        }
+    }
+    for (const output_option lead : choosing) {
+        EXPECT_FALSE(output_help(lead).empty()) << option_name(lead);
+    }
+    const auto file_named_by = [](output_option o) {
+        for (const output_row& row : output_rows()) {
+            if (row.file_option == o) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (unsigned long mask = 0; mask < (1ul << choosing.size()); ++mask) {
+        for (const bool by : {false, true}) {
+            std::vector<std::string_view> arguments;
+            option_set given;
+            for (std::size_t i = 0; i < choosing.size(); ++i) {
+                if ((mask & (1ul << i)) != 0) {
+                    given.add(choosing[i]);
+                    arguments.push_back(option_name(choosing[i]));
+                    if (file_named_by(choosing[i])) {
+                        arguments.push_back("out.file");
+                    }
+                }
+            }
+            if (by) {
+                arguments.insert(arguments.end(), {"--by", "node"});
+            }
+            run_options o;
+            const parse_result r = parse(arguments, o);
+            const std::string shown = testing::PrintToString(arguments);
+            if (!r.ok) {
+                EXPECT_NE(r.message, "the output options do not go together") << shown;
+                continue;
+            }
+            const output_row& row = output_row_of(o.output);
+            EXPECT_EQ(row.chosen_by, given) << shown;
+            EXPECT_EQ(o.output_file.empty(), !row.file_option.has_value()) << shown;
+        }
+    }
 }
 
 TEST(Options, ThreadsSetting) {
