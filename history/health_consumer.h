@@ -1,6 +1,6 @@
 // The consumer of a run that judges link health: the calls gathered per node by the workers, the
 // nodes judged at the run's "now", and the report written as a table, CSV, JSON, the check's
-// status line or the metrics file.
+// status line, the metrics file or the page.
 #pragma once
 
 #include <cstdio>
@@ -13,9 +13,8 @@
 namespace nethist {
 
 // `options` asks for a link health output; `out` is standard output; the calls are judged at
-// `now`, and read by `workers` workers at most.
+// the run's now, and read by `workers` workers at most.
 std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
-                                                    progress_line& progress, unsigned workers,
-                                                    date_time now);
+                                                    progress_line& progress, unsigned workers);
 
 } // namespace nethist
