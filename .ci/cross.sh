@@ -49,7 +49,8 @@ for arch in "${architectures[@]}"; do
   echo "== $arch: build with Debian's build flags for $arch"
   start=$SECONDS
   CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
-    cmake -S . -B "$tree" --toolchain "cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=None -DVANTOREL_WERROR=ON
+    cmake -S . -B "$tree" --toolchain "cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=None \
+      -DVANTOREL_WERROR=ON
   cmake --build "$tree" --parallel "$jobs"
   built=$((SECONDS - start))
 
@@ -78,7 +79,8 @@ for arch in "${architectures[@]}"; do
   ran=$work/$arch/run
   bin=$root/usr/bin
   run_sample "$ran" "$qemu -L /usr/$triplet" "$bin/netcollect" "$bin/vantor" "$bin/nethist"
-  [ "$(stat -c %s "$ran/netlog.vtb")" = 1980 ] || fail "netlog.vtb of the sample is not 33 records ($arch)"
+  [ "$(stat -c %s "$ran/netlog.vtb")" = 1980 ] ||
+    fail "netlog.vtb of the sample is not 33 records ($arch)"
   mask_clock "$ran/report.net" | cmp - tests/analyser/golden/sample-A.report ||
     fail "the $arch vantor wrote another report"
   for f in netlog.vtb summary.txt calls.csv; do

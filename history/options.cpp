@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "decimal_number.h"
+#include "output/shown_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -13,12 +15,13 @@ namespace {
 
 using apply_result = std::optional<std::string>;
 
-// An argument as a message shows it: whole up to 40 characters, else its first 40 and "...", so
-// that a run given a huge argument by mistake answers with one short line.
+// An argument as a message shows it: as every output shows outside text (controls and format
+// characters as visible stand-ins), whole up to 40 columns, else its first 40 and "...", so that a
+// run given a huge argument by mistake answers with one short line.
 std::string echoed(std::string_view argument) {
     constexpr std::size_t most = 40;
-    return argument.size() <= most ? std::string(argument)
-                                   : std::string(argument.substr(0, most)) + "...";
+    const std::string shown = shown_argument(argument);
+    return text_width(shown) <= most ? shown : std::string(cut_to_width(shown, most)) + "...";
 }
 
 // 1 to `most_digits` characters, each a digit.
@@ -68,7 +71,8 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
     }
     return "invalid date '" + echoed(argument) +
            "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
-           "or -Ny)";
+           "or -Ny, N at most " +
+           std::to_string(most_relative_count) + ")";
 }
 
 // The relative dates made days, against the run's now.
@@ -93,8 +97,8 @@ std::string date_for_message(const std::string& text, bool relative, std::option
 apply_result set_days(std::optional<double>& days, std::string_view argument) {
     days = parse_days_argument(argument);
     if (!days) {
-        return "invalid number of days '" + std::string(argument) +
-               "' (more than 0, such as 3 or 1.5)";
+        return "invalid number of days '" + echoed(argument) + "' (more than 0, at most " +
+               std::to_string(most_limit_days) + ", such as 3 or 1.5)";
     }
     return std::nullopt;
 }
@@ -150,9 +154,10 @@ const option_spec options[] = {
      "with --by network or node: the N groups of most\n"
      "kilobytes, then one row of the others",
      [](run_options& o, std::string_view a) -> apply_result {
-         o.top = parse_digits(a, 9, 1, 999999999);
+         o.top = parse_digits(a, 9, 1, most_top_groups);
          if (!o.top) {
-             return "invalid number of groups '" + echoed(a) + "' (1 or more)";
+             return "invalid number of groups '" + echoed(a) + "' (1 to " +
+                    std::to_string(most_top_groups) + ")";
          }
          return std::nullopt;
      }},
@@ -546,7 +551,7 @@ std::optional<double> parse_days_argument(std::string_view text) {
         return std::nullopt;
     }
     const double days = decimal_number::read(text);
-    if (!(days > 0) || days > 36500) {
+    if (!(days > 0) || days > most_limit_days) {
         return std::nullopt;
     }
     return days;

@@ -115,8 +115,13 @@ unsigned default_threads(const run_options& options, unsigned processors);
 // arguments.
 bool asks_for_monitoring_check(std::span<const std::string_view> arguments);
 
+// The most days --warn and --crit take: a century.
+inline constexpr int most_limit_days = 36500;
+// The most groups --top takes: as many as nine digits write.
+inline constexpr unsigned most_top_groups = 999999999;
+
 // A number of days as --warn and --crit take it: digits, with a decimal point and more digits if
-// wanted ("3", "1.5"), greater than 0 and at most 36500. Nothing for another text.
+// wanted ("3", "1.5"), greater than 0 and at most most_limit_days. Nothing for another text.
 std::optional<double> parse_days_argument(std::string_view text);
 
 std::string help_text();

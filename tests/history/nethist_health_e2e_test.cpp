@@ -190,10 +190,13 @@ TEST(NethistHealth, CheckThatCannotJudgeIsUnknown) {
     expect_run({"--check", now, "missing.vtb"},
                {3, "NETHIST UNKNOWN - I could not open the file \"missing.vtb\"\n",
                 "I could not open the file \"missing.vtb\"\n"});
-    expect_run({"--warn", "0", "--che", now},
-               {3, "NETHIST UNKNOWN - invalid number of days '0' (more than 0, such as 3 or 1.5)\n",
-                "nethist: invalid number of days '0' (more than 0, such as 3 or 1.5)\n"
-                "Try 'nethist --help' for more information.\n"});
+    expect_run(
+        {"--warn", "0", "--che", now},
+        {3,
+         "NETHIST UNKNOWN - invalid number of days '0' (more than 0, at most 36500, such as 3 or "
+         "1.5)\n",
+         "nethist: invalid number of days '0' (more than 0, at most 36500, such as 3 or 1.5)\n"
+         "Try 'nethist --help' for more information.\n"});
     expect_run({"--check", "--by", "node"}, {3, "NETHIST UNKNOWN - --check does not go with --by\n",
                                              "nethist: --check does not go with --by\n"
                                              "Try 'nethist --help' for more information.\n"});
