@@ -126,7 +126,7 @@ void segmented_summary::state::join(time_part& part, const std::vector<std::uint
     for (std::size_t g = 0; g < part.keys.size(); ++g) {
         part.nodes.targets[g]->sums.add(part.sums[g]);
     }
-    for (const node_calls::entry& e : part.fresh_calls) {
+    for (const call_nodes::entry& e : part.fresh_calls) {
         part.nodes.calls.push_back({e.group, shared_id[e.node]});
     }
     if (!part.ended.empty()) { // a segment of no block since the one before
