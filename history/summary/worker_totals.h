@@ -98,8 +98,8 @@ struct alignas(64) time_part {
     // index, their ends when sorted, and targets twice over) and its calls between joins, and as
     // much sorted.
     std::size_t kept_bytes(std::size_t least_calls_kept) const {
-        constexpr std::size_t per_group = sizeof(int) + sizeof(call_totals) + 24 +
-                                          sizeof(std::uint32_t) + 2 * sizeof(time_group*);
+        constexpr std::size_t per_group =
+            sizeof(int) + sizeof(call_totals) + 24 + sizeof(std::uint32_t) + 2 * sizeof(void*);
         return keys.size() * per_group + 2 * calls_kept(least_calls_kept);
     }
     // Empty again for the next segment (all but `ended`).
