@@ -47,7 +47,8 @@ constexpr refusal net_log_refusals[] = {refused_first(rounded, " (vantor -R roun
 
 constexpr std::string_view does_not_go = " does not go with ";
 
-enum group_index : std::size_t {
+// Each group's place in `groups` below, as output_row::group holds it.
+enum output_group_number : std::size_t {
     health_group,
     verify_group,
     call_group,
