@@ -25,20 +25,71 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 constexpr std::size_t block_records = 1024;
 
-// One thread reads the stream to its end. The bytes held are those of the slots not yet done and
-// the context before them; a slot is done once the context after it is held, or at the end.
-scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const placed_work& work,
-                        const segment_end& segment_done) {
+// What one thread reading the stream holds between blocks. The bytes held are those of the slots
+// not yet done and the context before them; a slot is done once the context after it is held, or
+// at the end.
+struct stream_state {
     std::vector<char> held;
     std::uint64_t held_from = 0; // the file's byte held first
     std::uint64_t next_slot = 0;
-    std::uint64_t segment_end = segment_slots;
+    std::uint64_t segment_stop = 0; // the slot after the segment being read
     std::optional<place_tally> segment;
     bool begun = false; // the segment has slots
     place_tally all;
+};
+
+// Finds the records of the slots before `ready` (of every slot held, once `ended`), ending each
+// segment they complete.
+void find_ready(stream_state& s, std::uint64_t ready, bool ended, std::size_t segment_slots,
+                const placed_work& work, const segment_end& segment_done) {
+    const std::uint64_t have = s.held_from + s.held.size();
+    const std::uint64_t size = ended ? have : UINT64_MAX;
     const auto hand_out = [&](std::span<const char> records, std::uint64_t at) {
         work(0, records, at);
     };
+    while (s.next_slot < ready || ended) {
+        const std::uint64_t to = std::min(ready, s.segment_stop);
+        const bool slots = to > s.next_slot;
+        place_tally part = place_tally::find(s.held, s.held_from, s.next_slot, to, size, hand_out);
+        if (s.segment) {
+            s.segment->join(part);
+        } else {
+            s.segment.emplace(std::move(part));
+        }
+        s.begun = s.begun || slots;
+        s.next_slot = to;
+        const bool last = ended && s.next_slot == ready;
+        if (s.next_slot == s.segment_stop || last) {
+            s.all.join(*s.segment);
+            s.segment.reset();
+            if (s.begun) {
+                const std::uint64_t last_slot =
+                    ended ? std::min(s.segment_stop, slot_count(have)) : s.segment_stop;
+                (void)segment_done(0, std::min(last_slot * record_size, have)); // goes on
+            }
+            s.begun = false;
+            s.segment_stop += segment_slots;
+        }
+        if (last) {
+            break;
+        }
+    }
+}
+
+// Lets go of the bytes held before the context of the next slot.
+void drop_done(stream_state& s) {
+    const std::uint64_t from = s.next_slot * record_size;
+    const std::uint64_t keep =
+        std::max<std::uint64_t>(s.held_from, from > place_context ? from - place_context : 0);
+    s.held.erase(s.held.begin(), s.held.begin() + static_cast<std::ptrdiff_t>(keep - s.held_from));
+    s.held_from = keep;
+}
+
+// One thread reads the stream to its end.
+scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const placed_work& work,
+                        const segment_end& segment_done) {
+    stream_state s;
+    s.segment_stop = segment_slots;
     for (bool ended = false; !ended;) {
         const std::span<const char> block = reader.next_block();
         ended = block.empty();
@@ -46,48 +97,17 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const
             return {false, 0, reader.cut(), {}};
         }
         const std::span<const char> bytes = ended ? reader.torn_tail() : block;
-        held.insert(held.end(), bytes.begin(), bytes.end());
-        const std::uint64_t have = held_from + held.size();
-        const std::uint64_t size = ended ? have : UINT64_MAX;
+        s.held.insert(s.held.end(), bytes.begin(), bytes.end());
+        const std::uint64_t have = s.held_from + s.held.size();
         const std::uint64_t ready = ended                   ? slot_count(have)
                                     : have >= place_context ? (have - place_context) / record_size
                                                             : 0;
-        while (next_slot < ready || ended) {
-            const std::uint64_t to = std::min(ready, segment_end);
-            const bool slots = to > next_slot;
-            place_tally part = place_tally::find(held, held_from, next_slot, to, size, hand_out);
-            if (segment) {
-                segment->join(part);
-            } else {
-                segment.emplace(std::move(part));
-            }
-            begun = begun || slots;
-            next_slot = to;
-            const bool last = ended && next_slot == ready;
-            if (next_slot == segment_end || last) {
-                all.join(*segment);
-                segment.reset();
-                if (begun) {
-                    const std::uint64_t last_slot =
-                        ended ? std::min(segment_end, slot_count(have)) : segment_end;
-                    (void)segment_done(0, std::min(last_slot * record_size, have)); // goes on
-                }
-                begun = false;
-                segment_end += segment_slots;
-            }
-            if (last) {
-                break;
-            }
-        }
-        const std::uint64_t keep = std::max<std::uint64_t>(
-            held_from,
-            next_slot * record_size > place_context ? next_slot * record_size - place_context : 0);
-        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(keep - held_from));
-        held_from = keep;
+        find_ready(s, ready, ended, segment_slots, work, segment_done);
+        drop_done(s);
     }
-    const record_places places = all.whole_file();
+    const record_places places = s.all.whole_file();
     return {true, static_cast<std::size_t>(places.torn_bytes), false, places,
-            held_from + held.size()};
+            s.held_from + s.held.size()};
 }
 
 struct shared_scan {
