@@ -74,7 +74,7 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
         // Read afresh under the lock: a run that waited for another appends only what is new
         // after the other's appends.
         if (std::optional<collect_result> failure =
-                append_new_calls(log.get(), name, read_newest_key(cumulative_log), out)) {
+                append_new_calls(log.get(), name, read_last_record_key(cumulative_log), out)) {
             return failure;
         }
         log.reset();

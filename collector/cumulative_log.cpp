@@ -52,7 +52,7 @@ bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
 
 } // namespace
 
-std::optional<call_key> read_newest_key(const fs::path& file) {
+std::optional<call_key> read_last_record_key(const fs::path& file) {
     const files::unique_file in = open_for_key(file);
     if (!in) {
         return std::nullopt;

@@ -19,9 +19,10 @@
 
 namespace netcollect {
 
-// The key of the newest stored call; nothing when the file is missing, cannot be read or holds
+// The call key of the last record, taken as the newest stored call: the 16 bytes that begin 40
+// bytes before the end of the file. Nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.
-std::optional<call_key> read_newest_key(const std::filesystem::path& file);
+std::optional<call_key> read_last_record_key(const std::filesystem::path& file);
 
 // An append that was interrupted inside the write (the process killed, the machine stopped) can
 // leave part of a record at the end: the operating system may stop a large write between two
