@@ -10,16 +10,20 @@
 #include "lock_wait.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace netcollect {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t zero_block_size = 65536;
 
 // A call key as the collector writes it from a dated call line: "yy/mm/ddhh:mm:ss". Only the
 // last whole record of a torn file has one where it is looked for; in a window that does not
@@ -64,6 +68,42 @@ std::optional<call_key> read_last_record_key(const fs::path& file) {
         return std::nullopt;
     }
     return key;
+}
+
+zero_tail cut_zero_tail(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return {};
+    }
+    const files::unique_file in = open_for_key(file);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!in || ec) {
+        return {};
+    }
+    // Read back from the end until a byte other than NUL: one byte for a file that does not end
+    // in NUL, then blocks.
+    std::vector<char> block(1);
+    std::uintmax_t end = size; // the file up to here may end in NUL bytes
+    while (end > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(block.size(), end));
+        if (platform::read_at(in.get(), end - n, block.data(), n) != n) {
+            return {};
+        }
+        std::size_t kept = n;
+        while (kept > 0 && block[kept - 1] == '\0') {
+            --kept;
+        }
+        end -= n - kept;
+        if (kept > 0) {
+            break;
+        }
+        block.resize(zero_block_size);
+    }
+    if (end == size) {
+        return {};
+    }
+    fs::resize_file(file, end, ec);
+    return {size - end, static_cast<bool>(ec)};
 }
 
 repair_status cut_torn_record(const fs::path& file) {

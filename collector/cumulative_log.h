@@ -11,6 +11,7 @@
 #include "unique_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,19 @@ namespace netcollect {
 // bytes before the end of the file. Nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.
 std::optional<call_key> read_last_record_key(const std::filesystem::path& file);
+
+// A power cut while records were being appended can leave the appended range as NUL bytes: the
+// file's new length reached the disk and its data did not. A record ends in its minutes, digits
+// about a decimal point, so NUL bytes at the end of the file are such a hole and no part of a
+// record: before a run reads the newest stored key, every NUL byte at the end of the file is cut
+// off (a file of NUL bytes only becomes empty), and then cut_torn_record takes off what is left of
+// a record that the hole began in. Otherwise the key would be read from the NUL bytes, older than
+// every call, and the daily logs' calls appended a second time.
+struct zero_tail {
+    std::uintmax_t cut = 0; // NUL bytes cut off the end
+    bool failed = false;    // they were found but could not be cut off
+};
+zero_tail cut_zero_tail(const std::filesystem::path& file);
 
 // An append that was interrupted inside the write (the process killed, the machine stopped) can
 // leave part of a record at the end: the operating system may stop a large write between two

@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,9 @@ bool looks_like_key(std::string_view key) {
 }
 
 std::string_view kept_part(std::string_view old_log) {
+    // NUL bytes at the end are cut off first, then a torn last record.
+    const std::size_t end = old_log.find_last_not_of('\0');
+    old_log = old_log.substr(0, end == std::string_view::npos ? 0 : end + 1);
     if (old_log.size() < record_size || old_log.size() % record_size == 0) {
         return old_log;
     }
@@ -117,6 +121,10 @@ std::string_view kept_part(std::string_view old_log) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const private_dir dir;
+    // The notice of a cut NUL tail, written over at each run.
+    static std::FILE* const notices = std::tmpfile();
+    check(notices != nullptr, "a file for the notices can be made");
+    std::rewind(notices);
 
     const std::string_view input = fuzzing::as_text(data, size);
     const std::size_t old_size =
@@ -137,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path cumulative_log = dir.path() / netcollect::cumulative_log_name;
     write_file(cumulative_log, old_log);
 
-    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path());
+    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path(), notices);
     check(result.status == netcollect::exit_success && result.diagnostic.empty(),
           "a run over three readable daily logs succeeds");
 
