@@ -6,9 +6,9 @@
 // limit, no step back is larger than the largest, and "no damage found" is said exactly when
 // nothing was.
 #include "archive/lost_places.h"
-#include "check/archive_check.h"
 #include "fuzz_support.h"
-#include "output/check_report.h"
+#include "output/verify_output.h"
+#include "verify/archive_verify.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,7 +17,7 @@
 
 namespace {
 
-void check_places(const nethist::check_report& r, const nethist::record_place& at,
+void check_places(const nethist::verify_report& r, const nethist::record_place& at,
                   std::uint64_t& last) {
     fuzzing::check(at.record >= 1 && at.record <= r.records, "a place is a record of the file");
     fuzzing::check(at.offset == (at.record - 1) * 60, "a record's byte is its place");
@@ -26,7 +26,7 @@ void check_places(const nethist::check_report& r, const nethist::record_place& a
 }
 
 template <typename Finding, typename Place>
-void check_list(const nethist::check_report& r, const nethist::finding_list<Finding>& list,
+void check_list(const nethist::verify_report& r, const nethist::finding_list<Finding>& list,
                 Place place) {
     fuzzing::check(list.first.size() <= list.listed && list.first.size() <= list.count,
                    "the first few listed, all counted");
@@ -36,7 +36,7 @@ void check_list(const nethist::check_report& r, const nethist::finding_list<Find
     }
 }
 
-void check_doubled(const nethist::check_report& r, std::string_view bytes) {
+void check_doubled(const nethist::verify_report& r, std::string_view bytes) {
     check_list(r, r.doubled_runs, [](const nethist::record_run& run) { return run.at; });
     for (const nethist::record_run& run : r.doubled_runs.first) {
         fuzzing::check(run.copy_of >= 1 && run.copy_of < run.at.record, "a copy of an earlier run");
@@ -48,7 +48,7 @@ void check_doubled(const nethist::check_report& r, std::string_view bytes) {
     }
 }
 
-void check_order(const nethist::check_report& r, int gap_days) {
+void check_order(const nethist::verify_report& r, int gap_days) {
     check_list(r, r.out_of_order, [](const nethist::step_back& step) { return step.at; });
     fuzzing::check(r.out_of_order.count <= r.calls, "steps back are calls");
     fuzzing::check(r.largest_step_back.has_value() == (r.out_of_order.count > 0),
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzzing::as_text(data, size);
     const int gap_days = size > 0 ? data[0] % 8 : 3;
     const fuzzing::input_file input(bytes);
-    nethist::check_report r;
-    fuzzing::check(nethist::check_archive(input.get(), size, {gap_days}, r) ==
-                       nethist::check_status::checked,
+    nethist::verify_report r;
+    fuzzing::check(nethist::verify_records(input.get(), size, {gap_days}, r) ==
+                       nethist::verify_status::checked,
                    "the archive reads");
     fuzzing::check(r.records == size / 60 && r.torn_bytes == size % 60 && r.bytes == size,
                    "the file's records and torn bytes");
@@ -91,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_doubled(r, bytes);
     check_order(r, gap_days);
 
-    const std::string text = nethist::check_report_text(r, "netlog.vtb");
+    const std::string text = nethist::verify_report_text(r, "netlog.vtb");
     const bool says_clean =
         text.size() >= 16 && text.substr(text.size() - 16) == "no damage found\n";
     fuzzing::check(says_clean == r.clean(), "no damage found exactly when nothing was");
-    const std::string json = nethist::check_report_json(r, "netlog.vtb");
+    const std::string json = nethist::verify_report_json(r, "netlog.vtb");
     fuzzing::check(json.size() > 2 && json.substr(json.size() - 2) == "}\n", "one JSON document");
     return 0;
 }

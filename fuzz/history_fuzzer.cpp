@@ -85,14 +85,14 @@ void check_same(const nethist::summary_row& a, const nethist::summary_row& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fuzzing::input_file input(fuzzing::as_text(data, size));
-    nethist::archive_reader reader(input.get(), size);
-    bool first = true;
+    // Each pass reads the input from its start, through a stream and a reader of its own.
+    std::optional<fuzzing::input_file> input;
+    std::optional<nethist::archive_reader> pass;
     std::uint64_t calls = 0;
     const nethist::call_source source = [&](const nethist::call_visitor& visit) {
-        if (!first && !reader.restart()) {
-            return false;
-        }
+        pass.reset();
+        input.emplace(fuzzing::as_text(data, size));
+        nethist::archive_reader& reader = pass.emplace(input->get(), size);
         nethist::call c{};
         for (std::span<const char> block = reader.next_block(); !block.empty();
              block = reader.next_block()) {
@@ -104,7 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
         }
-        first = false;
         return !reader.failed();
     };
 
@@ -115,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           nethist::grouping::node}) {
         const std::optional<nethist::summary> s = nethist::build_summary(by, rounded, source);
         fuzzing::check(s.has_value(), "the archive reads");
-        fuzzing::check(reader.torn_bytes() == size % 60, "the torn bytes are the last ones");
+        fuzzing::check(pass->torn_bytes() == size % 60, "the torn bytes are the last ones");
         std::uint64_t sum = 0;
         for (const nethist::summary_row& row : s->rows) {
             fuzzing::check(row.calls() > 0, "every group has a call");

@@ -18,76 +18,61 @@ archive_reader::archive_reader(std::FILE* file, std::optional<std::uintmax_t> si
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+std::size_t archive_reader::read_more() {
+    std::size_t want = buffer_.size() - carried_;
+    if (limit_ && *limit_ - read_ < want) {
+        want = static_cast<std::size_t>(*limit_ - read_);
+    }
+    if (want == 0) {
+        ended_ = true; // the size limit is reached
+        return 0;
+    }
+    const std::size_t got = std::fread(buffer_.data() + carried_, 1, want, file_);
+    read_ += got;
+    if (got == want) {
+        return got;
+    }
+    if (std::ferror(file_) != 0 || limit_) {
+        // A read error, or the end came before the size the file had when it was opened.
+        cut_ = std::ferror(file_) == 0;
+        failed_ = true;
+        ended_ = true;
+    } else if (std::feof(file_) != 0) {
+        ended_ = true;
+    }
+    return got;
+}
+
+std::span<const char> archive_reader::whole_records(std::size_t held) {
+    const std::size_t whole = held / record_size * record_size;
+    if (ended_) {
+        torn_ = held - whole;
+        carried_ = 0;
+        return {buffer_.data(), whole};
+    }
+    // The bytes of a begun record move to the front before the next read; the block handed
+    // out stays valid until then.
+    carried_ = held - whole;
+    handed_out_ = whole;
+    return {buffer_.data(), whole};
+}
+
 std::span<const char> archive_reader::next_block() {
     if (handed_out_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + handed_out_, carried_);
         handed_out_ = 0;
     }
     while (!ended_) {
-        std::size_t want = buffer_.size() - carried_;
-        if (limit_) {
-            const std::uintmax_t left = *limit_ - read_;
-            if (left < want) {
-                want = static_cast<std::size_t>(left);
-            }
-        }
-        std::size_t got = 0;
-        if (want > 0) {
-            got = std::fread(buffer_.data() + carried_, 1, want, file_);
-            read_ += got;
-        }
-        if (got < want || want == 0) {
-            if (want > 0 && std::ferror(file_) != 0) {
-                failed_ = true;
-                ended_ = true;
-                return {};
-            }
-            if (want > 0 && limit_) {
-                // The end came before the size the file had when it was opened.
-                cut_ = true;
-                failed_ = true;
-                ended_ = true;
-                return {};
-            }
-            if (want == 0 || std::feof(file_) != 0) {
-                ended_ = true;
-            }
-        }
-        const std::size_t held = carried_ + got;
-        const std::size_t whole = held / record_size * record_size;
-        if (ended_) {
-            torn_ = held - whole;
-            carried_ = 0;
-            if (whole > 0) {
-                return {buffer_.data(), whole};
-            }
+        const std::size_t got = read_more();
+        if (failed_) {
             return {};
         }
-        if (whole > 0) {
-            // The bytes of a begun record move to the front before the next read; the block
-            // handed out stays valid until then.
-            carried_ = held - whole;
-            handed_out_ = whole;
-            return {buffer_.data(), whole};
+        const std::span<const char> block = whole_records(carried_ + got);
+        if (!block.empty() || ended_) {
+            return block;
         }
-        carried_ = held;
     }
     return {};
-}
-
-bool archive_reader::restart() {
-    if (std::fseek(file_, 0, SEEK_SET) != 0) {
-        return false;
-    }
-    std::clearerr(file_);
-    carried_ = 0;
-    handed_out_ = 0;
-    read_ = 0;
-    torn_ = 0;
-    ended_ = false;
-    failed_ = false;
-    cut_ = false;
-    return true;
 }
 
 } // namespace nethist

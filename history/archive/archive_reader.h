@@ -24,9 +24,6 @@ class archive_reader {
     // error.
     std::span<const char> next_block();
 
-    // Back to the start of the file for another pass; false when the file cannot be positioned.
-    bool restart();
-
     // A read error, or the file ended before the size limit (it was cut while it was read).
     bool failed() const {
         return failed_;
@@ -35,16 +32,17 @@ class archive_reader {
     bool cut() const {
         return cut_;
     }
-    // Bytes read so far in this pass.
-    std::uintmax_t bytes_read() const {
-        return read_;
-    }
     // Bytes after the last whole record, once the end is reached.
     std::size_t torn_bytes() const {
         return torn_;
     }
 
   private:
+    // Reads into the buffer after the carried bytes, up to the size limit; the bytes read.
+    std::size_t read_more();
+    // The whole records of the `held` bytes at the front of the buffer, the rest carried.
+    std::span<const char> whole_records(std::size_t held);
+
     std::FILE* file_;
     std::optional<std::uintmax_t> limit_;
     std::vector<char> buffer_;

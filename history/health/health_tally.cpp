@@ -58,15 +58,15 @@ void health_tally::add_call(const call& c) {
     ++(c.to_call ? n.archive_calls_to : n.archive_calls_from);
     n.archive_k_sent += c.k_sent;
     n.archive_k_received += c.k_received;
+    if (n.archive_calls() == 1 || n.last < made) {
+        n.last = made;
+    }
     if (!window_.holds(made)) {
         return;
     }
     ++(c.to_call ? n.calls_to : n.calls_from);
     if (n.days.empty() || n.days.back() != c.day) {
         n.days.push_back(c.day);
-    }
-    if (n.calls() == 1 || n.last < made) {
-        n.last = made;
     }
 }
 
@@ -78,7 +78,7 @@ void health_tally::join(health_tally& later) {
             n = std::move(from);
             continue;
         }
-        if (from.calls() > 0 && (n.calls() == 0 || n.last < from.last)) {
+        if (n.last < from.last) { // both hold a call: a node is added with its first
             n.last = from.last;
         }
         n.days.insert(n.days.end(), from.days.begin(), from.days.end());
@@ -100,10 +100,8 @@ void health_tally::join(health_tally& later) {
 
 std::vector<node_calls> health_tally::nodes() const {
     std::vector<node_calls> result;
+    result.reserve(nodes_.size());
     for (const auto& [key, n] : nodes_) {
-        if (n.calls() == 0) {
-            continue;
-        }
         node_calls judged = n;
         // Calls out of time order leave days out of order or twice.
         std::sort(judged.days.begin(), judged.days.end());

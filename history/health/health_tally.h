@@ -2,8 +2,9 @@
 //
 // A tally takes blocks of whole records: it counts the records and the calls of the whole
 // archive, and for every call that the selection takes (its dates aside: the window stands for
-// them) and that was made by the end of the window, the node's calls and kilobytes; for those in
-// the window also the days with a call, the last call and the calls in the window. Tallies of
+// them) and that was made by the end of the window, the node's calls, kilobytes and last call,
+// however long ago that was; for those in the window also the days with a call and the calls in
+// the window. Tallies of
 // segments read apart join in the order of the segments, so the sums are the same however many
 // threads read the file.
 #pragma once
@@ -27,8 +28,8 @@ class health_tally {
     // Adds what `later` gathered (the segment after this one's) and empties it.
     void join(health_tally& later);
 
-    // The nodes with a call in the window, in the report's order, and the counts of the archive
-    // (torn bytes aside: the reader knows them).
+    // Every node with a call up to the end of the window, in the report's order, and the counts of
+    // the archive (torn bytes aside: the reader knows them).
     std::vector<node_calls> nodes() const;
     const archive_counts& counts() const {
         return counts_;

@@ -92,12 +92,19 @@ node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixe
     return health;
 }
 
+bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
+    return forget_days > 0 && silence_seconds > std::int64_t{forget_days} * seconds_per_day;
+}
+
 std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
-                                     const fixed_limits& fixed) {
+                                     const fixed_limits& fixed, int forget_days) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
     for (node_calls& n : nodes) {
-        judged.push_back(judge_node(std::move(n), now, fixed));
+        node_health health = judge_node(std::move(n), now, fixed);
+        if (!is_forgotten(health.silence_seconds, forget_days)) {
+            judged.push_back(std::move(health));
+        }
     }
     std::sort(judged.begin(), judged.end(), [](const node_health& a, const node_health& b) {
         if (a.state != b.state) {

@@ -1,11 +1,14 @@
 // Link health: how long each node has been silent, against its own rhythm of calls.
 //
-// A node's usual interval is the median, in days, of the gaps between its consecutive days with
-// a call in the window judged; with fewer than 3 such days it is not known. Its silence is the
-// time from its last call to now. It is WARNING when the silence exceeds the warning limit,
-// CRITICAL when it exceeds the critical limit, otherwise OK. The limits follow the node's rhythm,
-// 2 and 4 times its usual interval but at least 2 and 7 days (2 and 7 days when the interval is
-// not known), unless fixed limits are given for every node.
+// Every node with a call up to the end of the window is judged, however long ago its last call
+// was: the window only sets the rhythm. A node's usual interval is the median, in days, of the
+// gaps between its consecutive days with a call in the window; with fewer than 3 such days (none
+// for a node silent since before the window) it is not known. Its silence is the time from its
+// last call to now; a node silent for longer than the days to forget is left out. It is WARNING
+// when the silence exceeds the warning limit, CRITICAL when it exceeds the critical limit,
+// otherwise OK. The limits follow the node's rhythm, 2 and 4 times its usual interval but at least
+// 2 and 7 days (2 and 7 days when the interval is not known), unless fixed limits are given for
+// every node.
 //
 // Times are the archive's own (date_time): local times of the machine, compared as they are.
 #pragma once
@@ -72,7 +75,7 @@ link_state state_for(std::int64_t silence_seconds, const health_limits& limits);
 struct node_calls {
     node_key node{};
     std::vector<int> days; // days with a call in the window, ascending, each once
-    date_time last;        // the last call in the window
+    date_time last;        // the last call up to the end of the window, in it or before it
     // Calls in the window.
     std::uint64_t calls_to = 0;
     std::uint64_t calls_from = 0;
@@ -85,6 +88,9 @@ struct node_calls {
 
     std::uint64_t calls() const {
         return calls_to + calls_from;
+    }
+    std::uint64_t archive_calls() const {
+        return archive_calls_to + archive_calls_from;
     }
     // The network name without the spaces after it, and the five characters of the node.
     std::string network() const;
@@ -107,10 +113,18 @@ struct node_health {
 
 node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed);
 
-// Every node judged, worst first: CRITICAL before WARNING before OK, the longest silence first
-// within a state, then in the report's order (network name, then node).
+// --forget: a node silent for longer than this many days is left out of every output, so that a
+// node gone for good stops being reported some day; 0 never forgets.
+inline constexpr int default_forget_days = 365;
+
+// True when a node silent for `silence_seconds` is forgotten after `forget_days` (0: never).
+bool is_forgotten(std::int64_t silence_seconds, int forget_days);
+
+// Every node judged and not forgotten, worst first: CRITICAL before WARNING before OK, the
+// longest silence first within a state, then in the report's order (network name, then node).
 std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
-                                     const fixed_limits& fixed);
+                                     const fixed_limits& fixed,
+                                     int forget_days = default_forget_days);
 
 // The Unix time of a moment of the machine's local time (std::mktime, daylight saving time as the
 // local rules have it on that date); nothing where the C library cannot tell.
@@ -130,7 +144,8 @@ struct health_report {
     date_time now;
     health_window window;
     fixed_limits fixed;
-    std::vector<node_health> nodes; // worst first
+    int forget_days = default_forget_days;
+    std::vector<node_health> nodes; // worst first, none forgotten
     archive_counts archive;
 
     std::size_t count(link_state state) const;

@@ -48,13 +48,21 @@ std::string performance_data(const health_report& report) {
                   static_cast<long long>(most));
 }
 
+// Every node of the selection heard since the days to forget began is judged: none was.
+std::string no_node_text(const health_report& report) {
+    const std::string end = moment_text(report.window.end);
+    if (report.forget_days == 0) {
+        return "no node made or received a call up to " + end;
+    }
+    const date_time forgotten_before{report.now.day - report.forget_days, report.now.second};
+    return "no node made or received a call from " + moment_text(forgotten_before) + " to " + end;
+}
+
 } // namespace
 
 check_result health_check(const health_report& report) {
     if (report.nodes.empty()) {
-        return {check_status::unknown, unknown_check_line("no node made or received a call from " +
-                                                          iso_date_of_day(report.window.first_day) +
-                                                          " to " + moment_text(report.window.end))};
+        return {check_status::unknown, unknown_check_line(no_node_text(report))};
     }
     const link_state worst = report.worst();
     std::string text;

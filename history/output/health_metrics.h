@@ -3,7 +3,7 @@
 // order (network name, then node).
 //
 // Per node, labelled network and node:
-//   nethist_node_last_call_timestamp_seconds  gauge    Unix time of its last call in the window
+//   nethist_node_last_call_timestamp_seconds  gauge    Unix time of its last call
 //   nethist_node_state                        gauge    0 OK, 1 WARNING, 2 CRITICAL
 //   nethist_node_calls_total                  counter  calls, labelled direction "to" or "from"
 //   nethist_node_sent_bytes_total             counter  kilobytes sent, times 1024

@@ -37,7 +37,7 @@ record call(const char* network, const char* node, const char* date, const char*
 
 // Judged at 2026-12-20 12:00.
 const std::vector<record> nodes = {
-    call("Oldnet", "00001", "26/08/01", "10:00:00"), // before the 90 days: not judged
+    call("Oldnet", "00001", "26/08/01", "10:00:00"), // silent since before the 90 days
     call("Corvanet", "00003", "26/11/22", "08:00:00"),
     call("Corvanet", "00003", "26/11/29", "08:00:00", "Fr"),
     call("Corvanet", "00417", "26/12/05", "20:00:00"),
@@ -90,13 +90,14 @@ const std::string table =
     "                                               *Days*\n"
     "Network        Node  Last call        Silence Usual  Warn  Crit Calls State\n"
     "===============================================================================\n"
+    "Oldnet         00001 2026-08-01 10:00   141.1     -   2.0   7.0     0 CRITICAL\n"
     "Corvanet       00417 2026-12-09 20:00    10.7   1.0   2.0   7.0     5 CRITICAL\n"
     "Meshlink       00731 2026-12-17 04:00     3.3   1.0   2.0   7.0     5 WARNING\n"
     "Corvanet       00003 2026-12-13 08:00     7.2   7.0  14.0  28.0     4 OK\n"
     "Meshlink       02007 2026-12-19 23:00     0.5     -   2.0   7.0     1 OK\n"
     "Tidewire       00961 2026-12-20 02:17     0.4   1.0   2.0   7.0     4 OK\n"
     "===============================================================================\n"
-    "5 nodes: 1 CRITICAL, 1 WARNING, 3 OK\n";
+    "6 nodes: 2 CRITICAL, 1 WARNING, 3 OK\n";
 
 TEST(NethistHealth, TableWorstFirst) {
     expect_run({"--health", now}, {0, table, ""});
@@ -112,6 +113,7 @@ TEST(NethistHealth, NowTakesADateTimeWithOrWithoutSecondsOrADate) {
     EXPECT_EQ(midnight.out,
               "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_"
               "days,calls,state\n"
+              "Oldnet,00001,2026-08-01T10:00:00,140.58,,2,7,0,CRITICAL\n"
               "Corvanet,00417,2026-12-09T20:00:00,10.17,1,2,7,5,CRITICAL\n"
               "Meshlink,00731,2026-12-17T04:00:00,2.83,1,2,7,5,WARNING\n"
               "Corvanet,00003,2026-12-13T08:00:00,6.67,7,14,28,4,OK\n"
@@ -128,6 +130,7 @@ TEST(NethistHealth, CsvRows) {
                {0,
                 "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_"
                 "days,calls,state\n"
+                "Oldnet,00001,2026-08-01T10:00:00,141.08,,2,7,0,CRITICAL\n"
                 "Corvanet,00417,2026-12-09T20:00:00,10.67,1,2,7,5,CRITICAL\n"
                 "Meshlink,00731,2026-12-17T04:00:00,3.33,1,2,7,5,WARNING\n"
                 "Corvanet,00003,2026-12-13T08:00:00,7.17,7,14,28,4,OK\n"
@@ -163,8 +166,9 @@ TEST(NethistHealth, ChecksOfEachState) {
     } cases[] = {
         {{"--check", now},
          2,
-         "NETHIST CRITICAL - 2 of 5 silent: Corvanet 00417 for 10.7 days, Meshlink 00731 for "
-         "3.3 days | nodes=5 ok=3 warning=1 critical=1 longest_silence=921600s\n"},
+         "NETHIST CRITICAL - 3 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for 10.7 "
+         "days, Meshlink 00731 for 3.3 days | nodes=6 ok=3 warning=1 critical=2 "
+         "longest_silence=12189600s\n"},
         {{"--check", now, "--network", "Mesh"},
          1,
          "NETHIST WARNING - 1 of 2 silent: Meshlink 00731 for 3.3 days | nodes=2 ok=1 "
@@ -173,23 +177,24 @@ TEST(NethistHealth, ChecksOfEachState) {
          0,
          "NETHIST OK - 1 node, heard within its limits | nodes=1 ok=1 warning=0 critical=0 "
          "longest_silence=34962s\n"},
-        {{"--check", now, "--crit", "11"},
+        {{"--check", now, "--crit", "150"},
          1,
-         "NETHIST WARNING - 2 of 5 silent: Corvanet 00417 for 10.7 days, Meshlink 00731 for "
-         "3.3 days | nodes=5 ok=3 warning=2 critical=0 longest_silence=921600s\n"},
-        {{"--check", now, "--warn", "11", "--crit", "11"},
+         "NETHIST WARNING - 3 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for 10.7 "
+         "days, Meshlink 00731 for 3.3 days | nodes=6 ok=3 warning=3 critical=0 "
+         "longest_silence=12189600s\n"},
+        {{"--check", now, "--warn", "150", "--crit", "150"},
          0,
-         "NETHIST OK - 5 nodes, all heard within their limits | nodes=5 ok=5 warning=0 "
-         "critical=0 longest_silence=921600s\n"},
+         "NETHIST OK - 6 nodes, all heard within their limits | nodes=6 ok=6 warning=0 "
+         "critical=0 longest_silence=12189600s\n"},
         {{"--check", now, "--warn=0.1"},
          2,
-         "NETHIST CRITICAL - 5 of 5 silent: Corvanet 00417 for 10.7 days, Corvanet 00003 for "
-         "7.2 days, Meshlink 00731 for 3.3 days and 2 more | nodes=5 ok=0 warning=4 critical=1 "
-         "longest_silence=921600s\n"},
+         "NETHIST CRITICAL - 6 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for "
+         "10.7 days, Corvanet 00003 for 7.2 days and 3 more | nodes=6 ok=0 warning=4 critical=2 "
+         "longest_silence=12189600s\n"},
         {{"--check", now, "--node", "5"},
          3,
-         "NETHIST UNKNOWN - no node made or received a call from 2026-09-22 to 2026-12-20 "
-         "12:00:00\n"},
+         "NETHIST UNKNOWN - no node made or received a call from 2025-12-20 12:00:00 to "
+         "2026-12-20 12:00:00\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -247,6 +252,7 @@ const std::string metrics =
     "nethist_node_last_call_timestamp_seconds{network=\"Corvanet\",node=\"00417\"} 1796846400\n"
     "nethist_node_last_call_timestamp_seconds{network=\"Meshlink\",node=\"00731\"} 1797480000\n"
     "nethist_node_last_call_timestamp_seconds{network=\"Meshlink\",node=\"02007\"} 1797721200\n"
+    "nethist_node_last_call_timestamp_seconds{network=\"Oldnet\",node=\"00001\"} 1785578400\n"
     "nethist_node_last_call_timestamp_seconds{network=\"Tidewire\",node=\"00961\"} 1797733038\n"
     "# HELP nethist_node_state Link state of the node: 0 OK, 1 WARNING, 2 CRITICAL.\n"
     "# TYPE nethist_node_state gauge\n"
@@ -254,6 +260,7 @@ const std::string metrics =
     "nethist_node_state{network=\"Corvanet\",node=\"00417\"} 2\n"
     "nethist_node_state{network=\"Meshlink\",node=\"00731\"} 1\n"
     "nethist_node_state{network=\"Meshlink\",node=\"02007\"} 0\n"
+    "nethist_node_state{network=\"Oldnet\",node=\"00001\"} 2\n"
     "nethist_node_state{network=\"Tidewire\",node=\"00961\"} 0\n"
     "# HELP nethist_node_calls_total Calls made to (to) or received from (from) the node.\n"
     "# TYPE nethist_node_calls_total counter\n"
@@ -265,6 +272,8 @@ const std::string metrics =
     "nethist_node_calls_total{network=\"Meshlink\",node=\"00731\",direction=\"from\"} 1\n"
     "nethist_node_calls_total{network=\"Meshlink\",node=\"02007\",direction=\"to\"} 0\n"
     "nethist_node_calls_total{network=\"Meshlink\",node=\"02007\",direction=\"from\"} 1\n"
+    "nethist_node_calls_total{network=\"Oldnet\",node=\"00001\",direction=\"to\"} 1\n"
+    "nethist_node_calls_total{network=\"Oldnet\",node=\"00001\",direction=\"from\"} 0\n"
     "nethist_node_calls_total{network=\"Tidewire\",node=\"00961\",direction=\"to\"} 4\n"
     "nethist_node_calls_total{network=\"Tidewire\",node=\"00961\",direction=\"from\"} 0\n"
     "# HELP nethist_node_sent_bytes_total Bytes sent to the node.\n"
@@ -273,6 +282,7 @@ const std::string metrics =
     "nethist_node_sent_bytes_total{network=\"Corvanet\",node=\"00417\"} 1556480\n"
     "nethist_node_sent_bytes_total{network=\"Meshlink\",node=\"00731\"} 1556480\n"
     "nethist_node_sent_bytes_total{network=\"Meshlink\",node=\"02007\"} 311296\n"
+    "nethist_node_sent_bytes_total{network=\"Oldnet\",node=\"00001\"} 311296\n"
     "nethist_node_sent_bytes_total{network=\"Tidewire\",node=\"00961\"} 1245184\n"
     "# HELP nethist_node_received_bytes_total Bytes received from the node.\n"
     "# TYPE nethist_node_received_bytes_total counter\n"
@@ -280,6 +290,7 @@ const std::string metrics =
     "nethist_node_received_bytes_total{network=\"Corvanet\",node=\"00417\"} 906240\n"
     "nethist_node_received_bytes_total{network=\"Meshlink\",node=\"00731\"} 906240\n"
     "nethist_node_received_bytes_total{network=\"Meshlink\",node=\"02007\"} 181248\n"
+    "nethist_node_received_bytes_total{network=\"Oldnet\",node=\"00001\"} 181248\n"
     "nethist_node_received_bytes_total{network=\"Tidewire\",node=\"00961\"} 724992\n"
     "# HELP nethist_archive_records Whole records in the archive.\n"
     "# TYPE nethist_archive_records gauge\n"
@@ -337,8 +348,8 @@ TEST(NethistMetrics, CountersOfTheWholeArchiveAndWhatWasLeftOut) {
     const auto has = [&](const std::string& line) {
         return written.find("\n" + line + "\n") != std::string::npos;
     };
-    // The node with a quote and a backslash had no call since 2026-12-19: not judged.
-    EXPECT_FALSE(has("nethist_node_state{network=\"Tide\\\"wire\\\\\",node=\"00961\"} 2"));
+    // The node with a quote and a backslash, silent since before the window, is judged.
+    EXPECT_TRUE(has("nethist_node_state{network=\"Tide\\\"wire\\\\\",node=\"00961\"} 2"));
     EXPECT_TRUE(has("nethist_node_state{network=\"Tidewire\",node=\"00961\"} 0"));
     EXPECT_TRUE(
         has("nethist_node_calls_total{network=\"Tidewire\",node=\"00961\",direction=\"to\"} 4"));
@@ -479,6 +490,51 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
 } // namespace
 
 namespace {
+
+// The node silent since 2026-08-01 10:00 stays CRITICAL in the table, the check and the metrics
+// for the days to forget, and then leaves all three.
+TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
+    const std::string row =
+        "\nOldnet         00001 2026-08-01 10:00   365.0     -   2.0   7.0     0 CRITICAL\n";
+    const std::string state = "\nnethist_node_state{network=\"Oldnet\",node=\"00001\"} 2\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string check;
+    } cases[] = {
+        {{"--now", "2027-08-01T10:00"},
+         2,
+         "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
+         "warning=0 critical=1 longest_silence=31536000s\n"},
+        {{"--now", "2027-08-01T10:01"},
+         3,
+         "NETHIST UNKNOWN - no node made or received a call from 2026-08-01 10:01:00 to "
+         "2027-08-01 10:01:00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--network", "Old"});
+        e2e::scratch_dir dir;
+        dir.write("netlog.vtb", history_test::archive(nodes));
+        const bool judged = c.status != 3;
+        args.push_back("--check");
+        const e2e::run_result check = e2e::run(nethist, args, dir.path());
+        EXPECT_EQ(check.out, c.check);
+        EXPECT_EQ(check.status, c.status);
+        args.back() = "--health";
+        const e2e::run_result table = e2e::run(nethist, args, dir.path());
+        EXPECT_EQ(table.out.find(row) != std::string::npos, judged) << table.out;
+        EXPECT_NE(table.out.find(judged ? "\n1 node: 1 CRITICAL" : "\n0 nodes: 0 CRITICAL"),
+                  std::string::npos)
+            << table.out;
+        args.back() = "--prometheus=m.prom";
+        ASSERT_EQ(e2e::run(nethist, args, dir.path(), utc).status, 0);
+        const std::string metrics = e2e::read_file(dir.path() / "m.prom");
+        EXPECT_EQ(metrics.find(state) != std::string::npos, judged) << metrics;
+        EXPECT_EQ(metrics.find("Oldnet") != std::string::npos, judged) << metrics;
+    }
+}
 
 // The JSON document holds the CSV's rows, with the silence to the second and null for what is
 // not known or not fixed.

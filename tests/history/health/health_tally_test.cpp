@@ -39,7 +39,8 @@ const std::vector<record> calls = {
     call_at("Corvanet", "00417", "26/12/02", "09:00:00"), // out of time order
     call_at("Corvanet", "00417", "26/12/03", "07:00:00"),
     call_at("Corvanet", "00417", "26/12/20", "12:00:01"), // after the window's end: not at all
-    call_at("Oldnet", "00001", "26/10/01", "10:00:00"),   // no call in the window: not judged
+    call_at("Oldnet", "00001", "26/10/01", "10:00:00"),   // silent since before the window
+    call_at("Oldnet", "00001", "26/09/30", "10:00:00"),
 };
 
 std::string node_line(const node_calls& n) {
@@ -61,6 +62,8 @@ std::vector<std::string> lines_of(const health_tally& t) {
     return lines;
 }
 
+// A node is judged however long it has been silent: its last call may lie before the window,
+// which holds only the days that set its rhythm.
 TEST(HealthTally, GathersTheWindowAndTheArchiveUpToItsEnd) {
     std::string bytes = history_test::archive(calls);
     record not_call = calls[2];
@@ -76,9 +79,10 @@ TEST(HealthTally, GathersTheWindowAndTheArchiveUpToItsEnd) {
                   "Corvanet 00417 2026-12-01 2026-12-02 2026-12-03 last 2026-12-03 28800 window "
                   "3/1 archive 4/1 K 1520.000000",
                   "Meshlink 00731 2026-12-02 last 2026-12-02 36000 window 1/0 archive 1/0 K "
-                  "304.000000"}));
-    EXPECT_EQ(t.counts().records, 10u);
-    EXPECT_EQ(t.counts().calls, 8u);
+                  "304.000000",
+                  "Oldnet 00001 last 2026-10-01 36000 window 0/0 archive 2/0 K 608.000000"}));
+    EXPECT_EQ(t.counts().records, 11u);
+    EXPECT_EQ(t.counts().calls, 9u);
     EXPECT_EQ(t.counts().bad_stamps, 1u);
 }
 
@@ -107,7 +111,7 @@ TEST(HealthTally, TakesTheSelectionButNotItsDates) {
     t.add_records(history_test::archive(calls));
     ASSERT_EQ(t.nodes().size(), 1u);
     EXPECT_EQ(t.nodes()[0].network(), "Meshlink");
-    EXPECT_EQ(t.counts().calls, 8u); // the archive's counts are of all of it
+    EXPECT_EQ(t.counts().calls, 9u); // the archive's counts are of all of it
 }
 
 } // namespace

@@ -165,5 +165,39 @@ TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
     EXPECT_FALSE(judged[0].interval);
 }
 
+// A node is judged however long it has been silent, until it is silent for longer than the days
+// to forget; 0 never forgets.
+TEST(JudgeNodes, LeavesOutOnlyTheNodesSilentLongerThanTheDaysToForget) {
+    const date_time now{day(2026, 12, 20), 12 * 3600};
+    const auto silent_for = [&](std::int64_t seconds) {
+        const std::int64_t last = seconds_of(now) - seconds;
+        return node_with(
+            "Oldnet         00001", {},
+            {static_cast<int>(last / seconds_per_day), static_cast<int>(last % seconds_per_day)});
+    };
+    const std::int64_t year = 365 * std::int64_t{seconds_per_day};
+    struct row {
+        std::int64_t silence;
+        int forget_days;
+        bool judged;
+    };
+    const row rows[] = {
+        {year, 365, true}, // at the limit is within it
+        {year + 1, 365, false}, {year + 1, 0, true},
+        {40 * year, 0, true},   {2 * std::int64_t{seconds_per_day}, 1, false},
+    };
+    for (const row& r : rows) {
+        const std::vector<node_health> judged =
+            judge_nodes({silent_for(r.silence)}, now, {}, r.forget_days);
+        ASSERT_EQ(judged.size(), r.judged ? 1u : 0u) << r.silence << " " << r.forget_days;
+        if (r.judged) {
+            EXPECT_EQ(judged[0].state, link_state::critical);
+            EXPECT_EQ(judged[0].silence_seconds, r.silence);
+            EXPECT_FALSE(judged[0].interval);
+        }
+    }
+    EXPECT_EQ(judge_nodes({silent_for(year + 1)}, now, {}).size(), 0u); // 365 days by default
+}
+
 } // namespace
 } // namespace nethist

@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "check/archive_check.h"
+#include "verify/archive_verify.h"
 
 namespace nethist {
 
-std::string check_report_text(const check_report& report, std::string_view name);
-std::string check_report_json(const check_report& report, std::string_view name);
+std::string verify_report_text(const verify_report& report, std::string_view name);
+std::string verify_report_json(const verify_report& report, std::string_view name);
 
 } // namespace nethist

@@ -1,5 +1,5 @@
 // Writes what the check of an archive found, as text for people or as JSON for scripts.
-#include "output/check_report.h"
+#include "output/verify_output.h"
 
 #include <cinttypes>
 
@@ -98,7 +98,7 @@ std::string field_line(const field_finding& f) {
     return place_text(f.at) + field_name(f.field) + " " + quoted(f.text);
 }
 
-std::string heading(const check_report& r, std::string_view name) {
+std::string heading(const verify_report& r, std::string_view name) {
     std::string out = "\"" + shown_argument(name) +
                       "\": " + count_of(r.records, "record", "records") + " of 60 bytes";
     if (r.torn_bytes > 0) {
@@ -112,7 +112,7 @@ std::string heading(const check_report& r, std::string_view name) {
 }
 
 // The kinds of the records themselves: torn, lost, stamps, fields, amounts.
-int record_kinds_text(std::string& out, const check_report& r) {
+int record_kinds_text(std::string& out, const verify_report& r) {
     int kinds = 0;
     if (r.torn_bytes > 0) {
         ++kinds;
@@ -147,7 +147,7 @@ int record_kinds_text(std::string& out, const check_report& r) {
 }
 
 // The kinds of the order of the records: doubled runs, time order, gaps.
-int order_kinds_text(std::string& out, const check_report& r) {
+int order_kinds_text(std::string& out, const verify_report& r) {
     int kinds = 0;
     if (r.doubled_runs.count > 0) {
         ++kinds;
@@ -211,7 +211,7 @@ void field_json(json_writer& w, const field_finding& f) {
     w.key("field").string(field_key(f.field)).key("text").string(f.text);
 }
 
-void record_kinds_json(json_writer& w, const check_report& r) {
+void record_kinds_json(json_writer& w, const verify_report& r) {
     w.line_break().key("torn_bytes").number(r.torn_bytes);
     list_json(w, "lost_place", r.lost_runs, [](json_writer& j, const record_run& run) {
         place_json(j, run.at);
@@ -226,7 +226,7 @@ void record_kinds_json(json_writer& w, const check_report& r) {
     w.end_object();
 }
 
-void order_kinds_json(json_writer& w, const check_report& r) {
+void order_kinds_json(json_writer& w, const verify_report& r) {
     list_json(w, "doubled_runs", r.doubled_runs, [](json_writer& j, const record_run& run) {
         place_json(j, run.at);
         j.key("records").number(run.records).key("copy_of").number(run.copy_of);
@@ -255,7 +255,7 @@ void order_kinds_json(json_writer& w, const check_report& r) {
 
 } // namespace
 
-std::string check_report_text(const check_report& report, std::string_view name) {
+std::string verify_report_text(const verify_report& report, std::string_view name) {
     std::string out = heading(report, name);
     const int kinds = record_kinds_text(out, report) + order_kinds_text(out, report);
     out += kinds == 0
@@ -265,7 +265,7 @@ std::string check_report_text(const check_report& report, std::string_view name)
     return out;
 }
 
-std::string check_report_json(const check_report& report, std::string_view name) {
+std::string verify_report_json(const verify_report& report, std::string_view name) {
     std::string out;
     json_writer w(out);
     w.begin_object().key("format").string("nethist-verify/1");

@@ -76,11 +76,11 @@ struct day_gap {
     int last_day = 0;
 };
 
-struct check_settings {
+struct verify_settings {
     int gap_days = 3; // gaps of more days than this are findings
 };
 
-struct check_report {
+struct verify_report {
     std::uint64_t bytes = 0;
     std::uint64_t records = 0;    // whole records
     std::uint64_t calls = 0;      // records that are calls with a real date and time
@@ -104,7 +104,7 @@ struct check_report {
     bool clean() const;
 };
 
-enum class check_status {
+enum class verify_status {
     checked,
     read_failed, // a read error
     cut,         // the file ended before the size it had when it was opened
@@ -113,7 +113,7 @@ enum class check_status {
 // Reads `file` (open in binary mode at its start, and locked) to its end, or to `size` bytes
 // where the size is known, and checks every record. With a known size, a file that ends before
 // it was cut while it was read: the report is not whole then.
-check_status check_archive(std::FILE* file, std::optional<std::uint64_t> size,
-                           const check_settings& settings, check_report& report);
+verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
+                             const verify_settings& settings, verify_report& report);
 
 } // namespace nethist

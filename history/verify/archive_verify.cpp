@@ -10,7 +10,7 @@
 //   share finds nothing wrong. A doubled append is thus found when its copy begins within 65,536
 //   records of the first, which a collector's appends of the same daily logs always are; copies
 //   further apart are not looked for.
-#include "check/archive_check.h"
+#include "verify/archive_verify.h"
 
 #include <cstring>
 #include <string_view>
@@ -136,9 +136,9 @@ class doubled_run_finder {
 
     // The record numbered `index` from 0, or nullptr for sixty bytes that are no record (they
     // end a run and equal nothing).
-    void add(const char* record, std::uint64_t index, check_report& report);
+    void add(const char* record, std::uint64_t index, verify_report& report);
     // The end of the file: the run going on, if any, is done.
-    void finish(check_report& report);
+    void finish(verify_report& report);
 
   private:
     const char* held(std::uint64_t index) const {
@@ -179,7 +179,7 @@ void doubled_run_finder::keep(const char* record, std::uint64_t index) {
     }
 }
 
-void doubled_run_finder::add(const char* record, std::uint64_t index, check_report& report) {
+void doubled_run_finder::add(const char* record, std::uint64_t index, verify_report& report) {
     next_ = index;
     if (run_ && record != nullptr && equal_back(record, index, distance_)) {
         ++run_->records;
@@ -196,7 +196,7 @@ void doubled_run_finder::add(const char* record, std::uint64_t index, check_repo
     next_ = index + 1;
 }
 
-void doubled_run_finder::finish(check_report& report) {
+void doubled_run_finder::finish(verify_report& report) {
     if (run_) {
         report.doubled_records += run_->records;
         report.doubled_runs.add(*run_);
@@ -224,8 +224,8 @@ class day_map {
 
 // The state of the pass from one record to the next.
 struct checker {
-    const check_settings& settings;
-    check_report& report;
+    const verify_settings& settings;
+    verify_report& report;
     doubled_run_finder doubled;
     day_map days;
     call c{};
@@ -348,15 +348,15 @@ void checker::finish() {
 
 } // namespace
 
-bool check_report::clean() const {
+bool verify_report::clean() const {
     return torn_bytes == 0 && lost_records == 0 && bad_stamps.count == 0 &&
            unreadable_fields.count == 0 && wrong_amounts.count == 0 && doubled_runs.count == 0 &&
            out_of_order.count == 0 && gaps.count == 0;
 }
 
-check_status check_archive(std::FILE* file, std::optional<std::uint64_t> size,
-                           const check_settings& settings, check_report& report) {
-    report = check_report{};
+verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
+                             const verify_settings& settings, verify_report& report) {
+    report = verify_report{};
     report.gap_days = settings.gap_days;
     archive_reader reader(file, size);
     checker state{settings, report, {}, {}, {}, {}, {}};
@@ -368,13 +368,13 @@ check_status check_archive(std::FILE* file, std::optional<std::uint64_t> size,
         }
     }
     if (reader.failed()) {
-        return reader.cut() ? check_status::cut : check_status::read_failed;
+        return reader.cut() ? verify_status::cut : verify_status::read_failed;
     }
     state.finish();
     report.records = index;
     report.torn_bytes = reader.torn_bytes();
     report.bytes = index * record_size + report.torn_bytes;
-    return check_status::checked;
+    return verify_status::checked;
 }
 
 } // namespace nethist

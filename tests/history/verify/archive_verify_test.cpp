@@ -1,7 +1,7 @@
 // The check of an archive, on the edges the end-to-end cases do not reach: doubled runs near and
 // beyond the window, batches of two appends interleaved, gaps of exactly the limit, the largest
 // step back, and a file cut while it is checked.
-#include "check/archive_check.h"
+#include "verify/archive_verify.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +40,14 @@ std::string calls(int first, int count) {
     return bytes;
 }
 
-check_report check(const std::string& bytes, int gap_days = 3,
-                   std::optional<std::uint64_t> size = std::nullopt,
-                   check_status expected = check_status::checked) {
+verify_report check(const std::string& bytes, int gap_days = 3,
+                    std::optional<std::uint64_t> size = std::nullopt,
+                    verify_status expected = verify_status::checked) {
     const history_test::temp_file file(bytes);
     std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
-    check_report report;
-    EXPECT_EQ(check_archive(stream, size ? size : bytes.size(), {gap_days}, report), expected);
+    verify_report report;
+    EXPECT_EQ(verify_records(stream, size ? size : bytes.size(), {gap_days}, report), expected);
     std::fclose(stream);
     return report;
 }
@@ -59,7 +59,7 @@ struct run_seen {
     bool operator==(const run_seen&) const = default;
 };
 
-std::vector<run_seen> doubled(const check_report& report) {
+std::vector<run_seen> doubled(const verify_report& report) {
     std::vector<run_seen> runs;
     for (const record_run& run : report.doubled_runs.first) {
         EXPECT_EQ(run.at.offset, (run.at.record - 1) * 60);
@@ -85,7 +85,7 @@ TEST(ArchiveCheck, DoubledRunsWhereverTheCopyBegins) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const check_report report = check(c.bytes);
+        const verify_report report = check(c.bytes);
         EXPECT_EQ(doubled(report), c.runs);
         std::uint64_t records = 0;
         for (const run_seen& run : c.runs) {
@@ -131,7 +131,7 @@ TEST(ArchiveCheck, DoubledRunsAmongRecordsComingAndGoingAsAPlainLookUpFindsThem)
     if (run) {
         expected.push_back(*run);
     }
-    const check_report report = check(bytes);
+    const verify_report report = check(bytes);
     EXPECT_EQ(report.doubled_runs.count, expected.size());
     expected.resize(std::min<std::size_t>(expected.size(), 5));
     EXPECT_EQ(doubled(report), expected);
@@ -153,7 +153,7 @@ TEST(ArchiveCheck, GapsOfMoreDaysThanTheLimitAndTheLargestStepBack) {
     for (const auto& [limit, gaps] : {std::pair{4, 0u}, {3, 1u}, {2, 1u}, {1, 2u}}) {
         EXPECT_EQ(check(bytes, limit).gaps.count, gaps) << "more than " << limit << " days";
     }
-    const check_report three = check(bytes, 3);
+    const verify_report three = check(bytes, 3);
     ASSERT_EQ(three.gaps.count, 1u);
     EXPECT_EQ(three.gaps.first[0].first_day, day_number({1994, 3, 6}));
     EXPECT_EQ(three.gaps.first[0].last_day, day_number({1994, 3, 9}));
@@ -185,7 +185,7 @@ TEST(ArchiveCheck, FieldsThatDoNotReadAndAmountsThatCannotBeRight) {
         record r;
         r.direction = c.direction;
         r.sent = c.sent;
-        const check_report report = check(r.bytes());
+        const verify_report report = check(r.bytes());
         EXPECT_EQ(report.unreadable_fields.count, c.expected == found::unreadable ? 1u : 0u)
             << c.direction << " " << c.sent;
         EXPECT_EQ(report.wrong_amounts.count, c.expected == found::wrong ? 1u : 0u)
@@ -196,7 +196,7 @@ TEST(ArchiveCheck, FieldsThatDoNotReadAndAmountsThatCannotBeRight) {
 // A file that proves shorter than the size it had when it was opened gives no report as if
 // whole.
 TEST(ArchiveCheck, AFileCutWhileCheckedIsNoReport) {
-    check(calls(0, 100), 3, 200 * 60, check_status::cut);
+    check(calls(0, 100), 3, 200 * 60, verify_status::cut);
 }
 
 } // namespace

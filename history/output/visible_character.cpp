@@ -1,0 +1,28 @@
+// The visible stand-ins of controls, separators and format characters.
+#include "output/visible_character.h"
+
+#include "output/unicode_tables.h"
+
+namespace nethist {
+
+char32_t visible_character(char32_t c) {
+    constexpr char32_t replacement = 0xFFFD;
+    if (c < 0x20) {
+        return 0x2400 + c; // the control pictures, in the order of the controls
+    }
+    if (c < 0x7F) {
+        return c;
+    }
+    if (c == 0x7F) {
+        return 0x2421;
+    }
+    if (c <= 0x9F) {
+        return replacement;
+    }
+    if (c == 0x2028 || c == 0x2029) {
+        return 0x2424;
+    }
+    return unicode_tables::contains(unicode_tables::format, c) ? replacement : c;
+}
+
+} // namespace nethist
