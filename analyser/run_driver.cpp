@@ -1,6 +1,7 @@
 // Implementation details: the run is the usage check, the selection line, then the analysis
 // under the lock on net.log: the normaliser writes sortnet.log, the accumulation reads it back
-// into report.net, and the working file is removed whatever became of the report.
+// into a new report.net that replaces the old one whole, and the working file is removed
+// whatever became of the report.
 #include "run_driver.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform.h"
 #include "settings.h"
 #include "unique_file.h"
+#include "whole_file.h"
 
 namespace vantor {
 
@@ -114,30 +116,37 @@ int normalise(run_state& state) {
 }
 
 // The accumulation and the report from the open sortnet.log; the working file is removed once
-// both files are closed. The result is the exit status.
+// both files are closed. report.net is written whole: into a temporary file beside it, flushed
+// to disk and renamed over it, so that a run that fails (a full disk, a file size limit) leaves
+// the report that stood, never part of one. The result is the exit status.
 int write_report(run_state& state, files::unique_file sortnet) {
-    state.report_file = std::fopen("report.net", "w");
-    if (state.report_file == nullptr) {
-        sortnet.reset();
-        remove_sortnet_log();
-        return file_failure(state, "create", "report.net");
-    }
-    std::fputs("Analyzing records.....\r", state.console);
-    accumulate_calls(state, sortnet.get());
-    const bool sortnet_failed = std::ferror(sortnet.get()) != 0;
+    bool sortnet_failed = false;
+    const files::write_result written =
+        files::write_file_whole("report.net", platform::file_content::text, [&](std::FILE* report) {
+            state.report_file = report;
+            std::fputs("Analyzing records.....\r", state.console);
+            accumulate_calls(state, sortnet.get());
+            state.report_file = nullptr;
+            sortnet_failed = std::ferror(sortnet.get()) != 0;
+            sortnet.reset();
+            std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
+            // A report of part of sortnet.log does not replace the one that stood.
+            return !sortnet_failed;
+        });
     sortnet.reset();
-    std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
-    const bool report_failed = std::ferror(state.report_file) != 0;
-    const bool report_closed = std::fclose(state.report_file) == 0;
-    state.report_file = nullptr;
     remove_sortnet_log();
     if (sortnet_failed) {
         return file_failure(state, "read", "sortnet.log");
     }
-    if (report_failed || !report_closed) {
-        return file_failure(state, "write", "report.net");
+    switch (written) {
+    case files::write_result::written:
+        return exit_success;
+    case files::write_result::not_created:
+        return file_failure(state, "create", "report.net");
+    case files::write_result::not_written:
+        break;
     }
-    return exit_success;
+    return file_failure(state, "write", "report.net");
 }
 
 // The analysis proper: normaliser, accumulation, report. The result is the exit status.
