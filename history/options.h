@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "archive/calendar.h"
 #include "archive/selection.h"
+#include "calendar/calendar.h"
 #include "health/link_health.h"
 #include "output/bars.h"
 #include "summary/row_order.h"

@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "record_layout.h"
 
 namespace nethist {

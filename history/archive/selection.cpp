@@ -1,7 +1,7 @@
 // The criteria of a run: date arguments read into ranges of days, and each call tested.
 #include "archive/selection.h"
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "century_window.h"
 
 namespace nethist {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "archive/call_record.h"
-#include "archive/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace nethist {
 

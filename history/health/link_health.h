@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/calendar.h"
 #include "archive/call_record.h"
+#include "calendar/calendar.h"
 
 namespace nethist {
 

@@ -45,13 +45,6 @@ std::string row_line(const node_health& n) {
                       state_name(n.state));
 }
 
-std::string counts_line(const health_report& report) {
-    const std::size_t nodes = report.nodes.size();
-    return format("%zu node%s: %zu CRITICAL, %zu WARNING, %zu OK", nodes, nodes == 1 ? "" : "s",
-                  report.count(link_state::critical), report.count(link_state::warning),
-                  report.count(link_state::ok));
-}
-
 // A plain number to a hundredth: "10.08", "2", "0.5".
 std::string csv_days(double days) {
     return plain_number(std::round(days * 100) / 100);
@@ -85,6 +78,13 @@ std::string moment_text(date_time m, char between) {
     const int s = m.second;
     return iso_date_of_day(m.day) + between +
            format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+}
+
+std::string health_counts_text(const health_report& report) {
+    const std::size_t nodes = report.nodes.size();
+    return format("%zu node%s: %zu CRITICAL, %zu WARNING, %zu OK", nodes, nodes == 1 ? "" : "s",
+                  report.count(link_state::critical), report.count(link_state::warning),
+                  report.count(link_state::ok));
 }
 
 std::string limits_text(const fixed_limits& fixed) {
@@ -129,7 +129,7 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
         write_line(out, row_line(n));
     }
     write_line(out, rule);
-    write_line(out, counts_line(report));
+    write_line(out, health_counts_text(report));
 }
 
 void write_health_csv(std::FILE* out, const health_report& report) {

@@ -32,6 +32,8 @@ void write_health_json(std::FILE* out, const health_report& report, std::string_
 
 // "2026-12-20 12:00:00", or with `between` 'T' "2026-12-20T12:00:00".
 std::string moment_text(date_time m, char between = ' ');
+// "6 nodes: 2 CRITICAL, 1 WARNING, 3 OK"
+std::string health_counts_text(const health_report& report);
 // What the limits of a run are: "2 and 4 times the usual interval, at least 2 and 7 days" or
 // "warning after 3 days, critical after 10 days".
 std::string limits_text(const fixed_limits& fixed);

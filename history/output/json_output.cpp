@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "output/json_text.h"
 
 namespace nethist {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "archive/text_encoding.h"
 #include "output/output_text.h"
+#include "text/text_encoding.h"
 
 namespace nethist {
 

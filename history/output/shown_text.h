@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "archive/call_record.h"
-#include "archive/text_encoding.h"
 #include "summary/summary.h"
+#include "text/text_encoding.h"
 
 namespace nethist {
 

@@ -3,7 +3,7 @@
 
 #include <cinttypes>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "output/json_text.h"
 #include "output/shown_text.h"
 

@@ -80,6 +80,7 @@ void write_head(std::FILE* out, const page_content& content) {
     put(out, "<title>" + html_escape(content.title) + "</title>\n");
     put(out, "<style>\n");
     put(out, style_sheet);
+    put(out, content.style);
     put(out, "</style>\n</head>\n");
 }
 
@@ -101,14 +102,16 @@ void write_chart(std::FILE* out, const chart_spec& chart) {
     put(out, "</section>\n");
 }
 
-// One row of cells, numeric ones right-aligned.
+// One row of cells, numeric ones right-aligned; the cells of a markup column as they are, unless
+// they are headings.
 std::string table_row(const page_table& table, const char* tag,
-                      const std::vector<std::string>& cells) {
+                      const std::vector<std::string>& cells, bool headings = false) {
     std::string line = "<tr>";
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const bool numeric = i < table.columns.size() && table.columns[i].numeric;
+        const bool markup = !headings && i < table.columns.size() && table.columns[i].markup;
         line += std::string("<") + tag + (numeric ? " class=\"n\"" : "") + ">" +
-                html_escape(cells[i]) + "</" + tag + ">";
+                (markup ? cells[i] : html_escape(cells[i])) + "</" + tag + ">";
     }
     return line + "</tr>\n";
 }
@@ -127,13 +130,15 @@ void write_table_head(std::FILE* out, const page_table& table) {
     for (const page_column& column : table.columns) {
         headings.push_back(column.heading);
     }
-    put(out, table_row(table, "th", headings));
+    put(out, table_row(table, "th", headings, true));
     put(out, "</thead>\n");
 }
 
-void write_table(std::FILE* out, const std::string& heading, const page_table& table) {
+void write_table(std::FILE* out, const page_content& content) {
+    const page_table& table = content.table;
     // A table wider than the window scrolls in its box, and the page around it stays put.
-    put(out, "<section class=\"summary\">\n<h2>" + html_escape(heading) +
+    put(out, "<section class=\"" + html_escape(content.table_class) + "\">\n<h2>" +
+                 html_escape(content.table_heading) +
                  "</h2>\n<div class=\"table-box\">\n<table>\n");
     write_table_head(out, table);
     put(out, "<tbody>\n");
@@ -157,7 +162,7 @@ void write_html_page(std::FILE* out, const page_content& content) {
     for (const chart_spec& chart : content.charts) {
         write_chart(out, chart);
     }
-    write_table(out, content.table_heading, content.table);
+    write_table(out, content);
     put(out, "</main>\n</body>\n</html>\n");
 }
 

@@ -5,7 +5,8 @@
 //
 // The page is polyglot: it is HTML5 and parses as XML as well (every element closed, attributes
 // quoted, the XHTML and SVG namespaces declared), so that an XML parser can prove the SVG
-// well-formed. Every text that reaches the page passes through html_escape.
+// well-formed. Every text that reaches the page passes through html_escape (the cells of a markup
+// column through the page that made them).
 //
 // The page is written as it is made: the table's rows are asked for one at a time and go out
 // at once, so that a table of millions of rows is never held in memory.
@@ -24,6 +25,9 @@ namespace nethist {
 struct page_column {
     std::string heading;
     bool numeric = true; // right-aligned
+    // The column's cells are markup that the page's writer made (escaped text, inline SVG) and
+    // are written as they are; the heading is text all the same.
+    bool markup = false;
 };
 
 // A heading over several columns ("Minutes" over To and From); empty text leaves them blank.
@@ -47,7 +51,9 @@ struct page_content {
     std::vector<std::string> notes; // lines under the heading
     std::vector<chart_spec> charts; // in this order, before the table
     std::string table_heading;
+    std::string table_class = "summary"; // of the table's section
     page_table table;
+    std::string style; // rules of this page, after those of every page
 };
 
 // Writes the whole document to `out`, ending in a newline. Whether it all arrived is for the

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "archive/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace nethist {
 namespace {

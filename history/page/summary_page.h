@@ -6,8 +6,9 @@
 // received together; of rows with the same kilobytes the one first in the table), in the table's
 // order, then the rest as one group "others", and says so under each chart; the table keeps
 // every row. The others do not set the charts' scale (their bar may be cut at the top), and a
-// summary's own row of others (of its top rows) always joins them. A time summary keeps every group in time order, and one of more than bar_limit
-// groups (more than about three months of days) is drawn as areas instead of bars.
+// summary's own row of others (of its top rows) always joins them. A time summary keeps every group
+// in time order, and one of more than bar_limit groups (more than about three months of days) is
+// drawn as areas instead of bars.
 #pragma once
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 
 namespace nethist {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "archive/archive_reader.h"
-#include "archive/calendar.h"
 #include "archive/call_record.h"
+#include "calendar/calendar.h"
 #include "record_layout.h"
 
 namespace nethist {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 
 namespace nethist {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "records.h"
 
 namespace nethist {

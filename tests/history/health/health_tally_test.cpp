@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "records.h"
 
 namespace nethist {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 
 namespace nethist {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
-#include "archive/calendar.h"
 #include "archive/selection.h"
+#include "calendar/calendar.h"
 #include "records.h"
 #include "temp_file.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 #include "records.h"
 #include "temp_file.h"
 

@@ -1,5 +1,5 @@
 // The calendar's arithmetic of months and ISO weeks.
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 
 #include <gtest/gtest.h>
 

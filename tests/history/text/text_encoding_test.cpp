@@ -1,6 +1,6 @@
 // The archive's text read in each code page: every byte of every single-byte page against the
 // system's iconv, UTF-8 read strictly, the automatic choice, case folding for --network.
-#include "archive/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 //
 // Implementation details: the day-number conversions count in eras of 400 years (146097 days),
 // so that they are exact for every year without tables.
-#include "archive/calendar.h"
+#include "calendar/calendar.h"
 
 #include <cstdio>
 

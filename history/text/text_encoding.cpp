@@ -1,6 +1,6 @@
 // Decodes the archive's names from their code page to Unicode, and folds the case of their
 // letters for --network.
-#include "archive/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <array>
 #include <cstdint>

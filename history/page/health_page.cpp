@@ -1,0 +1,209 @@
+// Implementation details: the page is html_page's document with one table, whose state, silence
+// and strip cells are markup made here from escaped text and inline SVG; the rules for those
+// cells and the colours of the states follow the page's own style sheet.
+#include "page/health_page.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "output/health_table.h"
+#include "output/output_text.h"
+#include "output/summary_table.h"
+#include "page/html_page.h"
+#include "page/html_text.h"
+
+namespace nethist {
+namespace {
+
+const char* const health_style = R"(:root {
+  --ok: #1d7a46; --warning: #a35c00; --critical: #c0262d; --on-state: #ffffff;
+  --call: #2f6db5; --quiet: #e6eaee; --track: #e6eaee;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --ok: #2f9e62; --warning: #c77d14; --critical: #e0444b; --on-state: #0d0f11;
+    --call: #6ea8ea; --quiet: #2a3037; --track: #2a3037;
+  }
+}
+.health table { width: 100%; font-size: 14px; }
+.health th, .health td { padding: 0.15rem 0.4rem; }
+.health th:last-child { white-space: normal; font-size: 12px; font-weight: normal;
+  color: var(--muted); }
+.health td:last-child { width: 100%; min-width: 5rem; }
+.state {
+  display: inline-block; min-width: 4.6rem; padding: 0 0.3rem; border-radius: 0.2rem;
+  text-align: center; font-size: 0.8rem; font-weight: bold; letter-spacing: 0.02em;
+  color: var(--on-state);
+}
+.state.ok { background: var(--ok); }
+.state.warning { background: var(--warning); }
+.state.critical { background: var(--critical); }
+.silence-days { display: inline-block; min-width: 2.6em; text-align: right; margin-right: 0.3em; }
+svg.bar { display: inline-block; vertical-align: middle; width: 5rem; height: 0.8rem; }
+svg.bar .track { fill: var(--track); }
+svg.bar .ok { fill: var(--ok); }
+svg.bar .warning { fill: var(--warning); }
+svg.bar .critical { fill: var(--critical); }
+svg.bar .limit { stroke: var(--fg); stroke-width: 1.5px; vector-effect: non-scaling-stroke; }
+svg.bar .beyond { stroke: var(--bg); stroke-width: 1.5px; fill: none;
+  vector-effect: non-scaling-stroke; }
+svg.strip { display: block; width: 100%; height: 0.8rem; }
+svg.strip .quiet { fill: var(--quiet); }
+svg.strip .call { fill: var(--call); }
+@media (max-width: 60rem) {
+  .health table { font-size: 12px; }
+  .health th, .health td { padding: 0.1rem 0.2rem; }
+  .state { min-width: 0; font-size: 11px; }
+  svg.bar { width: 3rem; }
+}
+@media print {
+  :root {
+    --ok: #1d7a46; --warning: #a35c00; --critical: #c0262d; --on-state: #ffffff;
+    --call: #2f6db5; --quiet: #e6eaee; --track: #e6eaee;
+  }
+}
+)";
+
+const char* state_class(link_state state) {
+    switch (state) {
+    case link_state::warning:
+        return "warning";
+    case link_state::critical:
+        return "critical";
+    case link_state::ok:
+        break;
+    }
+    return "ok";
+}
+
+std::string days_text(double days) {
+    return format("%.1f", days);
+}
+
+std::string state_cell(link_state state) {
+    return std::string("<span class=\"state ") + state_class(state) + "\">" + state_name(state) +
+           "</span>";
+}
+
+std::string svg_open(const char* css_class, double width, double height) {
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"") + css_class +
+           "\" viewBox=\"0 0 " + svg_number(width) + " " + svg_number(height) +
+           "\" preserveAspectRatio=\"none\" role=\"img\">";
+}
+
+std::string limit_line(const char* css_class, double x) {
+    const std::string at = svg_number(x * 100);
+    return std::string("<line class=\"limit ") + css_class + "\" x1=\"" + at + "\" y1=\"0\" x2=\"" +
+           at + "\" y2=\"10\"/>";
+}
+
+// "10.7" and a bar of 100 by 10: the track, the silence in the state's colour, a line at each
+// limit, and a chevron at the end of a silence beyond the bar.
+std::string silence_cell(const node_health& n) {
+    const silence_scale scale = silence_scale_of(n);
+    std::string out = "<span class=\"silence-days\">" + days_text(n.silence_days()) + "</span>";
+    out += svg_open("bar", 100, 10);
+    out += "<title>" +
+           html_escape("Silent for " + days_text(n.silence_days()) + " days: warning after " +
+                       days_text(n.limits.warning) + ", critical after " +
+                       days_text(n.limits.critical) + " days") +
+           "</title>";
+    out += "<rect class=\"track\" x=\"0\" y=\"2\" width=\"100\" height=\"6\"/>";
+    out += std::string("<rect class=\"spent ") + state_class(n.state) +
+           "\" x=\"0\" y=\"2\" width=\"" + svg_number(scale.silence * 100) + "\" height=\"6\"/>";
+    out += limit_line("warning", scale.warning) + limit_line("critical", scale.critical);
+    if (scale.beyond) {
+        out += "<path class=\"beyond\" d=\"M93,3 L96,5 L93,7\"/>";
+    }
+    return out + "</svg>";
+}
+
+// The strip of the window's days: the quiet days' ground, and a cell on each day with a call.
+std::string strip_cell(const node_health& n, const health_window& window) {
+    const int days = std::max(0, window.end.day - window.first_day + 1);
+    std::string out = svg_open("strip", std::max(days, 1), 1);
+    out += "<title>" +
+           html_escape(format("Calls on %zu of the %d days", n.calls.days.size(), days)) +
+           "</title>";
+    out += "<rect class=\"quiet\" x=\"0\" y=\"0\" width=\"" +
+           svg_number(static_cast<std::uint64_t>(std::max(days, 1))) + "\" height=\"1\"/>";
+    for (const int day : n.calls.days) {
+        out += "<rect class=\"call\" x=\"" + svg_number((day - window.first_day) + 0.1) +
+               "\" y=\"0\" width=\"0.8\" height=\"1\"/>";
+    }
+    return out + "</svg>";
+}
+
+std::vector<std::string> node_cells(const node_health& n, const health_window& window) {
+    return {n.network,
+            n.node,
+            state_cell(n.state),
+            moment_text(n.calls.last).substr(0, 16),
+            silence_cell(n),
+            n.interval ? days_text(*n.interval) : "-",
+            format("%llu", static_cast<unsigned long long>(n.calls.calls())),
+            strip_cell(n, window)};
+}
+
+page_table health_page_table(const health_report& report) {
+    page_table table;
+    table.column_groups = {{"", 4}, {"Days", 2}, {"", 2}};
+    const std::string strip = "Days with a call, " + iso_date_of_day(report.window.first_day) +
+                              " to " + iso_date_of_day(report.window.end.day);
+    table.columns = {{"Network", false, false},   {"Node", false, false},   {"State", false, true},
+                     {"Last call", false, false}, {"Silence", false, true}, {"Usual", true, false},
+                     {"Calls", true, false},      {strip, false, true}};
+    table.row_count = report.nodes.size();
+    table.row = [&report](std::size_t i) { return node_cells(report.nodes[i], report.window); };
+    return table;
+}
+
+std::vector<std::string> health_notes(const health_report& report, const selection& selected) {
+    // The window's line shows the dates.
+    selection undated = selected;
+    undated.first_day.reset();
+    undated.last_day.reset();
+    std::string forget =
+        "Nodes silent for more than " + std::to_string(report.forget_days) + " days are left out";
+    if (report.forget_days == 0) {
+        forget = "Nodes are judged however long they are silent";
+    }
+    return {"Now: " + moment_text(report.now) + " Window: " +
+                iso_date_of_day(report.window.first_day) + " to " + moment_text(report.window.end),
+            selection_text(undated), "Limits: " + limits_text(report.fixed), forget,
+            health_counts_text(report)};
+}
+
+} // namespace
+
+silence_scale silence_scale_of(const node_health& n) {
+    const double whole = 1.5 * std::max(n.limits.warning, n.limits.critical);
+    silence_scale scale;
+    scale.warning = n.limits.warning / whole;
+    scale.critical = n.limits.critical / whole;
+    scale.silence = std::min(1.0, n.silence_days() / whole);
+    scale.beyond = n.silence_days() > whole;
+    return scale;
+}
+
+void write_health_page(std::FILE* out, const health_report& report, std::string_view file_name,
+                       const selection& selected) {
+    page_content content;
+    content.title = "Link health of " + std::string(file_name);
+    content.notes = health_notes(report, selected);
+    content.table_heading = "Nodes, worst first";
+    content.table_class = "health";
+    content.table = health_page_table(report);
+    content.style = health_style;
+    write_html_page(out, content);
+}
+
+write_result write_health_page_file(const std::string& path, const health_report& report,
+                                    std::string_view file_name, const selection& selected) {
+    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
+        write_health_page(out, report, file_name, selected);
+        return true;
+    });
+}
+
+} // namespace nethist
