@@ -102,8 +102,7 @@ zero_tail cut_zero_tail(const fs::path& file) {
     if (end == size) {
         return {};
     }
-    fs::resize_file(file, end, ec);
-    return {size - end, static_cast<bool>(ec)};
+    return {size - end, !platform::resize_file(file, end)};
 }
 
 repair_status cut_torn_record(const fs::path& file) {
@@ -127,8 +126,7 @@ repair_status cut_torn_record(const fs::path& file) {
             return repair_status::unchanged;
         }
     }
-    fs::resize_file(file, whole, ec);
-    return ec ? repair_status::failed : repair_status::cut;
+    return platform::resize_file(file, whole) ? repair_status::cut : repair_status::failed;
 }
 
 record_appender::record_appender(fs::path file)
@@ -167,14 +165,14 @@ append_status record_appender::write_batch() {
     const std::uintmax_t before = fs::file_size(path_, ec);
     const bool can_cut = !ec;
     written_ = true;
-    if (std::fwrite(batch_.data(), 1, bytes, file_.get()) == bytes) {
+    if (platform::write_unbuffered(file_.get(), batch_.data(), bytes) == bytes) {
         return append_status::ok;
     }
     if (can_cut) {
         const std::uintmax_t after = fs::file_size(path_, ec);
         if (!ec && after > before) {
             const std::uintmax_t whole = (after - before) / record_size * record_size;
-            fs::resize_file(path_, before + whole, ec);
+            platform::resize_file(path_, before + whole);
         }
     }
     return append_status::write_failed;
