@@ -6,6 +6,7 @@
 #include "decimal_number.h"
 #include "output/output_text.h"
 #include "platform.h"
+#include "text/text_width.h"
 
 namespace nethist {
 

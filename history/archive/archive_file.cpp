@@ -9,15 +9,12 @@ archive_open archive_file::open(const std::string& name) {
     file_.reset();
     name_ = name;
     size_.reset();
-    locked_ = false;
     file_ = files::open(name, "rb");
     if (!file_) {
         return archive_open::not_opened;
     }
     switch (platform::lock_file(file_.get(), platform::lock_mode::shared)) {
     case platform::lock_status::held:
-        locked_ = true;
-        break;
     case platform::lock_status::unsupported:
         break;
     case platform::lock_status::failed:

@@ -38,16 +38,11 @@ class archive_file {
     std::optional<std::uintmax_t> size() const {
         return size_;
     }
-    // False where the file system has no locks.
-    bool locked() const {
-        return locked_;
-    }
 
   private:
     files::unique_file file_;
     std::string name_;
     std::optional<std::uintmax_t> size_;
-    bool locked_ = false;
 };
 
 } // namespace nethist

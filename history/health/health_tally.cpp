@@ -6,10 +6,6 @@
 
 namespace nethist {
 
-bool health_tally::node_key_less::operator()(const node_key& a, const node_key& b) const {
-    return std::memcmp(a.data(), b.data(), a.size()) < 0;
-}
-
 health_tally::health_tally(const selection& select, const health_window& window)
     : select_(select), window_(window) {
     select_.first_day.reset();
@@ -50,11 +46,7 @@ void health_tally::add_call(const call& c) {
     if (window_.end < made) {
         return;
     }
-    auto [at, added] = nodes_.try_emplace(c.node);
-    node_calls& n = at->second;
-    if (added) {
-        n.node = c.node;
-    }
+    node_calls& n = node_of(c.node);
     ++(c.to_call ? n.archive_calls_to : n.archive_calls_from);
     n.archive_k_sent += c.k_sent;
     n.archive_k_received += c.k_received;
@@ -70,14 +62,22 @@ void health_tally::add_call(const call& c) {
     }
 }
 
+node_calls& health_tally::node_of(const node_key& key) {
+    const std::uint32_t id = index_.id_of(key);
+    if (id == nodes_.size()) {
+        nodes_.emplace_back().node = key;
+    }
+    return nodes_[id];
+}
+
 void health_tally::join(health_tally& later) {
-    for (auto& [key, from] : later.nodes_) {
-        auto [at, added] = nodes_.try_emplace(key);
-        node_calls& n = at->second;
-        if (added) {
-            n = std::move(from);
+    for (node_calls& from : later.nodes_) {
+        const std::uint32_t id = index_.id_of(from.node);
+        if (id == nodes_.size()) {
+            nodes_.push_back(std::move(from));
             continue;
         }
+        node_calls& n = nodes_[id];
         if (n.last < from.last) { // both hold a call: a node is added with its first
             n.last = from.last;
         }
@@ -90,6 +90,7 @@ void health_tally::join(health_tally& later) {
         n.archive_k_received += from.archive_k_received;
     }
     later.nodes_.clear();
+    later.index_.clear();
     counts_.records += later.counts_.records;
     counts_.calls += later.counts_.calls;
     counts_.bad_stamps += later.counts_.bad_stamps;
@@ -99,15 +100,15 @@ void health_tally::join(health_tally& later) {
 }
 
 std::vector<node_calls> health_tally::nodes() const {
-    std::vector<node_calls> result;
-    result.reserve(nodes_.size());
-    for (const auto& [key, n] : nodes_) {
-        node_calls judged = n;
+    std::vector<node_calls> result = nodes_;
+    for (node_calls& n : result) {
         // Calls out of time order leave days out of order or twice.
-        std::sort(judged.days.begin(), judged.days.end());
-        judged.days.erase(std::unique(judged.days.begin(), judged.days.end()), judged.days.end());
-        result.push_back(std::move(judged));
+        std::sort(n.days.begin(), n.days.end());
+        n.days.erase(std::unique(n.days.begin(), n.days.end()), n.days.end());
     }
+    std::sort(result.begin(), result.end(), [](const node_calls& a, const node_calls& b) {
+        return std::memcmp(a.node.data(), b.node.data(), a.node.size()) < 0;
+    });
     return result;
 }
 

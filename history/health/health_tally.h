@@ -9,12 +9,12 @@
 // threads read the file.
 #pragma once
 
-#include <map>
 #include <span>
 #include <vector>
 
 #include "archive/selection.h"
 #include "health/link_health.h"
+#include "summary/node_index.h"
 
 namespace nethist {
 
@@ -40,13 +40,13 @@ class health_tally {
     }
 
   private:
-    struct node_key_less {
-        bool operator()(const node_key& a, const node_key& b) const;
-    };
+    node_calls& node_of(const node_key& key);
 
     selection select_;
     health_window window_;
-    std::map<node_key, node_calls, node_key_less> nodes_;
+    // Each node found, numbered by the index in the order first seen: one lookup for each call.
+    node_index index_;
+    std::vector<node_calls> nodes_;
     archive_counts counts_;
     record_tally found_;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace nethist {
 namespace {
 
@@ -14,9 +16,9 @@ constexpr std::string_view medium_shade = "\xE2\x96\x92"; // U+2592
 
 // The left block of eighths/8 of a cell, for eighths 1..7: U+258F is one eighth, U+2589 seven.
 std::string left_eighths(std::uint64_t eighths) {
-    const char32_t code = U'\u2590' - static_cast<char32_t>(eighths);
-    // U+2589..U+258F in UTF-8: E2 96 89..8F.
-    return {'\xE2', '\x96', static_cast<char>(0x80 | (code & 0x3F))};
+    std::string block;
+    append_utf8(block, U'\u2590' - static_cast<char32_t>(eighths));
+    return block;
 }
 
 void append(std::string& out, std::string_view text, std::uint64_t times) {

@@ -10,6 +10,7 @@
 
 #include "net_log.h"
 #include "output/output_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -102,7 +103,7 @@ char* put_shown_node(char* at, const call& c, shown_names& names) {
     if (c.node_number >= 0 || printable_ascii(node)) {
         return put_text(at, node);
     }
-    return put_text(at, padded_to_width(names.of(node).text, node.size()));
+    return put_text(at, padded(names.of(node).text, node.size()));
 }
 
 void write_list_line(std::FILE* out, const call& c, bool rounded, shown_names& names) {

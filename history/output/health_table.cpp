@@ -9,6 +9,7 @@
 #include "output/output_text.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -33,9 +34,9 @@ std::string table_line(const std::string& network, const std::string& node, cons
                        const std::string& silence, const std::string& interval,
                        const std::string& warning, const std::string& critical,
                        const std::string& calls, const std::string& state) {
-    return padded_to_width(network, 15) + padded(node, 6) + padded(last, 16) +
-           padded_left(silence, 8) + padded_left(interval, 6) + padded_left(warning, 6) +
-           padded_left(critical, 6) + padded_left(calls, 6) + " " + state;
+    return padded(network, 15) + padded(node, 6) + padded(last, 16) + padded_left(silence, 8) +
+           padded_left(interval, 6) + padded_left(warning, 6) + padded_left(critical, 6) +
+           padded_left(calls, 6) + " " + state;
 }
 
 std::string row_line(const node_health& n) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "output/output_text.h"
-#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 namespace nethist {
 

@@ -1,5 +1,5 @@
-// Small text helpers of the output writers: padding, numbers written in place, and lines
-// written in blocks.
+// Small text helpers of the output writers: numbers written in place, and lines written in
+// blocks.
 #include "output/output_text.h"
 
 #include <algorithm>
@@ -9,21 +9,6 @@
 #include <system_error>
 
 namespace nethist {
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string result(text);
-    if (result.size() < width) {
-        result.resize(width, ' ');
-    }
-    return result;
-}
-
-std::string padded_left(std::string_view text, std::size_t width) {
-    if (text.size() >= width) {
-        return std::string(text);
-    }
-    return std::string(width - text.size(), ' ') + std::string(text);
-}
 
 namespace {
 

@@ -23,11 +23,6 @@ template <typename... Values> std::string format(const char* pattern, Values... 
     return text;
 }
 
-// `text` filled with spaces on the right (padded) or the left (padded_left) to `width` bytes;
-// a longer text is kept whole.
-std::string padded(std::string_view text, std::size_t width);
-std::string padded_left(std::string_view text, std::size_t width);
-
 // The shortest plain decimal that reads back as `value`: "304", "12.5", "0".
 std::string plain_number(double value);
 

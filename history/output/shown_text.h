@@ -1,5 +1,5 @@
 // The archive's names as the outputs show them: decoded to Unicode, written as UTF-8, with every
-// control character made visible; and the width of such text on a terminal.
+// control character made visible.
 //
 // Control characters never reach an output raw: a C0 control (U+0000-U+001F) is shown as its
 // control picture (U+2400-U+241F: ESC as "␛", BEL as "␇"), DEL as "␡" (U+2421), and a C1 control
@@ -30,20 +30,6 @@ std::string shown_argument(std::string_view text);
 // The names of a summary's rows (the network of network rows, the node and its network of node
 // rows) replaced by their shown_text, for every writer of the summary.
 void show_names(summary& s, text_encoding encoding);
-
-// The columns a terminal gives the character: 0 for combining marks and other characters of no
-// width, 2 for East Asian wide and fullwidth ones, 1 for the rest.
-std::size_t column_width(char32_t c);
-// The columns of UTF-8 text (as shown_text gives it).
-std::size_t text_width(std::string_view utf8);
-// The longest beginning of `utf8` that takes at most `columns` columns, cut between characters.
-std::string_view cut_to_width(std::string_view utf8, std::size_t columns);
-// cut_to_width, then filled with spaces on the right to exactly `columns` columns.
-std::string fitted(std::string_view utf8, std::size_t columns);
-// `utf8` filled with spaces on the right (padded_to_width) or the left (padded_left_to_width) to
-// `columns` columns; a wider text is kept whole.
-std::string padded_to_width(std::string_view utf8, std::size_t columns);
-std::string padded_left_to_width(std::string_view utf8, std::size_t columns);
 
 // The shown forms of the network names of the calls, made once per distinct name: the writers of
 // the calls write a line for every call, and most archives hold a handful of names. One per

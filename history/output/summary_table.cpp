@@ -9,6 +9,7 @@
 
 #include "output/output_text.h"
 #include "output/shown_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -137,8 +138,8 @@ std::string name_of(const summary& s, const summary_row& row) {
 // node tables `network` follows it.
 std::string label_of(const summary& s, std::string_view label, std::string_view network) {
     if (s.by == grouping::node) {
-        const std::string text = padded_to_width(label, 5) + " ";
-        return padded_to_width(text + std::string(cut_to_width(network, 14)), node_label_width);
+        const std::string text = padded(label, 5) + " ";
+        return padded(text + std::string(cut_to_width(network, 14)), node_label_width);
     }
     return fitted(label, group_width);
 }
@@ -281,7 +282,7 @@ void write_table_rows(std::FILE* out, const summary& s, table_layout& layout,
             const std::string bar =
                 draw_bar(row.k_sent, row.k_received, largest, layout.bar_width, *bars);
             if (!bar.empty()) {
-                line = padded_to_width(line, layout.bar_first);
+                line = padded(line, layout.bar_first);
                 line += bar;
             }
         }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 namespace nethist {
 namespace {

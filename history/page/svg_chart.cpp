@@ -3,7 +3,8 @@
 // labels under the plot (under bars turned and thinned out when they would overlap, under areas
 // only thinned out) and a legend. Colours come from CSS classes, so that the light and dark
 // schemes and the print styles change them in one place. Lengths of labels are counted in
-// characters (UTF-8 sequences), each taken as about label_char_width wide.
+// columns (text_width: a wide character two, a combining mark none), each taken as about
+// label_char_width wide.
 #include "page/svg_chart.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "page/html_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 namespace {
@@ -38,30 +40,13 @@ page_figure figure_of(const chart_series& series, std::size_t i) {
     return i < series.values.size() ? series.values[i] : page_figure{};
 }
 
-std::size_t characters(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text) {
-        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
-// The label as shown under the plot: at most label_limit characters, the last of them an
-// ellipsis where it was longer.
+// The label as shown under the plot: at most label_limit columns, the last of them an ellipsis
+// where it was wider.
 std::string shown_label(const std::string& label) {
-    if (characters(label) <= label_limit) {
+    if (text_width(label) <= label_limit) {
         return label;
     }
-    std::size_t kept = 0;
-    std::size_t end = 0;
-    while (end < label.size()) {
-        const bool lead = (static_cast<unsigned char>(label[end]) & 0xC0) != 0x80;
-        if (lead && kept++ == label_limit - 1) {
-            break;
-        }
-        ++end;
-    }
-    return label.substr(0, end) + "\xE2\x80\xA6"; // U+2026, the ellipsis
+    return std::string(cut_to_width(label, label_limit - 1)) + "\xE2\x80\xA6"; // U+2026
 }
 
 // A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
@@ -141,7 +126,7 @@ chart_frame frame_of(const chart_spec& chart) {
             largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
                                                         drawn(figure_of(chart.upper, i)));
         }
-        longest_label = std::max(longest_label, characters(shown_label(chart.groups[i])));
+        longest_label = std::max(longest_label, text_width(shown_label(chart.groups[i])));
     }
     chart_frame frame;
     frame_axis(frame, largest_value);
@@ -294,7 +279,7 @@ void write_label(std::string& out, const chart_frame& frame, std::size_t i,
     } else {
         const std::string shown = shown_label(label);
         // A level label that would run off the chart's right edge is left out.
-        if (label_x + static_cast<double>(characters(shown)) * label_char_width / 2 > chart_width) {
+        if (label_x + static_cast<double>(text_width(shown)) * label_char_width / 2 > chart_width) {
             return;
         }
         open_text(out, label_x, frame.baseline + 18, "middle");

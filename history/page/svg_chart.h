@@ -1,7 +1,7 @@
 // The charts of the HTML page as inline SVG, of two series stacked (the kilobytes sent and
 // received, the calls to and from): a bar per group, or for a long run of groups in time the two
 // as areas over a line of points, with a y axis of round ticks, the group labels under the plot
-// and a legend. A label longer than label_limit characters is cut short with an ellipsis under
+// and a legend. A label wider than label_limit columns is cut short with an ellipsis under
 // the plot; the group's title (shown on hover) keeps it whole.
 #pragma once
 
@@ -27,7 +27,7 @@ struct chart_series {
 
 enum class chart_shape { bars, areas };
 
-constexpr std::size_t label_limit = 20; // characters of a group's label under the plot
+constexpr std::size_t label_limit = 20; // columns of a group's label under the plot
 
 struct chart_spec {
     std::string css_class; // of the <svg> and of its section, e.g. "kilobytes"

@@ -28,12 +28,9 @@ enum class text_encoding {
 // "auto", "cp437", "cp850", "cp866", "cp1252", "latin1", "utf-8"; nothing for another name. The
 // names are matched ignoring the case of letters, and "utf8", "iso-8859-1" are taken too.
 std::optional<text_encoding> encoding_named(std::string_view name);
-std::string_view encoding_name(text_encoding encoding);
 // The names encoding_named takes, for messages: "auto, cp437, ..., utf-8".
 std::string_view encoding_names();
 
-// True when every byte of `bytes` is in a well-formed UTF-8 sequence.
-bool is_utf8(std::string_view bytes);
 // True when every byte is below 0x80: the same text in every encoding.
 bool is_ascii(std::string_view bytes);
 
@@ -51,13 +48,5 @@ char32_t folded_case(char32_t c);
 // sequence matches nothing.
 bool begins_with_ignoring_case(std::string_view bytes, text_encoding encoding,
                                std::string_view prefix);
-
-// The length of the well-formed UTF-8 sequence at bytes[at] and its character in `c`; 0 when none
-// begins there (a stray continuation byte, a sequence cut short, an overlong form, a surrogate,
-// past U+10FFFF).
-std::size_t utf8_sequence(std::string_view bytes, std::size_t at, char32_t& c);
-
-// `c` appended to `out` as UTF-8.
-void append_utf8(std::string& out, char32_t c);
 
 } // namespace nethist

@@ -487,6 +487,23 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
               std::string::npos);
 }
 
+// A node field holding control bytes keeps the table's columns: its pictures take a column each,
+// as in --list and --by node.
+TEST(NethistHealthNames, NodeFieldOfControlPicturesKeepsTheColumns) {
+    const e2e::file_map files = {
+        {"netlog.vtb", history_test::archive({call("Corvanet",
+                                                   "0\x1b[\x07"
+                                                   "1",
+                                                   "26/12/10", "12:00:00")})}};
+    e2e::scratch_dir dir;
+    dir.write_all(files);
+    const e2e::run_result table = e2e::run(nethist, {"--health", now}, dir.path());
+    EXPECT_NE(table.out.find("\nCorvanet       0\xE2\x90\x9B[\xE2\x90\x87"
+                             "1 2026-12-10 12:00    10.0"),
+              std::string::npos)
+        << table.out;
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,8 @@
-// The names as the outputs show them: controls made visible, widths as a terminal counts them,
-// cutting between characters, the names of a summary, the per-name forms of the call writers.
+// The names as the outputs show them: controls made visible, the names of a summary, the
+// per-name forms of the call writers.
 #include "output/shown_text.h"
+
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -43,36 +45,6 @@ TEST(ShownText, EveryControlMadeVisible) {
     EXPECT_EQ(shown_argument("z\xFF\x1B"), "z\uFFFD\u241B");
 }
 
-TEST(ShownText, WidthsAndCuts) {
-    const struct {
-        const char* text;
-        std::size_t width;
-        std::size_t columns;
-        const char* cut;
-    } cases[] = {
-        {"Corvanet", 8, 5, "Corva"},
-        {"Z\u00FCrich", 6, 2, "Z\u00FC"},             // two bytes, one column
-        {"\u6771\u4EAC\u30CD", 6, 5, "\u6771\u4EAC"}, // wide: never half of one
-        {"\u6771\u4EAC\u30CD", 6, 6, "\u6771\u4EAC\u30CD"},
-        {"a\u6771", 3, 2, "a"},
-        {"e\u0301e", 2, 1, "e\u0301"},          // a combining mark goes with its letter
-        {"\uFF21\uFF22", 4, 3, "\uFF21"},       // fullwidth forms
-        {"\u241B]0;X\u2407", 6, 3, "\u241B]0"}, // control pictures: one column each
-        {"\uAC00\uD7A3", 4, 4, "\uAC00\uD7A3"}, // Hangul syllables
-        {"", 0, 3, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(text_width(c.text), c.width) << c.text;
-        EXPECT_EQ(cut_to_width(c.text, c.columns), c.cut) << c.text;
-        const std::string fit = fitted(c.text, c.columns);
-        EXPECT_EQ(text_width(fit), c.columns) << c.text;
-        EXPECT_EQ(fit.substr(0, std::string(c.cut).size()), c.cut) << c.text;
-    }
-    EXPECT_EQ(padded_to_width("Z\u00FC", 4), "Z\u00FC  ");
-    EXPECT_EQ(padded_left_to_width("Z\u00FC", 4), "  Z\u00FC");
-    EXPECT_EQ(padded_to_width("\u6771\u4EAC", 3), "\u6771\u4EAC");
-}
-
 TEST(ShownText, SummaryNamesShownOnceEach) {
     summary s;
     s.by = grouping::network;
@@ -87,7 +59,7 @@ TEST(ShownText, SummaryNamesShownOnceEach) {
     s.rows[0].name = "00417";
     s.rows[0].network = "\x8C\xAE\xE1";
     s.rows[1].name = "4\x0D"
-                      "17";
+                     "17";
     show_names(s, text_encoding::cp866);
     EXPECT_EQ(s.rows[0].name, "00417");
     EXPECT_EQ(s.rows[0].network, "\u041C\u043E\u0441");

@@ -116,12 +116,17 @@ TEST(SvgChart, LongLabelsAreCutWithAnEllipsisUnderThePlotOnly) {
         nineteen_accented += e;
     }
     const std::string ellipsis = "\xE2\x80\xA6";
+    std::string wide; // two columns each
+    for (int i = 0; i < 12; ++i) {
+        wide += "\xE6\x9D\xB1";
+    }
     const struct {
         std::string label, shown;
     } cases[] = {
         {"00417 InterzoneBackb", "00417 InterzoneBackb"}, // 20: whole
         {"00417 InterzoneBackbo", "00417 InterzoneBack" + ellipsis},
         {accented, nineteen_accented + ellipsis},
+        {wide, wide.substr(0, 9 * 3) + ellipsis}, // 24 columns: 18 of them and the ellipsis
         {"<<<<<<<<<<<<<<<<<<<<<",
          "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;" + ellipsis},
     };

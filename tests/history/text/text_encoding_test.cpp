@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/utf8.h"
+
 #if __has_include(<iconv.h>)
 #include <iconv.h>
 #define NETHIST_TEST_ICONV 1
