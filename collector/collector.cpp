@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace netcollect {
 
@@ -55,10 +56,11 @@ std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view 
 bool cut_unwritten_tail(const fs::path& cumulative_log, std::FILE* notices) {
     const zero_tail tail = cut_zero_tail(cumulative_log);
     if (tail.cut > 0 && !tail.failed) {
-        std::fprintf(notices,
-                     "netcollect: cut %ju NUL bytes off the end of the file \"%s\": a power cut "
-                     "left them where records were being appended\n",
-                     tail.cut, cumulative_log.filename().string().c_str());
+        const std::string line = "netcollect: cut " + std::to_string(tail.cut) +
+                                 " NUL bytes off the end of the file \"" +
+                                 cumulative_log.filename().string() +
+                                 "\": a power cut left them where records were being appended\n";
+        std::fputs(line.c_str(), notices);
         std::fflush(notices);
     }
     return !tail.failed;
