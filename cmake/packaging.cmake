@@ -62,6 +62,24 @@ else()
   # The package depends on what dpkg-shlibdeps finds the programs linked with (libc, libstdc++,
   # libgcc), at the versions this machine has.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross build's package is of the target's architecture, which its toolchain names (arm64,
+  # armhf), and not of the building machine's. dpkg-shlibdeps knows the target's libraries there
+  # only as those of the cross compiler's packages (libc6-armhf-cross): the package depends on the
+  # target's own C and C++ libraries instead, at least at the versions the cross compiler has.
+  if(CMAKE_CROSSCOMPILING AND VANTOREL_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VANTOREL_DEBIAN_ARCHITECTURE})
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    execute_process(COMMAND dpkg-query -W -f=\${Version} libc6-${VANTOREL_DEBIAN_ARCHITECTURE}-cross
+                    OUTPUT_VARIABLE cross_libc RESULT_VARIABLE status ERROR_QUIET)
+    string(REGEX MATCH "^[0-9]+\\.[0-9]+" cross_libc "${cross_libc}")
+    string(REGEX MATCH "^[0-9]+" cross_gcc "${CMAKE_CXX_COMPILER_VERSION}")
+    if(NOT status EQUAL 0 OR NOT cross_libc)
+      message(FATAL_ERROR "the version of libc6-${VANTOREL_DEBIAN_ARCHITECTURE}-cross is not known: "
+                          "the package cannot say which C library it needs")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6 (>= ${cross_libc}), libgcc-s1 (>= ${cross_gcc}), libstdc++6 (>= ${cross_gcc})")
+  endif()
   # The summary above is the synopsis line; this is the extended description below it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Console programs for the operator of a data-network node whose

@@ -48,10 +48,10 @@ files::unique_file open_for_key(const fs::path& file) {
     return in;
 }
 
-// The key of a record that ends at byte `end` of the file; false when it cannot be read.
+// The key of a record that ends at byte `end` of the file; false when it cannot be read. Read at
+// a 64-bit offset: a long has 32 bits on Windows and 32-bit systems, and archives pass 2 GiB.
 bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
-    return std::fseek(in, static_cast<long>(end - key_offset_from_end), SEEK_SET) == 0 &&
-           std::fread(key.data(), 1, key.size(), in) == key.size();
+    return platform::read_at(in, end - key_offset_from_end, key.data(), key.size()) == key.size();
 }
 
 } // namespace

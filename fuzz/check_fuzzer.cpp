@@ -1,11 +1,9 @@
 // nethist --verify's check of netlog.vtb: the input is the archive, checked whole with the gap
-// limit taken from its first byte, and the report written as text and as JSON. Invariants: the
-// records and the torn bytes are the file's, every place listed is a record of the file in file
-// order, the records that lost their place are those the scan's tally finds, every doubled run
-// listed is the same bytes as the run it names, gaps lie inside the span and are longer than the
-// limit, no step back is larger than the largest, and "no damage found" is said exactly when
-// nothing was.
-#include "archive/lost_places.h"
+// limit taken from its first byte, and the report written as text and as JSON. Invariants: every
+// byte of the file is in a record read or in one stretch left out, every place listed lies in the
+// file in file order, every doubled run listed lies in the file after the run it names, gaps lie
+// inside the span and are longer than the limit, no step back is larger than the largest, and
+// "no damage found" is said exactly when nothing was.
 #include "fuzz_support.h"
 #include "output/verify_output.h"
 #include "verify/archive_verify.h"
@@ -19,10 +17,10 @@ namespace {
 
 void check_places(const nethist::verify_report& r, const nethist::record_place& at,
                   std::uint64_t& last) {
-    fuzzing::check(at.record >= 1 && at.record <= r.records, "a place is a record of the file");
-    fuzzing::check(at.offset == (at.record - 1) * 60, "a record's byte is its place");
-    fuzzing::check(at.record >= last, "places in file order");
-    last = at.record;
+    fuzzing::check(at.offset < r.bytes, "a place is in the file");
+    fuzzing::check(at == nethist::place_at(at.offset), "a place's record is the nearest slot's");
+    fuzzing::check(at.offset >= last, "places in file order");
+    last = at.offset;
 }
 
 template <typename Finding, typename Place>
@@ -40,11 +38,7 @@ void check_doubled(const nethist::verify_report& r, std::string_view bytes) {
     check_list(r, r.doubled_runs, [](const nethist::record_run& run) { return run.at; });
     for (const nethist::record_run& run : r.doubled_runs.first) {
         fuzzing::check(run.copy_of >= 1 && run.copy_of < run.at.record, "a copy of an earlier run");
-        fuzzing::check(run.at.record - 1 + run.records <= r.records, "a run inside the file");
-        const std::size_t length = run.records * 60;
-        fuzzing::check(bytes.substr((run.at.record - 1) * 60, length) ==
-                           bytes.substr((run.copy_of - 1) * 60, length),
-                       "a doubled run is the same bytes as its copy");
+        fuzzing::check(run.at.offset + run.records * 60 <= bytes.size(), "a run inside the file");
     }
 }
 
@@ -72,19 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int gap_days = size > 0 ? data[0] % 8 : 3;
     const fuzzing::input_file input(bytes);
     nethist::verify_report r;
-    fuzzing::check(nethist::verify_records(input.get(), size, {gap_days}, r) ==
+    // Read as a pipe is, to its end: a stream in memory has no descriptor to read at places.
+    fuzzing::check(nethist::verify_records(input.get(), std::nullopt, {gap_days}, r) ==
                        nethist::verify_status::checked,
                    "the archive reads");
-    fuzzing::check(r.records == size / 60 && r.torn_bytes == size % 60 && r.bytes == size,
-                   "the file's records and torn bytes");
+    fuzzing::check(r.bytes == size, "the file's bytes");
 
-    nethist::lost_place_tally tally;
-    tally.add(bytes.substr(0, size / 60 * 60), 0);
-    fuzzing::check(tally.found().records == r.lost_records &&
-                       tally.found().runs == r.lost_runs.count,
-                   "the records that lost their place are the tally's");
-    check_list(r, r.lost_runs, [](const nethist::record_run& run) { return run.at; });
-    fuzzing::check(r.calls + r.lost_records + r.bad_stamps.count <= r.records, "calls are records");
+    const nethist::record_places& p = r.places;
+    fuzzing::check(r.records * 60 + p.shift_bytes + p.zero_bytes + p.shapeless_records * 60 +
+                           p.torn_bytes ==
+                       size,
+                   "every byte read or left out once");
+    fuzzing::check(p.torn_bytes < 60, "a torn tail is part of one record");
+    for (const nethist::byte_run& run : p.zero_runs.first) {
+        fuzzing::check(run.offset + run.bytes <= size &&
+                           bytes.substr(run.offset, run.bytes).find_first_not_of('\0') ==
+                               std::string_view::npos,
+                       "a zero run is NUL bytes");
+    }
+    fuzzing::check(r.calls + r.bad_stamps.count <= r.records, "calls are records");
     for (const auto* list : {&r.bad_stamps, &r.unreadable_fields, &r.wrong_amounts}) {
         check_list(r, *list, [](const nethist::field_finding& f) { return f.at; });
     }

@@ -138,9 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fuzzing::output_file net_log;
     std::uint64_t lines = 0;
+    nethist::block_writer net_log_lines(net_log.get());
     source([&](const nethist::call& c) {
         const std::size_t before = net_log.text().size();
-        nethist::write_net_log_line(net_log.get(), c);
+        nethist::write_net_log_line(net_log_lines, c);
+        net_log_lines.flush();
         const std::string line = net_log.text().substr(before);
         fuzzing::check(line.size() > net_log::fixed_width &&
                            line[net_log::minutes.first + 2] == '.',

@@ -48,26 +48,66 @@ std::string_view verb_of(file_failure what) {
     return "use";
 }
 
-// One line for the records that lost their place: how many, and where the runs of them begin.
-std::string lost_place_warning(std::string_view name, const lost_places& lost) {
-    const bool one = lost.records == 1;
-    std::string text = "nethist: warning: " + std::to_string(lost.records) +
-                       (one ? " record of " : " records of ") + in_quotes(name) +
-                       (one ? " has lost its place" : " have lost their place");
-    const std::size_t listed = lost.run_starts.size();
-    text +=
-        lost.runs == 1 ? " from byte " : " in " + std::to_string(lost.runs) + " runs, from bytes ";
+// "from bytes 60, 180 and 300" or "from byte 60", and "and N more" past the ones listed.
+template <typename Finding, typename Text>
+std::string places_text(const listed_findings<Finding>& list, Text text) {
+    std::string out;
+    const std::size_t listed = list.first.size();
     for (std::size_t i = 0; i < listed; ++i) {
         if (i > 0) {
-            text += i + 1 == listed && lost.runs == listed ? " and " : ", ";
+            out += i + 1 == listed && list.count == listed ? " and " : ", ";
         }
-        text += std::to_string(lost.run_starts[i]);
+        out += text(list.first[i]);
     }
-    if (lost.runs > listed) {
-        text += " and " + std::to_string(lost.runs - listed) + " more";
+    if (list.count > listed) {
+        out += " and " + std::to_string(list.count - listed) + " more";
     }
-    return text + " on (a byte lost or added before " + (one ? "it" : "them") + ") and " +
-           (one ? "was" : "were") + " left out\n";
+    return out;
+}
+
+std::string bytes_text(std::uint64_t bytes) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// One line for the records read where a shift left them, one for the NUL bytes, one for the
+// records whose stamps are damaged.
+std::string shift_warning(std::string_view name, const record_places& places) {
+    const listed_findings<record_shift>& shifts = places.shifts;
+    const bool one = shifts.count == 1;
+    const std::string where = places_text(shifts, [&](const record_shift& s) {
+        return std::string(one ? "" : "from ") + "byte " + std::to_string(s.offset) + " by " +
+               bytes_text(static_cast<std::uint64_t>(s.shift < 0 ? -s.shift : s.shift)) +
+               (s.shift < 0 ? " lost" : " added");
+    });
+    return "nethist: warning: the records of " + in_quotes(name) + " are shifted " +
+           (one ? "from " : "in " + std::to_string(shifts.count) + " places: ") + where +
+           "; they were read where they stand, and the damaged record" + (one ? "" : "s") +
+           " before them (" + bytes_text(places.shift_bytes) + ") left out\n";
+}
+
+std::string zero_warning(std::string_view name, const record_places& places) {
+    const listed_findings<byte_run>& runs = places.zero_runs;
+    const std::string where =
+        places_text(runs, [](const byte_run& run) { return std::to_string(run.offset); });
+    return "nethist: warning: " + in_quotes(name) + " holds " + bytes_text(places.zero_bytes) +
+           " of NUL" +
+           (runs.count == 1 ? " from byte "
+                            : " in " + std::to_string(runs.count) + " runs, from bytes ") +
+           where + " (blocks never written, as a power cut leaves them); " +
+           (places.zero_bytes == 1 ? "it was" : "they were") + " left out\n";
+}
+
+std::string shapeless_warning(std::string_view name, const record_places& places) {
+    const listed_findings<byte_run>& runs = places.shapeless_runs;
+    const bool one = places.shapeless_records == 1;
+    const std::string where =
+        places_text(runs, [](const byte_run& run) { return std::to_string(run.offset); });
+    return "nethist: warning: " + std::to_string(places.shapeless_records) +
+           (one ? " record of " : " records of ") + in_quotes(name) + (one ? " has" : " have") +
+           " a damaged stamp" +
+           (runs.count == 1 ? " from byte "
+                            : ", in " + std::to_string(runs.count) + " runs from bytes ") +
+           where + " on, and " + (one ? "was" : "were") + " left out\n";
 }
 
 } // namespace
@@ -103,13 +143,20 @@ void forget_reported_errors() {
 }
 
 void warn_about(std::FILE* err, std::string_view name, const run_findings& findings) {
-    if (findings.lost.records > 0) {
-        say(err, lost_place_warning(name, findings.lost));
+    const record_places& places = findings.places;
+    if (places.shifts.count > 0) {
+        say(err, shift_warning(name, places));
     }
-    if (findings.torn_bytes > 0) {
-        const bool one = findings.torn_bytes == 1;
+    if (places.zero_runs.count > 0) {
+        say(err, zero_warning(name, places));
+    }
+    if (places.shapeless_runs.count > 0) {
+        say(err, shapeless_warning(name, places));
+    }
+    if (places.torn_bytes > 0) {
+        const bool one = places.torn_bytes == 1;
         say(err, "nethist: warning: " + in_quotes(name) + " ends in " +
-                     std::to_string(findings.torn_bytes) +
+                     std::to_string(places.torn_bytes) +
                      (one ? " byte that is" : " bytes that are") + " not a whole record; " +
                      (one ? "it was" : "they were") + " left out\n");
     }

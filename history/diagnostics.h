@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/lost_places.h"
+#include "archive/record_places.h"
 
 namespace nethist {
 
@@ -35,8 +35,7 @@ void forget_reported_errors();
 
 // What a run that read the archive found beside the calls, and wrote, that its user should know.
 struct run_findings {
-    lost_places lost;                // records whose stamp has no record's shape, left out
-    std::size_t torn_bytes = 0;      // bytes after the last whole record, left out
+    record_places places;            // what was left out between the records read
     std::uint64_t bad_stamps = 0;    // records with no real date or time, left out
     std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
     std::uint64_t net_log_lines = 0; // net.log lines written, of which vantor analyses the first

@@ -65,7 +65,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     }
     report_.archive = total_->counts();
     report_.archive.torn_bytes = scanned.torn_bytes;
-    report_.archive.lost_places = scanned.lost.records;
+    report_.archive.lost_places = scanned.places.left_out_records;
     report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);

@@ -105,7 +105,7 @@ int report(const archive_file& archive, const scan_result& scanned, const consum
         return exit_failure;
     }
     warn_about(err, archive.name(),
-               {scanned.lost, scanned.torn_bytes, result.found.bad_stamps,
+               {scanned.places, result.found.bad_stamps,
                 result.found.wrong_amounts, result.net_log_lines});
     if (!written) {
         report_output_not_written(err);

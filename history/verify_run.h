@@ -1,5 +1,5 @@
-// The run of nethist --verify: the whole archive, open and locked, checked in one pass, and the
-// report written to standard output. The archive is only read.
+// The run of nethist --verify: the whole archive, open and locked, checked record by record, and
+// the report written to standard output. The archive is only read.
 #pragma once
 
 #include <cstdio>

@@ -47,6 +47,7 @@ std::span<const char> archive_reader::whole_records(std::size_t held) {
     const std::size_t whole = held / record_size * record_size;
     if (ended_) {
         torn_ = held - whole;
+        tail_at_ = whole;
         carried_ = 0;
         return {buffer_.data(), whole};
     }

@@ -36,6 +36,10 @@ class archive_reader {
     std::size_t torn_bytes() const {
         return torn_;
     }
+    // Those bytes themselves, right after the last block handed out, until the reader goes.
+    std::span<const char> torn_tail() const {
+        return {buffer_.data() + tail_at_, torn_};
+    }
 
   private:
     // Reads into the buffer after the carried bytes, up to the size limit; the bytes read.
@@ -50,6 +54,7 @@ class archive_reader {
     std::size_t handed_out_ = 0; // bytes of the last block, in front of the carried ones
     std::uintmax_t read_ = 0;
     std::size_t torn_ = 0;
+    std::size_t tail_at_ = 0; // where the torn bytes are held
     bool ended_ = false;
     bool failed_ = false;
     bool cut_ = false;

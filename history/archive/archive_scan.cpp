@@ -1,8 +1,10 @@
 // Implementation details: the workers take segments in turn from one counter, so the segments
 // being read at any time are next to one another, and a worker waits at the end of its segment
 // only for the few taken just before it. A worker reads its segment in blocks of
-// block_records records (60 KiB) into a buffer of its own, through platform::read_at, so
-// that the threads share the one open (and locked) stream without moving it.
+// block_records slots (60 KiB) and the context around them into a buffer of its own, through
+// platform::read_at, so that the threads share the one open (and locked) stream without moving
+// it; each block's records are found where they stand (record_places) and its tally joins the
+// segment's, and the segments' join in their order.
 #include "archive/archive_scan.h"
 
 #include <algorithm>
@@ -23,54 +25,84 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 constexpr std::size_t block_records = 1024;
 
-// One thread reads the stream to its end; the blocks are cut where segments end.
-scan_result scan_stream(archive_reader& reader, std::size_t segment_records, const block_work& work,
+// One thread reads the stream to its end. The bytes held are those of the slots not yet done and
+// the context before them; a slot is done once the context after it is held, or at the end.
+scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const placed_work& work,
                         const segment_end& segment_done) {
-    std::size_t left_in_segment = segment_records;
-    std::uintmax_t done = 0;
-    bool begun = false;
-    lost_place_tally lost;
-    while (true) {
-        std::span<const char> block = reader.next_block();
-        if (block.empty()) {
-            break;
+    std::vector<char> held;
+    std::uint64_t held_from = 0; // the file's byte held first
+    std::uint64_t next_slot = 0;
+    std::uint64_t segment_end = segment_slots;
+    std::optional<place_tally> segment;
+    bool begun = false; // the segment has slots
+    place_tally all;
+    const auto hand_out = [&](std::span<const char> records, std::uint64_t at) {
+        work(0, records, at);
+    };
+    for (bool ended = false; !ended;) {
+        const std::span<const char> block = reader.next_block();
+        ended = block.empty();
+        if (ended && reader.failed()) {
+            return {false, 0, reader.cut(), {}};
         }
-        while (!block.empty()) {
-            const std::size_t records = std::min(block.size() / record_size, left_in_segment);
-            work(0, block.first(records * record_size));
-            lost.add(block.first(records * record_size), done);
-            begun = true;
-            block = block.subspan(records * record_size);
-            done += records * record_size;
-            left_in_segment -= records;
-            if (left_in_segment == 0) {
-                (void)segment_done(0, done); // one worker: it goes on
-                left_in_segment = segment_records;
+        const std::span<const char> bytes = ended ? reader.torn_tail() : block;
+        held.insert(held.end(), bytes.begin(), bytes.end());
+        const std::uint64_t have = held_from + held.size();
+        const std::uint64_t size = ended ? have : UINT64_MAX;
+        const std::uint64_t ready = ended                   ? slot_count(have)
+                                    : have >= place_context ? (have - place_context) / record_size
+                                                            : 0;
+        while (next_slot < ready || ended) {
+            const std::uint64_t to = std::min(ready, segment_end);
+            const bool slots = to > next_slot;
+            place_tally part = place_tally::find(held, held_from, next_slot, to, size, hand_out);
+            if (segment) {
+                segment->join(part);
+            } else {
+                segment.emplace(std::move(part));
+            }
+            begun = begun || slots;
+            next_slot = to;
+            const bool last = ended && next_slot == ready;
+            if (next_slot == segment_end || last) {
+                all.join(*segment);
+                segment.reset();
+                if (begun) {
+                    const std::uint64_t last_slot =
+                        ended ? std::min(segment_end, slot_count(have)) : segment_end;
+                    (void)segment_done(0, std::min(last_slot * record_size, have)); // goes on
+                }
                 begun = false;
+                segment_end += segment_slots;
+            }
+            if (last) {
+                break;
             }
         }
+        const std::uint64_t keep = std::max<std::uint64_t>(
+            held_from,
+            next_slot * record_size > place_context ? next_slot * record_size - place_context : 0);
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(keep - held_from));
+        held_from = keep;
     }
-    if (reader.failed()) {
-        return {false, 0, reader.cut(), {}};
-    }
-    if (begun) {
-        (void)segment_done(0, done);
-    }
-    return {true, reader.torn_bytes(), false, lost.found()};
+    const record_places places = all.whole_file();
+    return {true, static_cast<std::size_t>(places.torn_bytes), false, places,
+            held_from + held.size()};
 }
 
 struct shared_scan {
-    shared_scan(std::FILE* file_, std::uint64_t records_, std::size_t segment_records_,
-                const block_work& work_, const segment_end& segment_done_)
-        : file(file_), records(records_),
-          segments((records_ + segment_records_ - 1) / segment_records_),
-          segment_records(segment_records_), work(work_), segment_done(segment_done_) {}
+    shared_scan(std::FILE* file_, std::uint64_t size_, std::size_t segment_slots_,
+                const placed_work& work_, const segment_end& segment_done_)
+        : file(file_), size(size_), slots(slot_count(size_)),
+          segments((slots + segment_slots_ - 1) / segment_slots_), segment_slots(segment_slots_),
+          work(work_), segment_done(segment_done_) {}
 
     std::FILE* file;
-    std::uint64_t records;
+    std::uint64_t size;
+    std::uint64_t slots;
     std::uint64_t segments;
-    std::size_t segment_records;
-    const block_work& work;
+    std::size_t segment_slots;
+    const placed_work& work;
     const segment_end& segment_done;
 
     std::atomic<std::uint64_t> next_segment{0};
@@ -80,47 +112,58 @@ struct shared_scan {
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
-    lost_place_tally lost;              // of the segments done, joined in their order
+    place_tally places;                 // of the segments done, joined in their order
 };
 
-// Hands the records of a segment to the work, block by block; gives where records lost their
-// place in it.
-lost_place_tally read_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
-                              std::vector<char>& buffer) {
-    lost_place_tally lost;
-    const std::uint64_t first = segment * scan.segment_records;
-    const std::uint64_t last = std::min(first + scan.segment_records, scan.records);
-    for (std::uint64_t at = first; at < last && !scan.failed;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(last - at, block_records));
-        const std::uint64_t offset = at * record_size;
-        const std::optional<std::size_t> got =
-            platform::read_at(scan.file, offset, buffer.data(), want * record_size);
-        if (!got) {
-            scan.failed = true;
-            break;
-        }
-        const std::size_t whole = *got / record_size;
-        if (whole > 0) {
-            const std::span<const char> records(buffer.data(), whole * record_size);
-            scan.work(worker, records);
-            lost.add(records, offset);
-        }
-        if (whole < want) {
-            // The file is shorter than when it was opened: cut while it is read. What was
-            // read is no whole archive, and no segment is done any more, this one neither.
-            scan.cut = true;
-            scan.failed = true;
-            break;
-        }
-        at += whole;
+// Reads the bytes of slots [first, end) and the context around them into `buffer`; the file's
+// byte where they begin, or nothing after a read error or where the file was cut.
+std::optional<std::uint64_t> read_slots(shared_scan& scan, std::uint64_t first, std::uint64_t end,
+                                        std::vector<char>& buffer) {
+    const std::uint64_t from =
+        first * record_size > place_context ? first * record_size - place_context : 0;
+    const std::uint64_t to = std::min(end * record_size + place_context, scan.size);
+    buffer.resize(static_cast<std::size_t>(to - from));
+    const std::optional<std::size_t> got =
+        platform::read_at(scan.file, from, buffer.data(), buffer.size());
+    if (!got || *got < buffer.size()) {
+        // After a read error, or where the file is shorter than when it was opened (cut while
+        // it is read), what was read is no whole archive, and no segment is done any more.
+        scan.cut = got.has_value();
+        scan.failed = true;
+        return std::nullopt;
     }
-    return lost;
+    return from;
+}
+
+// Hands the records of a segment to the work, block by block; gives what stands where in it.
+place_tally read_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
+                         std::vector<char>& buffer) {
+    std::optional<place_tally> tally;
+    const std::uint64_t first = segment * scan.segment_slots;
+    const std::uint64_t last = std::min(first + scan.segment_slots, scan.slots);
+    const auto hand_out = [&](std::span<const char> records, std::uint64_t at) {
+        scan.work(worker, records, at);
+    };
+    for (std::uint64_t at = first; at < last && !scan.failed;) {
+        const std::uint64_t end = std::min<std::uint64_t>(last, at + block_records);
+        const std::optional<std::uint64_t> from = read_slots(scan, at, end, buffer);
+        if (!from) {
+            break;
+        }
+        place_tally part = place_tally::find(buffer, *from, at, end, scan.size, hand_out);
+        if (tally) {
+            tally->join(part);
+        } else {
+            tally.emplace(std::move(part));
+        }
+        at = end;
+    }
+    return tally.value_or(place_tally{});
 }
 
 // Waits for the segment's turn and does it, unless a read failed.
 void end_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
-                 const lost_place_tally& lost) {
+                 const place_tally& places) {
     // The turn mostly comes within microseconds, sooner than a sleeping thread wakes up: the
     // worker first gives its processor away a few times, then sleeps.
     for (int tries = 0; tries < 1000 && scan.turn != segment; ++tries) {
@@ -129,9 +172,9 @@ void end_segment(shared_scan& scan, unsigned worker, std::uint64_t segment,
     std::unique_lock<std::mutex> lock(scan.turn_lock);
     scan.turn_changed.wait(lock, [&] { return scan.turn == segment; });
     if (!scan.failed) {
-        scan.lost.join(lost);
-        const std::uint64_t last = std::min((segment + 1) * scan.segment_records, scan.records);
-        scan.worker_limit = scan.segment_done(worker, last * record_size);
+        scan.places.join(places);
+        const std::uint64_t last = std::min((segment + 1) * scan.segment_slots, scan.slots);
+        scan.worker_limit = scan.segment_done(worker, std::min(last * record_size, scan.size));
     }
     ++scan.turn;
     lock.unlock();
@@ -159,12 +202,31 @@ void read_segments(shared_scan& scan, unsigned worker, bool only_one) {
 
 scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_plan& plan,
                          const block_work& work, const segment_end& segment_done) {
+    return scan_placed(
+        file, stream, plan,
+        [&](unsigned worker, std::span<const char> records, std::uint64_t) {
+            work(worker, records);
+        },
+        segment_done);
+}
+
+scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan& plan,
+                        const placed_work& work, const segment_end& segment_done) {
     const std::size_t segment_records = std::max<std::size_t>(plan.segment_records, 1);
     if (!plan.size) {
         return scan_stream(stream, segment_records, work, segment_done);
     }
-    const std::uint64_t records = *plan.size / record_size;
-    shared_scan scan(file, records, segment_records, work, segment_done);
+    shared_scan scan(file, *plan.size, segment_records, work, segment_done);
+    if (scan.slots == 0) {
+        // Too short for a record: the bytes are tallied all the same, as a torn tail.
+        std::vector<char> buffer;
+        const std::optional<std::uint64_t> from = read_slots(scan, 0, 0, buffer);
+        if (!from) {
+            return {false, 0, scan.cut, {}};
+        }
+        scan.places = place_tally::find(buffer, 0, 0, 0, scan.size,
+                                        [](std::span<const char>, std::uint64_t) {});
+    }
     // The first segment is read before the others are begun: what a worker learns from it (the
     // nodes of a summary, which are nearly all there) the others then find and need not keep.
     read_segments(scan, 0, true);
@@ -186,7 +248,8 @@ scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_pla
     if (scan.failed) {
         return {false, 0, scan.cut, {}};
     }
-    return {true, static_cast<std::size_t>(*plan.size % record_size), false, scan.lost.found()};
+    const record_places places = scan.places.whole_file();
+    return {true, static_cast<std::size_t>(places.torn_bytes), false, places, scan.size};
 }
 
 unsigned processor_count() {

@@ -1,9 +1,9 @@
 // Reads the whole records of netlog.vtb segment by segment, in several threads at once where it
 // can.
 //
-// A segment is a fixed number of records counted from the start of the file, the same in every
-// run: what a run totals per segment and then over the segments, in their order, comes out the
-// same however many threads read the file.
+// A segment is a fixed number of slots of sixty bytes (see record_places) counted from the start
+// of the file, the same in every run: what a run totals per segment and then over the segments, in
+// their order, comes out the same however many threads read the file.
 //
 // When the size of the file is known (a file rather than a pipe), each worker thread takes the
 // next segment that no one has taken, reads it in blocks and hands every block to `work`; then it
@@ -22,7 +22,7 @@
 #include <span>
 
 #include "archive/archive_reader.h"
-#include "archive/lost_places.h"
+#include "archive/record_places.h"
 
 namespace nethist {
 
@@ -40,8 +40,9 @@ struct scan_result {
     // The file ended before the size it had when it was opened (cut short while it was read):
     // what was read is no whole archive, and `read` is false.
     bool cut = false;
-    // The records that lost their place, and where runs of them begin.
-    lost_places lost;
+    // Where the records stood, and what was left out between them.
+    record_places places;
+    std::uint64_t bytes = 0; // the bytes read, the whole file
 };
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order
@@ -60,6 +61,12 @@ inline constexpr unsigned every_worker = UINT_MAX;
 // neither.
 scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_plan& plan,
                          const block_work& work, const segment_end& segment_done);
+
+// The same, with the byte of the file where the records handed to `work` begin.
+using placed_work =
+    std::function<void(unsigned worker, std::span<const char> records, std::uint64_t offset)>;
+scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan& plan,
+                        const placed_work& work, const segment_end& segment_done);
 
 // The number of processors there are; 1 where it cannot be told.
 unsigned processor_count();

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
+
+#include "unix_time.h"
 
 namespace nethist {
 
@@ -120,19 +121,8 @@ std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time no
 
 std::optional<std::int64_t> unix_time_of_local(date_time m) {
     const civil_date date = date_of_day(m.day);
-    std::tm local{};
-    local.tm_year = date.year - 1900;
-    local.tm_mon = date.month - 1;
-    local.tm_mday = date.day;
-    local.tm_hour = m.second / 3600;
-    local.tm_min = m.second / 60 % 60;
-    local.tm_sec = m.second % 60;
-    local.tm_isdst = -1;
-    const std::time_t time = std::mktime(&local);
-    if (time == static_cast<std::time_t>(-1)) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(time);
+    return unix_time::of_local(
+        {date.year, date.month, date.day, m.second / 3600, m.second / 60 % 60, m.second % 60});
 }
 
 std::size_t health_report::count(link_state state) const {

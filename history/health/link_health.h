@@ -126,8 +126,9 @@ std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time no
                                      const fixed_limits& fixed,
                                      int forget_days = default_forget_days);
 
-// The Unix time of a moment of the machine's local time (std::mktime, daylight saving time as the
-// local rules have it on that date); nothing where the C library cannot tell.
+// The Unix time of a moment of the machine's local time (daylight saving time as the local rules
+// have it on that date, right to 2079 on a 32-bit system too); nothing where the C library cannot
+// tell.
 std::optional<std::int64_t> unix_time_of_local(date_time m);
 
 // What the run saw of the whole archive.

@@ -106,13 +106,6 @@ char* put_shown_node(char* at, const call& c, shown_names& names) {
     return put_text(at, padded(names.of(node).text, node.size()));
 }
 
-void write_list_line(std::FILE* out, const call& c, bool rounded, shown_names& names) {
-    std::array<char, block_writer::line_room> line;
-    char* end = put_list_line(line.data(), c, rounded, names);
-    *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
-}
-
 void write_list_line(block_writer& out, const call& c, bool rounded, shown_names& names) {
     out.end_line(put_list_line(out.room(), c, rounded, names));
 }
@@ -157,13 +150,6 @@ char* without_controls(const call& c, char* first, char* end) {
 }
 
 } // namespace
-
-void write_net_log_line(std::FILE* out, const call& c) {
-    std::array<char, block_writer::line_room> line;
-    char* end = without_controls(c, line.data(), put_net_log_line(line.data(), c));
-    *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
-}
 
 void write_net_log_line(block_writer& out, const call& c) {
     out.end_line(without_controls(c, out.room(), put_net_log_line(out.room(), c)));

@@ -20,16 +20,14 @@
 namespace nethist {
 
 void write_list_heading(std::FILE* out);
-// The network names are shown as `names` shows them.
-void write_list_line(std::FILE* out, const call& c, bool rounded, shown_names& names);
-// The same into a block of lines: what a run writes for every call.
+// The call as one line into `out`; the network names are shown as `names` shows them.
 void write_list_line(block_writer& out, const call& c, bool rounded, shown_names& names);
 
 // The node's five characters as shown: the digits themselves, or for a field that holds other
 // bytes their shown text.
 char* put_shown_node(char* at, const call& c, shown_names& names);
 
-void write_net_log_line(std::FILE* out, const call& c);
+// The call as one net.log line into `out`.
 void write_net_log_line(block_writer& out, const call& c);
 
 } // namespace nethist

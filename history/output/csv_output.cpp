@@ -69,13 +69,6 @@ static_assert(block_writer::line_room > 4 * number_room + 200, "a whole line fit
 
 } // namespace
 
-void write_csv_call(std::FILE* out, const call& c, bool rounded, shown_names& names) {
-    std::array<char, block_writer::line_room> line;
-    char* end = put_csv_call(line.data(), c, rounded, names);
-    *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
-}
-
 void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names) {
     out.end_line(put_csv_call(out.room(), c, rounded, names));
 }

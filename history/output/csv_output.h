@@ -33,9 +33,7 @@ std::string csv_field(std::string_view text);
 char* put_csv_field(char* at, std::string_view text);
 
 void write_csv_call_heading(std::FILE* out);
-// The network names are shown as `names` shows them.
-void write_csv_call(std::FILE* out, const call& c, bool rounded, shown_names& names);
-// The same into a block of lines: what a run writes for every call.
+// The call as one line into `out`; the network names are shown as `names` shows them.
 void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names);
 
 void write_summary_csv(std::FILE* out, const summary& s);

@@ -178,13 +178,6 @@ static_assert(block_writer::line_room > 4 * json_number_room +
 
 } // namespace
 
-void write_json_call(std::FILE* out, const call& c, bool rounded, shown_names& names) {
-    std::array<char, block_writer::line_room> line;
-    char* end = put_json_call(line.data(), c, rounded, names);
-    *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), out);
-}
-
 void write_json_call(block_writer& out, const call& c, bool rounded, shown_names& names) {
     out.end_line(put_json_call(out.room(), c, rounded, names));
 }

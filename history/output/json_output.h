@@ -47,9 +47,7 @@ inline constexpr std::string_view call_json_format = "nethist-call/1";
 void write_summary_json(std::FILE* out, const summary& s, std::string_view file_name,
                         const selection& selected);
 
-// The network names are shown as `names` shows them.
-void write_json_call(std::FILE* out, const call& c, bool rounded, shown_names& names);
-// The same into a block of lines: what a run writes for every call.
+// The call as one line into `out`; the network names are shown as `names` shows them.
 void write_json_call(block_writer& out, const call& c, bool rounded, shown_names& names);
 
 } // namespace nethist

@@ -47,9 +47,9 @@ char* put_text(char* at, std::string_view text);
 // characters); gives the end.
 char* put_date_and_time(char* at, civil_date date, int seconds, char between);
 
-// Lines gathered into blocks of 64 KiB, each written with one fwrite: the writers of the calls
-// write a line for every call, and an fwrite for each line would cost more than building it.
-// A line is built in place at room() and ended with end_line().
+// Lines gathered into blocks of 64 KiB, each written with one fwrite: the one way the writers of
+// the calls write their lines (a line for every call, where an fwrite for each line would cost
+// more than building it). A line is built in place at room() and ended with end_line().
 class block_writer {
   public:
     // The room a line may take.

@@ -85,7 +85,7 @@ std::string duration_text(std::int64_t seconds) {
 }
 
 template <typename Finding, typename Line>
-void list_lines(std::string& out, const finding_list<Finding>& list, Line line) {
+void list_lines(std::string& out, const listed_findings<Finding>& list, Line line) {
     for (const Finding& finding : list.first) {
         out += line(finding) + "\n";
     }
@@ -101,8 +101,8 @@ std::string field_line(const field_finding& f) {
 std::string heading(const verify_report& r, std::string_view name) {
     std::string out = "\"" + shown_argument(name) +
                       "\": " + count_of(r.records, "record", "records") + " of 60 bytes";
-    if (r.torn_bytes > 0) {
-        out += " and " + count_of(r.torn_bytes, "byte", "bytes") + " more";
+    if (r.bytes > r.records * 60) {
+        out += " and " + count_of(r.bytes - r.records * 60, "byte", "bytes") + " more";
     }
     if (r.calls == 0) {
         return out + ", no calls\n";
@@ -111,24 +111,56 @@ std::string heading(const verify_report& r, std::string_view name) {
            iso_date_of_day(*r.first_day) + " to " + iso_date_of_day(*r.last_day) + "\n";
 }
 
-// The kinds of the records themselves: torn, lost, stamps, fields, amounts.
-int record_kinds_text(std::string& out, const verify_report& r) {
+std::string shift_line(const record_shift& shift) {
+    const auto moved = static_cast<std::uint64_t>(shift.shift < 0 ? -shift.shift : shift.shift);
+    return place_text(place_at(shift.offset)) + count_of(moved, "byte", "bytes") +
+           (shift.shift < 0 ? " lost, " : " added, ") + count_of(shift.left_out, "byte", "bytes") +
+           " left out, then " + count_of(shift.records, "record", "records") +
+           " read where they stand";
+}
+
+// The kinds of what lies between the records read: shifts, zero runs, damaged stamps, a torn
+// tail.
+int place_kinds_text(std::string& out, const record_places& p) {
     int kinds = 0;
-    if (r.torn_bytes > 0) {
+    if (p.shifts.count > 0) {
         ++kinds;
-        out += "torn tail: the last " + count_of(r.torn_bytes, "byte", "bytes") + " (from byte " +
-               std::to_string(r.records * 60) + ") " + (r.torn_bytes == 1 ? "is" : "are") +
-               " not a whole record\n";
+        out += "shifted records: " + count_of(p.shifts.count, "shift", "shifts") +
+               " (a byte lost or added), the records after each read where they stand and the "
+               "damaged record before it left out (" +
+               count_of(p.shift_bytes, "byte", "bytes") + ")\n";
+        list_lines(out, p.shifts, shift_line);
     }
-    if (r.lost_records > 0) {
+    if (p.zero_runs.count > 0) {
         ++kinds;
-        out += "lost their place: " + count_of(r.lost_records, "record", "records") + " in " +
-               count_of(r.lost_runs.count, "run", "runs") +
-               " (a byte lost or added before each run)\n";
-        list_lines(out, r.lost_runs, [](const record_run& run) {
-            return place_text(run.at) + count_of(run.records, "record", "records");
+        out += "zero runs: " + count_of(p.zero_bytes, "NUL byte", "NUL bytes") + " in " +
+               count_of(p.zero_runs.count, "run", "runs") +
+               " (blocks never written, as a power cut leaves them)\n";
+        list_lines(out, p.zero_runs, [](const byte_run& run) {
+            return place_text(place_at(run.offset)) + count_of(run.bytes, "byte", "bytes");
         });
     }
+    if (p.shapeless_runs.count > 0) {
+        ++kinds;
+        out += "damaged stamps: " + count_of(p.shapeless_records, "record", "records") + " in " +
+               count_of(p.shapeless_runs.count, "run", "runs") +
+               ", in their places, whose stamps have no record's shape\n";
+        list_lines(out, p.shapeless_runs, [](const byte_run& run) {
+            return place_text(place_at(run.offset)) + count_of(run.bytes / 60, "record", "records");
+        });
+    }
+    if (p.torn_bytes > 0) {
+        ++kinds;
+        out += "torn tail: the last " + count_of(p.torn_bytes, "byte", "bytes") + " (from byte " +
+               std::to_string(p.torn_offset) + ") " + (p.torn_bytes == 1 ? "is" : "are") +
+               " not a whole record\n";
+    }
+    return kinds;
+}
+
+// The kinds of the records themselves: stamps, fields, amounts.
+int record_kinds_text(std::string& out, const verify_report& r) {
+    int kinds = place_kinds_text(out, r.places);
     const struct {
         const finding_list<field_finding>& list;
         const char* what;
@@ -189,7 +221,7 @@ void place_json(json_writer& w, const record_place& at) {
 }
 
 template <typename Finding, typename Members>
-void list_json(json_writer& w, std::string_view key, const finding_list<Finding>& list,
+void list_json(json_writer& w, std::string_view key, const listed_findings<Finding>& list,
                Members members) {
     w.line_break()
         .key(key)
@@ -211,13 +243,34 @@ void field_json(json_writer& w, const field_finding& f) {
     w.key("field").string(field_key(f.field)).key("text").string(f.text);
 }
 
-void record_kinds_json(json_writer& w, const verify_report& r) {
-    w.line_break().key("torn_bytes").number(r.torn_bytes);
-    list_json(w, "lost_place", r.lost_runs, [](json_writer& j, const record_run& run) {
-        place_json(j, run.at);
-        j.key("records").number(run.records);
+void place_kinds_json(json_writer& w, const record_places& p) {
+    list_json(w, "shifts", p.shifts, [](json_writer& j, const record_shift& shift) {
+        place_json(j, place_at(shift.offset));
+        j.key("shift").number(shift.shift).key("left_out").number(shift.left_out);
+        j.key("records").number(shift.records);
     });
-    w.key("records").number(r.lost_records).end_object();
+    w.key("bytes").number(p.shift_bytes).end_object();
+    list_json(w, "zero_runs", p.zero_runs, [](json_writer& j, const byte_run& run) {
+        place_json(j, place_at(run.offset));
+        j.key("bytes").number(run.bytes);
+    });
+    w.key("bytes").number(p.zero_bytes).end_object();
+    list_json(w, "damaged_stamps", p.shapeless_runs, [](json_writer& j, const byte_run& run) {
+        place_json(j, place_at(run.offset));
+        j.key("records").number(run.bytes / 60);
+    });
+    w.key("records").number(p.shapeless_records).end_object();
+    w.line_break().key("torn_tail");
+    if (p.torn_bytes > 0) {
+        w.begin_object().key("offset").number(p.torn_offset).key("bytes").number(p.torn_bytes);
+        w.end_object();
+    } else {
+        w.null();
+    }
+}
+
+void record_kinds_json(json_writer& w, const verify_report& r) {
+    place_kinds_json(w, r.places);
     list_json(w, "bad_stamps", r.bad_stamps, field_json);
     w.end_object();
     list_json(w, "unreadable_fields", r.unreadable_fields, field_json);
@@ -268,7 +321,7 @@ std::string verify_report_text(const verify_report& report, std::string_view nam
 std::string verify_report_json(const verify_report& report, std::string_view name) {
     std::string out;
     json_writer w(out);
-    w.begin_object().key("format").string("nethist-verify/1");
+    w.begin_object().key("format").string("nethist-verify/2");
     w.line_break().key("file").string(name).key("bytes").number(report.bytes);
     w.key("records").number(report.records).key("calls").number(report.calls);
     w.key("first_date");

@@ -4,13 +4,12 @@
 #include "page/summary_page.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "output/summary_table.h"
 #include "page/html_page.h"
+#include "summary/row_order.h"
 
 namespace nethist {
 namespace {
@@ -62,35 +61,11 @@ void add_group(std::vector<chart_spec>& charts, const summary_cells& cells, cons
         {static_cast<double>(row.calls_from), line[cells.at(summary_column::calls_from)]});
 }
 
-// Kilobytes sent and received, by which the largest groups are charted; a damaged figure that is
-// not a number counts as the least.
-double kilobytes_of(const summary_row& row) {
-    const double k = row.k_sent + row.k_received;
-    return std::isnan(k) ? -std::numeric_limits<double>::infinity() : k;
-}
-
-// The `count` rows of most kilobytes, of equal ones the first, in the table's order; never the
-// row of others that the summary may end in. Only those few are held, whatever the number of
-// rows.
+// The `count` rows of most kilobytes, in the table's order (the one ranking of rows: of equal
+// ones the first, a figure that is not a number the least); never the row of others that the
+// summary may end in.
 std::vector<std::size_t> largest_rows(const summary& s, std::size_t count) {
-    const auto before = [&s](std::size_t a, std::size_t b) {
-        const double ka = kilobytes_of(s.rows[a]);
-        const double kb = kilobytes_of(s.rows[b]);
-        return ka > kb || (ka == kb && a < b);
-    };
-    std::vector<std::size_t> kept; // largest first
-    for (std::size_t i = 0; i < s.rows.size(); ++i) {
-        if (s.rows[i].others) {
-            continue;
-        }
-        if (kept.size() == count) {
-            if (!before(i, kept.back())) {
-                continue;
-            }
-            kept.pop_back();
-        }
-        kept.insert(std::upper_bound(kept.begin(), kept.end(), i, before), i);
-    }
+    std::vector<std::size_t> kept = top_row_places(s, count, row_order::kilobytes);
     std::sort(kept.begin(), kept.end());
     return kept;
 }

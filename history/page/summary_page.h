@@ -3,12 +3,13 @@
 //
 // The charts stay readable however many groups there are. A network or node summary of more
 // than chart_group_limit rows charts the chart_group_limit - 1 rows of most kilobytes (sent and
-// received together; of rows with the same kilobytes the one first in the table), in the table's
-// order, then the rest as one group "others", and says so under each chart; the table keeps
-// every row. The others do not set the charts' scale (their bar may be cut at the top), and a
-// summary's own row of others (of its top rows) always joins them. A time summary keeps every group
-// in time order, and one of more than bar_limit groups (more than about three months of days) is
-// drawn as areas instead of bars.
+// received together, ranked as the table's top rows are: of rows with the same kilobytes the one
+// first in the table, a figure that is not a number the least), in the table's order, then the
+// rest as one group "others", and says so under each chart; the table keeps every row. The
+// others do not set the charts' scale (their bar may be cut at the top), and a summary's own row
+// of others (of its top rows) always joins them. A time summary keeps every group in time order,
+// and one of more than bar_limit groups (more than about three months of days) is drawn as areas
+// instead of bars.
 #pragma once
 
 #include <cstdio>

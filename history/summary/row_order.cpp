@@ -3,6 +3,8 @@
 #include "summary/row_order.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace nethist {
@@ -10,16 +12,13 @@ namespace nethist {
 namespace {
 
 double measure(const summary_row& row, row_order order) {
-    switch (order) {
-    case row_order::calls:
-        return static_cast<double>(row.calls());
-    case row_order::minutes:
-        return row.minutes();
-    case row_order::kilobytes:
-    case row_order::name:
-        break;
+    double value = row.k_sent + row.k_received;
+    if (order == row_order::calls) {
+        value = static_cast<double>(row.calls());
+    } else if (order == row_order::minutes) {
+        value = row.minutes();
     }
-    return row.k_sent + row.k_received;
+    return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
 }
 
 // The rest added to the others row: everything adds up, the dates widen.
@@ -66,21 +65,42 @@ void order_rows(summary& s, row_order order) {
                      });
 }
 
+std::vector<std::size_t> top_row_places(const summary& s, std::size_t count, row_order rank) {
+    // A heap of the places kept, the one ranked last on top: a row that ranks above it takes its
+    // place.
+    const auto above = [&s, rank](std::size_t a, std::size_t b) {
+        const double ma = measure(s.rows[a], rank);
+        const double mb = measure(s.rows[b], rank);
+        return ma > mb || (ma == mb && a < b);
+    };
+    std::vector<std::size_t> kept;
+    kept.reserve(std::min(count, s.rows.size()));
+    for (std::size_t i = 0; i < s.rows.size() && count > 0; ++i) {
+        if (s.rows[i].others) {
+            continue;
+        }
+        if (kept.size() == count) {
+            if (!above(i, kept.front())) {
+                continue;
+            }
+            std::pop_heap(kept.begin(), kept.end(), above);
+            kept.pop_back();
+        }
+        kept.push_back(i);
+        std::push_heap(kept.begin(), kept.end(), above);
+    }
+    std::sort_heap(kept.begin(), kept.end(), above);
+    return kept;
+}
+
 void keep_top_rows(summary& s, std::size_t top, row_order order) {
     if (s.rows.size() <= top) {
         order_rows(s, order);
         return;
     }
-    // The rows are first ranked by the measure; the top ones then go back into name order when
-    // that is the order asked for.
-    const row_order rank = order == row_order::name ? row_order::kilobytes : order;
-    std::vector<std::size_t> places(s.rows.size());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        places[i] = i;
-    }
-    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-        return measure(s.rows[a], rank) > measure(s.rows[b], rank);
-    });
+    // Every row ranked, so that the rest adds up into the others in that rank; the top ones then
+    // go back into name order when that is the order asked for.
+    std::vector<std::size_t> places = top_row_places(s, s.rows.size(), order);
     if (order == row_order::name) {
         std::sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(top));
     }

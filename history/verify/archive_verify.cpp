@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "archive/archive_reader.h"
+#include "archive/archive_scan.h"
 #include "archive/call_record.h"
 #include "calendar/calendar.h"
 #include "record_layout.h"
@@ -132,11 +133,15 @@ void record_index::remove(std::uint64_t hash, std::uint64_t index) {
 // Finds runs of records equal to a run earlier in the file, within a window of the last records.
 class doubled_run_finder {
   public:
-    doubled_run_finder() : records_(doubled_window * record_size), held_(doubled_window) {}
+    doubled_run_finder()
+        : records_(doubled_window * record_size), held_(doubled_window), numbers_(doubled_window) {}
 
     // The record numbered `index` from 0, or nullptr for sixty bytes that are no record (they
     // end a run and equal nothing).
-    void add(const char* record, std::uint64_t index, verify_report& report);
+    // The record read `index`th from 0, at `at`, right after the record before it in the file
+    // unless `after_gap`, which ends the run going on.
+    void add(const char* record, std::uint64_t index, record_place at, bool after_gap,
+             verify_report& report);
     // The end of the file: the run going on, if any, is done.
     void finish(verify_report& report);
 
@@ -152,8 +157,9 @@ class doubled_run_finder {
 
     std::vector<char> records_;
     std::vector<bool> held_;
-    record_index newest_;    // hash -> newest index held
-    std::uint64_t next_ = 0; // the index of the next record
+    std::vector<std::uint64_t> numbers_; // the record number of each record held
+    record_index newest_;                // hash -> newest index held
+    std::uint64_t next_ = 0;             // the index of the next record
     std::optional<record_run> run_;
     std::uint64_t distance_ = 0;
 };
@@ -179,20 +185,21 @@ void doubled_run_finder::keep(const char* record, std::uint64_t index) {
     }
 }
 
-void doubled_run_finder::add(const char* record, std::uint64_t index, verify_report& report) {
+void doubled_run_finder::add(const char* record, std::uint64_t index, record_place at,
+                             bool after_gap, verify_report& report) {
     next_ = index;
-    if (run_ && record != nullptr && equal_back(record, index, distance_)) {
+    if (run_ && !after_gap && equal_back(record, index, distance_)) {
         ++run_->records;
     } else {
         finish(report);
-        const std::optional<std::uint64_t> found =
-            record != nullptr ? newest_.find(hash_of(record)) : std::nullopt;
+        const std::optional<std::uint64_t> found = newest_.find(hash_of(record));
         if (found && equal_back(record, index, index - *found)) {
             distance_ = index - *found;
-            run_ = record_run{{index + 1, index * record_size}, 1, *found + 1};
+            run_ = record_run{at, 1, numbers_[*found % doubled_window]};
         }
     }
     keep(record, index);
+    numbers_[index % doubled_window] = at.record;
     next_ = index + 1;
 }
 
@@ -229,24 +236,20 @@ struct checker {
     doubled_run_finder doubled;
     day_map days;
     call c{};
-    std::optional<record_run> lost_run;
+    std::uint64_t index = 0;                   // of the next record read
+    std::uint64_t next_offset = 0;             // where a record right after the last one begins
     std::optional<std::int64_t> previous_time; // of the call before, in seconds
 
-    void check(const char* record, std::uint64_t index);
-    void check_lost(bool lost, record_place at);
+    void check(const char* record, std::uint64_t offset);
     void check_call(const char* record, record_place at);
     void check_fields(const char* record, record_place at);
     void finish();
 };
 
-void checker::check(const char* record, std::uint64_t index) {
-    const record_place at{index + 1, index * record_size};
-    const bool lost = !has_record_shape(record_bytes(record, record_size));
-    check_lost(lost, at);
-    doubled.add(lost ? nullptr : record, index, report);
-    if (lost) {
-        return;
-    }
+void checker::check(const char* record, std::uint64_t offset) {
+    const record_place at = place_at(offset);
+    doubled.add(record, index++, at, offset != next_offset, report);
+    next_offset = offset + record_size;
     switch (read_call(record_bytes(record, record_size), c)) {
     case record_kind::call:
         check_call(record, at);
@@ -258,20 +261,6 @@ void checker::check(const char* record, std::uint64_t index) {
     case record_kind::not_call:
     case record_kind::lost_place:
         break;
-    }
-}
-
-void checker::check_lost(bool lost, record_place at) {
-    if (lost) {
-        ++report.lost_records;
-        if (lost_run) {
-            ++lost_run->records;
-        } else {
-            lost_run = record_run{at, 1, 0};
-        }
-    } else if (lost_run) {
-        report.lost_runs.add(*lost_run);
-        lost_run.reset();
     }
 }
 
@@ -324,7 +313,6 @@ void checker::check_fields(const char* record, record_place at) {
 }
 
 void checker::finish() {
-    check_lost(false, {});
     doubled.finish(report);
     if (!report.first_day) {
         return;
@@ -349,9 +337,9 @@ void checker::finish() {
 } // namespace
 
 bool verify_report::clean() const {
-    return torn_bytes == 0 && lost_records == 0 && bad_stamps.count == 0 &&
-           unreadable_fields.count == 0 && wrong_amounts.count == 0 && doubled_runs.count == 0 &&
-           out_of_order.count == 0 && gaps.count == 0;
+    return places.whole() && bad_stamps.count == 0 && unreadable_fields.count == 0 &&
+           wrong_amounts.count == 0 && doubled_runs.count == 0 && out_of_order.count == 0 &&
+           gaps.count == 0;
 }
 
 verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
@@ -359,21 +347,22 @@ verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
     report = verify_report{};
     report.gap_days = settings.gap_days;
     archive_reader reader(file, size);
-    checker state{settings, report, {}, {}, {}, {}, {}};
-    std::uint64_t index = 0;
-    for (std::span<const char> block = reader.next_block(); !block.empty();
-         block = reader.next_block()) {
-        for (std::size_t at = 0; at + record_size <= block.size(); at += record_size) {
-            state.check(block.data() + at, index++);
-        }
-    }
-    if (reader.failed()) {
-        return reader.cut() ? verify_status::cut : verify_status::read_failed;
+    checker state{settings, report, {}, {}, {}, 0, 0, {}};
+    const scan_result scanned = scan_placed(
+        file, reader, {size, std::size_t{1} << 16, 1},
+        [&](unsigned, std::span<const char> records, std::uint64_t offset) {
+            for (std::size_t at = 0; at < records.size(); at += record_size) {
+                state.check(records.data() + at, offset + at);
+            }
+        },
+        [](unsigned, std::uint64_t) { return every_worker; });
+    if (!scanned.read) {
+        return scanned.cut ? verify_status::cut : verify_status::read_failed;
     }
     state.finish();
-    report.records = index;
-    report.torn_bytes = reader.torn_bytes();
-    report.bytes = index * record_size + report.torn_bytes;
+    report.places = scanned.places;
+    report.records = scanned.places.records;
+    report.bytes = scanned.bytes;
     return verify_status::checked;
 }
 

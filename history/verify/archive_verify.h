@@ -1,9 +1,12 @@
 // The check of a whole archive (nethist --verify): one pass over its records that finds every
 // kind of damage an archive picks up over the years, with how many of each and where.
 //
-// - a torn tail: bytes after the last whole record (an append cut short);
-// - records that lost their place: sixty bytes whose stamp has no record's shape, shifted by a
-//   byte lost or added before them (the runs of them);
+// - shifted records: where a byte lost or added shifted the records after it (each read where it
+//   now stands, the damaged record left out), by how much, and how many were read again;
+// - zero runs: NUL bytes, as a power cut leaves blocks that were never written;
+// - damaged stamps: records in their places whose stamp has no record's shape;
+// - a torn tail: fewer than 60 bytes after the last record, part of one record (an append cut
+//   short);
 // - calls with no real date or time (a month 13, a 30 February, an hour 24);
 // - calls whose fields do not read: a kilobyte field with no number, a direction neither "To"
 //   nor "Fr";
@@ -15,8 +18,9 @@
 // - gaps: days inside the archive's span with no call, in runs longer than a given number of
 //   days.
 //
-// Places are the 1-based record number and the byte offset where the record begins. Of each kind
-// the first few are kept, and all are counted. The archive is only read.
+// Places are the 1-based record number (of the sixty bytes nearest to it in their places) and the
+// byte offset where the record begins. Of each kind the first few are kept, and all are counted.
+// The archive is only read.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "archive/record_places.h"
 
 namespace nethist {
 
@@ -34,20 +40,13 @@ struct record_place {
     bool operator==(const record_place&) const = default;
 };
 
+// The place of the record (or the bytes) beginning at byte `offset`.
+inline record_place place_at(std::uint64_t offset) {
+    return {(offset + 30) / 60 + 1, offset};
+}
+
 // The findings of one kind: how many, and the first few of them in file order.
-template <typename Finding> struct finding_list {
-    static constexpr std::size_t listed = 5;
-
-    std::uint64_t count = 0;
-    std::vector<Finding> first;
-
-    void add(const Finding& finding) {
-        ++count;
-        if (first.size() < listed) {
-            first.push_back(finding);
-        }
-    }
-};
+template <typename Finding> using finding_list = listed_findings<Finding>;
 
 // A run of records, and for a doubled run the record its earlier copy begins with.
 struct record_run {
@@ -82,15 +81,13 @@ struct verify_settings {
 
 struct verify_report {
     std::uint64_t bytes = 0;
-    std::uint64_t records = 0;    // whole records
+    std::uint64_t records = 0;    // records read
     std::uint64_t calls = 0;      // records that are calls with a real date and time
     std::optional<int> first_day; // of the calls with a real date
     std::optional<int> last_day;
     int gap_days = 3;
 
-    std::uint64_t torn_bytes = 0; // after the last whole record, at records * 60
-    std::uint64_t lost_records = 0;
-    finding_list<record_run> lost_runs;
+    record_places places; // shifts, zero runs, damaged stamps, the torn tail
     finding_list<field_finding> bad_stamps;
     finding_list<field_finding> unreadable_fields;
     finding_list<field_finding> wrong_amounts;

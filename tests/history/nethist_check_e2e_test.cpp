@@ -74,22 +74,30 @@ const std::string sample_first_ten =
     "1994-03-14 13:42:03 From 00088 Meshlink             48       78    960     5.6\n"
     "1994-03-14 16:01:34 To   00417 Corvanet           1406      730   2400    15.0\n";
 
-// One byte lost at offset 600 shifts the eleventh record and all after it: they are no records,
-// and the warning says where they begin, before the torn tail that the shift leaves.
-TEST(NethistLostPlaces, OneByteLostShiftsTheRestAndTheWarningSaysWhere) {
-    std::string shifted = sample_archive();
-    ASSERT_EQ(shifted.size(), 33u * 60);
+// One byte lost at offset 600 shifts the eleventh record and all after it: the eleventh is
+// left out, every other record is read where it now stands, and the warning says where.
+TEST(NethistLostPlaces, OneByteLostCostsTheRecordItHitAndTheRestIsRead) {
+    const std::string sample = sample_archive();
+    ASSERT_EQ(sample.size(), 33u * 60);
+    std::string shifted = sample;
     shifted.erase(600, 1);
+    std::string without_eleventh = sample;
+    without_eleventh.erase(600, 60);
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", without_eleventh);
+    const e2e::run_result expected = e2e::run(nethist, {"--list"}, dir.path());
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(expected.out.substr(0, list_heading.size() + sample_first_ten.size()),
+              list_heading + sample_first_ten);
     expect_run({{"netlog.vtb", shifted}}, {"--list"},
-               {0, list_heading + sample_first_ten,
-                "nethist: warning: 22 records of \"netlog.vtb\" have lost their place from byte "
-                "600 on (a byte lost or added before them) and were left out\n"
-                "nethist: warning: \"netlog.vtb\" ends in 59 bytes that are not a whole record; "
-                "they were left out\n"});
+               {0, expected.out,
+                "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 600 by 1 "
+                "byte lost; they were read where they stand, and the damaged record before them "
+                "(59 bytes) left out\n"});
 }
 
-// Stamps whose separators are not "/" and ":" are no records either, and never pass into
-// net.log lines as dates; each run of them is named where it begins.
+// Stamps whose separators are not "/" and ":" are no records, and never pass into net.log lines
+// as dates; each run of them is named where it begins.
 TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {
     std::vector<record> records(5);
     records[1].date = "94x03x05";
@@ -97,19 +105,21 @@ TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {
     records[4].date = "94/03/15";
     const std::string line =
         "03/14/94 12:00:00 To 00417     304K     177K  2400 cps  5.8 min  Corvanet\n";
-    expect_run({{"netlog.vtb", history_test::archive(records)}}, {"--net-log"},
-               {0,
-                line + line +
-                    "03/15/94 12:00:00 To 00417     304K     177K  2400 cps  5.8 min  Corvanet\n",
-                "nethist: warning: 2 records of \"netlog.vtb\" have lost their place in 2 runs, "
-                "from bytes 60 and 180 on (a byte lost or added before them) and were left out\n"});
+    expect_run(
+        {{"netlog.vtb", history_test::archive(records)}}, {"--net-log"},
+        {0,
+         line + line +
+             "03/15/94 12:00:00 To 00417     304K     177K  2400 cps  5.8 min  Corvanet\n",
+         "nethist: warning: 2 records of \"netlog.vtb\" have a damaged stamp, in 2 runs from "
+         "bytes 60 and 180 on, and were left out\n"});
     records[2].date = "9/403/15";
     records[1].date = records[3].date = records[4].date = "94-03-01";
     records[0].time = "12.00.00";
-    expect_run({{"netlog.vtb", history_test::archive(records)}}, {"--net-log"},
-               {0, "",
-                "nethist: warning: 5 records of \"netlog.vtb\" have lost their place from byte 0 "
-                "on (a byte lost or added before them) and were left out\n"});
+    expect_run(
+        {{"netlog.vtb", history_test::archive(records)}}, {"--net-log"},
+        {0, "",
+         "nethist: warning: 5 records of \"netlog.vtb\" have a damaged stamp from byte 0 on, "
+         "and were left out\n"});
 }
 
 // The sample as netcollect collects it is whole: nothing to report, exit status 0.
@@ -131,8 +141,8 @@ record call_on(const char* date, const char* time = "12:00:00") {
 
 // An archive with damage of every kind: a call of no real date, a direction and a kilobyte
 // field that do not read, an amount that cannot be right, no call for five days, two records
-// appended twice (which steps back in time), and at the end a record shifted by a lost byte and
-// the torn tail that the shift leaves.
+// appended twice (which steps back in time), and at the end a record that lost a byte (the next
+// one read where it stands), one whose stamp is damaged, 120 NUL bytes and a torn tail.
 std::string damaged_archive() {
     std::vector<record> r = {call_on("94/03/01"),
                              call_on("94/03/02"),
@@ -149,18 +159,27 @@ std::string damaged_archive() {
     r.push_back(call_on("94/03/11"));
     std::string shifted = call_on("94/03/11", "13:00:00").bytes() + call_on("94/03/12").bytes();
     shifted.erase(5, 1);
-    return history_test::archive(r) + shifted;
+    return history_test::archive(r) + shifted + call_on("94x03x12").bytes() +
+           call_on("94/03/12", "13:00:00").bytes() + std::string(120, '\0') +
+           call_on("94/03/12", "14:00:00").bytes() + call_on("94/03/12").bytes().substr(0, 20);
 }
 
 TEST(NethistVerify, EveryKindOfDamageWithItsPlaces) {
     expect_run(
         {{"netlog.vtb", damaged_archive()}}, {"--verify"},
         {1,
-         "\"netlog.vtb\": 11 records of 60 bytes and 59 bytes more, 9 calls from 1994-03-01 to "
-         "1994-03-11\n"
-         "torn tail: the last 59 bytes (from byte 660) are not a whole record\n"
-         "lost their place: 1 record in 1 run (a byte lost or added before each run)\n"
-         "  record 11 (byte 600): 1 record\n"
+         "\"netlog.vtb\": 13 records of 60 bytes and 259 bytes more, 12 calls from 1994-03-01 "
+         "to 1994-03-12\n"
+         "shifted records: 1 shift (a byte lost or added), the records after each read where they "
+         "stand and the damaged record before it left out (59 bytes)\n"
+         "  record 11 (byte 600): 1 byte lost, 59 bytes left out, then 3 records read where they "
+         "stand\n"
+         "zero runs: 120 NUL bytes in 1 run (blocks never written, as a power cut leaves them)\n"
+         "  record 15 (byte 839): 120 bytes\n"
+         "damaged stamps: 1 record in 1 run, in their places, whose stamps have no record's "
+         "shape\n"
+         "  record 13 (byte 719): 1 record\n"
+         "torn tail: the last 20 bytes (from byte 1019) are not a whole record\n"
          "no real date or time: 1 call\n"
          "  record 3 (byte 120): stamp \"94/02/3012:00:00\"\n"
          "fields that do not read: 2 calls\n"
@@ -176,7 +195,7 @@ TEST(NethistVerify, EveryKindOfDamageWithItsPlaces) {
          "  record 8 (byte 420): 6 days 00:00:00 back\n"
          "gaps of more than 3 days: 1\n"
          "  1994-03-05 to 1994-03-09 (5 days without a call)\n"
-         "damage of 8 kinds found\n",
+         "damage of 10 kinds found\n",
          ""});
 }
 
@@ -185,12 +204,16 @@ TEST(NethistVerify, TheReportAsJson) {
     expect_run(
         {{"netlog.vtb", damaged_archive()}}, {"--verify", "--json"},
         {1,
-         "{\"format\":\"nethist-verify/1\",\n"
-         "\"file\":\"netlog.vtb\",\"bytes\":719,\"records\":11,\"calls\":9,"
-         "\"first_date\":\"1994-03-01\",\"last_date\":\"1994-03-11\",\"clean\":false,\n"
-         "\"torn_bytes\":59,\n"
-         "\"lost_place\":{\"count\":1,\"listed\":[{\"record\":11,\"offset\":600,\"records\":1}],"
-         "\"records\":1},\n"
+         "{\"format\":\"nethist-verify/2\",\n"
+         "\"file\":\"netlog.vtb\",\"bytes\":1039,\"records\":13,\"calls\":12,"
+         "\"first_date\":\"1994-03-01\",\"last_date\":\"1994-03-12\",\"clean\":false,\n"
+         "\"shifts\":{\"count\":1,\"listed\":[{\"record\":11,\"offset\":600,\"shift\":-1,"
+         "\"left_out\":59,\"records\":3}],\"bytes\":59},\n"
+         "\"zero_runs\":{\"count\":1,\"listed\":[{\"record\":15,\"offset\":839,\"bytes\":120}],"
+         "\"bytes\":120},\n"
+         "\"damaged_stamps\":{\"count\":1,\"listed\":[{\"record\":13,\"offset\":719,"
+         "\"records\":1}],\"records\":1},\n"
+         "\"torn_tail\":{\"offset\":1019,\"bytes\":20},\n"
          "\"bad_stamps\":{\"count\":1,\"listed\":[{\"record\":3,\"offset\":120,\"field\":\"stamp\","
          "\"text\":\"94/02/3012:00:00\"}]},\n"
          "\"unreadable_fields\":{\"count\":2,\"listed\":[{\"record\":4,\"offset\":180,"
@@ -374,3 +397,123 @@ TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
 }
 
 } // namespace
+
+namespace seams {
+
+constexpr std::size_t calls = 5000;
+
+std::vector<record> numbered_calls() {
+    std::vector<record> r(calls);
+    for (std::size_t i = 0; i < calls; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02zu:%02zu:%02zu", i / 3600, i / 60 % 60, i % 60);
+        r[i].time = time;
+        r[i].node = std::to_string(10000 + i);
+    }
+    return r;
+}
+
+// Damage planted near the seams of the segments that the threads of a list read (every 1,024
+// records): a byte lost in the head of the record right after a seam, a byte added in the tail of
+// the record right before one, a damaged stamp at one, 240 NUL bytes at one, a torn tail.
+std::string damaged() {
+    std::string bytes = history_test::archive(numbered_calls());
+    bytes.resize(bytes.size() - 25);
+    bytes.insert(4096 * 60, std::string(240, '\0'));
+    bytes[3072 * 60 + 22] = 'x';
+    bytes.insert(2048 * 60 - 10, "#");
+    bytes.erase(1024 * 60 + 3, 1);
+    return bytes;
+}
+
+// The same archive without the records the damage hit.
+std::string undamaged() {
+    std::vector<record> r = numbered_calls();
+    for (const std::size_t hit :
+         {calls - 1, std::size_t{3072}, std::size_t{2047}, std::size_t{1024}}) {
+        r.erase(r.begin() + static_cast<std::ptrdiff_t>(hit));
+    }
+    return history_test::archive(r);
+}
+
+} // namespace seams
+
+// Records shifted, NUL bytes and damaged stamps near the seams of the segments: every output
+// reads the same calls, those the damage did not hit, with any number of threads and from a
+// pipe, and says the same.
+TEST(NethistLostPlaces, DamageNearTheSeamsReadTheSameByEveryThreadAndFromAPipe) {
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", seams::damaged());
+    e2e::scratch_dir whole_dir;
+    whole_dir.write("netlog.vtb", seams::undamaged());
+    const std::string warnings =
+        "nethist: warning: the records of \"netlog.vtb\" are shifted in 2 places: from byte 61440 "
+        "by 1 byte lost and from byte 122819 by 1 byte added; they were read where they stand, "
+        "and the damaged records before them (120 bytes) left out\n"
+        "nethist: warning: \"netlog.vtb\" holds 240 bytes of NUL from byte 245760 (blocks never "
+        "written, as a power cut leaves them); they were left out\n"
+        "nethist: warning: 1 record of \"netlog.vtb\" has a damaged stamp from byte 184320 on, and "
+        "was left out\n"
+        "nethist: warning: \"netlog.vtb\" ends in 35 bytes that are not a whole record; they were "
+        "left out\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--list"}, {"--json"}, {"--by", "node"}, {"--csv", "--by", "hour"}}) {
+        SCOPED_TRACE(args[0]);
+        const e2e::run_result whole = e2e::run(nethist, args, whole_dir.path());
+        ASSERT_EQ(whole.status, 0);
+        for (const char* threads : {"1", "2", "7", "64"}) {
+            SCOPED_TRACE(std::string("NETHIST_THREADS=") + threads);
+            const e2e::run_result run =
+                e2e::run(nethist, args, dir.path(), {{"NETHIST_THREADS", threads}});
+            EXPECT_TRUE(run.out == whole.out);
+            EXPECT_EQ(run.err, warnings);
+            EXPECT_EQ(run.status, 0);
+        }
+        if (e2e::windows_programs()) {
+            continue; // the pipe of a shell: Linux only
+        }
+        std::string command = "cat netlog.vtb | \"$0\"";
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        command += " /dev/stdin";
+        const e2e::run_result piped_whole =
+            e2e::run("/bin/sh", {"-c", command, nethist.string()}, whole_dir.path());
+        const e2e::run_result piped =
+            e2e::run("/bin/sh", {"-c", command, nethist.string()}, dir.path());
+        EXPECT_TRUE(piped.out == piped_whole.out);
+        std::string err = warnings;
+        for (std::size_t at = err.find("netlog.vtb"); at != std::string::npos;
+             at = err.find("netlog.vtb", at)) {
+            err.replace(at, 10, "/dev/stdin");
+        }
+        EXPECT_EQ(piped.err, err);
+        EXPECT_EQ(piped.status, 0);
+    }
+}
+
+// A byte lost at 1,205 of the sample costs the record it hit: every output reads the other 32
+// calls, as it reads them from the archive without that record.
+TEST(NethistLostPlaces, AByteLostAt1205CostsOneCall) {
+    const std::string sample = sample_archive();
+    std::string shifted = sample;
+    shifted.erase(1205, 1);
+    std::string without = sample;
+    without.erase(1200, 60);
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", shifted);
+    e2e::scratch_dir whole_dir;
+    whole_dir.write("netlog.vtb", without);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--list"}, {"--net-log"}, {"--by", "day"}, {"--csv", "--by", "node"}}) {
+        SCOPED_TRACE(args[0]);
+        const e2e::run_result whole = e2e::run(nethist, args, whole_dir.path());
+        const e2e::run_result run = e2e::run(nethist, args, dir.path());
+        EXPECT_EQ(run.out, whole.out);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err,
+                  "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 1200 by 1 "
+                  "byte lost; they were read where they stand, and the damaged record before them "
+                  "(59 bytes) left out\n");
+    }
+}

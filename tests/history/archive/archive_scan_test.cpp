@@ -20,12 +20,12 @@ namespace {
 
 constexpr std::size_t record_size = 60;
 
-// Records that say their own number in their first ten characters.
+// Records that say their own number in their first ten characters, with a stamp in its place.
 std::string numbered_records(std::size_t count) {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
         char text[record_size + 1];
-        std::snprintf(text, sizeof text, "%010zu%050d", i, 0);
+        std::snprintf(text, sizeof text, "%010zu%010d94/03/1412:00:00%024d", i, 0, 0);
         bytes.append(text, record_size);
     }
     return bytes;

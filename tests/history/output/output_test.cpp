@@ -33,6 +33,13 @@ template <typename Write> std::string captured(Write write) {
     return text;
 }
 
+// The line that `write` writes into a block writer of its own.
+template <typename Write> std::string one_line(Write write) {
+    block_writer lines(nullptr);
+    write(lines);
+    return captured([&](std::FILE* f) { lines.write_to(f); });
+}
+
 struct held_call {
     std::string bytes;
     call c;
@@ -106,7 +113,7 @@ TEST(NetLogLine, EveryFieldInTheColumnVantorReads) {
     r.cps = "2400";
     r.minutes = " 5.8";
     const held_call held = call_of(r);
-    const std::string line = captured([&](std::FILE* f) { write_net_log_line(f, held.c); });
+    const std::string line = one_line([&](block_writer& w) { write_net_log_line(w, held.c); });
     EXPECT_EQ(line, "03/14/94 02:17:18 Fr 00961  123456K     177K  2400 cps  5.8 min  Tidewire\n");
     EXPECT_EQ(line.substr(0, 8), "03/14/94");
     EXPECT_EQ(line.substr(9, 8), "02:17:18");
@@ -121,7 +128,8 @@ TEST(NetLogLine, EveryFieldInTheColumnVantorReads) {
 
     r.network = "InterzoneBackb"; // 14 characters: the line is 79 long, within vantor's 80
     const held_call longest = call_of(r);
-    const std::string long_line = captured([&](std::FILE* f) { write_net_log_line(f, longest.c); });
+    const std::string long_line =
+        one_line([&](block_writer& w) { write_net_log_line(w, longest.c); });
     EXPECT_EQ(long_line.size(), 80u);
 }
 
@@ -135,7 +143,7 @@ TEST(NetLogLine, ControlBytesAnywhereWrittenAsSpaces) {
         if (read_call(record_bytes(held.bytes.data(), 60), held.c) != record_kind::call) {
             return std::string(); // a date, a time or the minutes' point no longer read
         }
-        std::string line = captured([&](std::FILE* f) { write_net_log_line(f, held.c); });
+        std::string line = one_line([&](block_writer& w) { write_net_log_line(w, held.c); });
         line.pop_back(); // the newline, then the spaces before it
         return line.substr(0, line.find_last_not_of(' ') + 1);
     };
@@ -169,13 +177,13 @@ TEST(ListAndCsv, OneCall) {
     r.minutes = "12.1";
     const held_call held = call_of(r);
     shown_names names(text_encoding::automatic);
-    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, false, names); }),
+    EXPECT_EQ(one_line([&](block_writer& w) { write_list_line(w, held.c, false, names); }),
               "2000-02-29 23:59:59 From 00417 Net,work           12.5    10380      0    12.1\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_list_line(f, held.c, true, names); }),
+    EXPECT_EQ(one_line([&](block_writer& w) { write_list_line(w, held.c, true, names); }),
               "2000-02-29 23:59:59 From 00417 Net,work           12.5    10380      0      13\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, false, names); }),
+    EXPECT_EQ(one_line([&](block_writer& w) { write_csv_call(w, held.c, false, names); }),
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,12.1\n");
-    EXPECT_EQ(captured([&](std::FILE* f) { write_csv_call(f, held.c, true, names); }),
+    EXPECT_EQ(one_line([&](block_writer& w) { write_csv_call(w, held.c, true, names); }),
               "2000-02-29,23:59:59,From,00417,\"Net,work\",12.5,10380,0,13\n");
 }
 
@@ -209,7 +217,8 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
     for (const bool rounded : {false, true}) {
         const std::string one_by_one = captured([&](std::FILE* f) {
             for (const held_call& held : calls) {
-                write_csv_call(f, held.c, rounded, names);
+                block_writer line(f); // a block of its own for each line
+                write_csv_call(line, held.c, rounded, names);
             }
         });
         const std::string in_blocks = captured([&](std::FILE* f) {
@@ -224,7 +233,7 @@ TEST(ListAndCsv, BlocksOfLinesEqualTheLinesOneByOne) {
         std::string list_one_by_one;
         for (const held_call& held : calls) {
             const std::string line =
-                captured([&](std::FILE* f) { write_list_line(f, held.c, rounded, names); });
+                one_line([&](block_writer& w) { write_list_line(w, held.c, rounded, names); });
             list_one_by_one += line;
             // The minutes as printf writes them, whatever their shape.
             char minutes[64];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,22 @@ TEST(RowOrder, TopRowsThenOthersHoldingTheRest) {
     EXPECT_EQ(others.nodes, 3u);
     EXPECT_EQ(others.first_day, day_number({1994, 3, 11}));
     EXPECT_EQ(others.last_day, day_number({1994, 3, 14}));
+}
+
+// A measure that is not a number ranks below every other, in the order and in the top rows; the
+// top places are the same whatever the rows held.
+TEST(RowOrder, AFigureThatIsNotANumberRanksLast) {
+    summary s = sample();
+    s.rows[4].k_sent = std::nan("");
+    summary ordered = s;
+    order_rows(ordered, row_order::kilobytes);
+    EXPECT_EQ(labels(ordered), "00002 00003 00004 00001 00005");
+    summary top = s;
+    keep_top_rows(top, 3, row_order::kilobytes);
+    EXPECT_EQ(labels(top), "00002 00003 00004 others");
+    EXPECT_EQ(top_row_places(s, 2, row_order::kilobytes), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(top_row_places(s, 9, row_order::calls), (std::vector<std::size_t>{0, 2, 1, 3, 4}));
+    EXPECT_TRUE(top_row_places(s, 0, row_order::minutes).empty());
 }
 
 TEST(RowOrder, OthersAverageTheRatesOfTheCallsThatHadOne) {

@@ -45,6 +45,12 @@ TEST(TextEncoding, EveryByteOfEveryPageAsIconvReadsIt) {
 #ifndef NETHIST_TEST_ICONV
     GTEST_SKIP() << "no iconv on this system to compare the code pages with";
 #else
+    // The C library of a cross build run under an emulator may have no conversion modules.
+    const iconv_t probe = iconv_open("UTF-32LE", "CP437");
+    if (probe == reinterpret_cast<iconv_t>(-1)) {
+        GTEST_SKIP() << "this system's iconv has no code pages to compare with";
+    }
+    iconv_close(probe);
     const struct {
         text_encoding encoding;
         const char* iconv_name;

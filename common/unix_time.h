@@ -1,0 +1,35 @@
+// The Unix time of a local date and time, right to 2079 whatever the width of the C library's
+// time_t.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace unix_time {
+
+struct local_date_time {
+    int year = 1970;
+    int month = 1; // 1-12
+    int day = 1;   // 1-31
+    int hour = 0;  // 0-23
+    int minute = 0;
+    int second = 0; // 0-59
+};
+
+// The last year a time_t of 32 bits holds whole (it ends on 19 January 2038).
+constexpr int last_year_of_32_bits = 2037;
+
+// The Unix time (seconds since 1970-01-01 00:00 UTC) that `time` is in the machine's time zone,
+// its summer time judged by the zone's rules; nothing when the C library cannot work it out.
+// Where time_t is narrower than 64 bits, a time of a year after 2037 is worked out 28 years
+// earlier, or 56, and those years are added back as seconds: between 1901 and 2099, 28 years
+// later is the same day of the week and the same place in the leap year cycle, so the zone's
+// summer time rule of the earlier year, which the zone keeps from then on unless it is changed,
+// gives the same offset.
+std::optional<std::int64_t> of_local(const local_date_time& time);
+
+// The same, with the years after `last_year` worked out so; for the tests, which try the way of
+// a narrow time_t on every system.
+std::optional<std::int64_t> of_local(const local_date_time& time, int last_year);
+
+} // namespace unix_time
