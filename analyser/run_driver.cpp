@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "accumulation.h"
-#include "file_failure.h"
+#include "file_message.h"
 #include "lock_wait.h"
 #include "net_log.h"
 #include "normaliser.h"

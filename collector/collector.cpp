@@ -4,7 +4,7 @@
 #include "cumulative_log.h"
 #include "cumulative_record.h"
 #include "daily_log_reader.h"
-#include "file_failure.h"
+#include "file_message.h"
 
 #include <cstdio>
 #include <optional>

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzing::input_file input(bytes);
     nethist::verify_report r;
     // Read as a pipe is, to its end: a stream in memory has no descriptor to read at places.
-    fuzzing::check(nethist::verify_records(input.get(), std::nullopt, {gap_days}, r) ==
+    fuzzing::check(nethist::verify_records(input.get(), std::nullopt, {gap_days}, 1, r) ==
                        nethist::verify_status::checked,
                    "the archive reads");
     fuzzing::check(r.bytes == size, "the file's bytes");

@@ -1,5 +1,9 @@
-// What a run does with the calls it reads, behind one interface: a summary totals them and writes
-// the totals at the end; the call outputs write every call as it comes.
+// What a run does with the calls it reads, behind one interface, one consumer for each
+// consumer_kind of the table of outputs (output_table.h) that reads calls: the summary consumer
+// totals them per group and writes the summary at the end; the line consumer writes every
+// selected call as it comes (the list, CSV, JSON Lines, net.log lines), its heading with the
+// first segment's lines; the health consumer gathers them per node and writes the judgement at
+// the end. (--verify reads no calls: it checks the archive's records in verify_run.)
 //
 // The run hands the consumer to the threaded scan of the archive: the records of each worker's
 // segment go to add_records, the end of each segment (one worker at a time, in file order) to
@@ -20,7 +24,7 @@ namespace nethist {
 
 // A named file that an output could not write.
 struct output_failure {
-    file_failure what = file_failure::not_written;
+    file_trouble what = file_trouble::not_written;
     std::string file;
 };
 
@@ -41,8 +45,6 @@ class call_consumer {
 
     // The records of one segment: how many a worker gathers before its part joins the output.
     virtual std::size_t segment_records() const = 0;
-    // Before the first record: what comes ahead of the calls (a heading).
-    virtual void begin() {}
     // A block of whole records of `worker`'s current segment.
     virtual void add_records(unsigned worker, std::span<const char> records) = 0;
     // `worker`'s segment is read, and every segment before it is done. Gives how many workers

@@ -1,7 +1,7 @@
 // The messages and warnings of nethist, each worded in one place.
 #include "diagnostics.h"
 
-#include "file_failure.h"
+#include "file_message.h"
 #include "net_log.h"
 
 namespace nethist {
@@ -19,30 +19,23 @@ void say(std::FILE* err, const std::string& text) {
     std::fputs(text.c_str(), err);
 }
 
-std::optional<std::string>& first_error() {
-    static std::optional<std::string> error;
-    return error;
-}
-
-// An error that ends the run: said on `err`, and kept when it is the first.
-void say_error(std::FILE* err, const std::string& message, const std::string& text) {
-    if (!first_error()) {
-        first_error() = message;
-    }
+// An error that ends the run: `text` said on `err`, and `message` given back.
+std::string say_error(std::FILE* err, std::string message, const std::string& text) {
     say(err, text);
+    return message;
 }
 
-std::string_view verb_of(file_failure what) {
+std::string_view verb_of(file_trouble what) {
     switch (what) {
-    case file_failure::not_opened:
+    case file_trouble::not_opened:
         return "open";
-    case file_failure::not_locked:
+    case file_trouble::not_locked:
         return "lock";
-    case file_failure::not_read:
+    case file_trouble::not_read:
         return "read";
-    case file_failure::not_created:
+    case file_trouble::not_created:
         return "create";
-    case file_failure::not_written:
+    case file_trouble::not_written:
         return "write";
     }
     return "use";
@@ -112,34 +105,26 @@ std::string shapeless_warning(std::string_view name, const record_places& places
 
 } // namespace
 
-void report_usage_error(std::FILE* err, std::string_view message) {
-    say_error(err, std::string(message),
-              "nethist: " + std::string(message) +
-                  "\nTry 'nethist --help' for more information.\n");
+std::string report_usage_error(std::FILE* err, std::string_view message) {
+    return say_error(err, std::string(message),
+                     "nethist: " + std::string(message) +
+                         "\nTry 'nethist --help' for more information.\n");
 }
 
-void report_threads_setting(std::FILE* err, std::string_view setting, unsigned most) {
+std::string report_threads_setting(std::FILE* err, std::string_view setting, unsigned most) {
     const std::string message = "NETHIST_THREADS is " + in_quotes(setting) +
                                 ", not a number of threads from 1 to " + std::to_string(most);
-    say_error(err, message, "nethist: " + message + "\n");
+    return say_error(err, message, "nethist: " + message + "\n");
 }
 
-void report_file_failure(std::FILE* err, file_failure what, std::string_view name) {
+std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name) {
     const std::string line = files::could_not(verb_of(what), name);
-    say_error(err, line.substr(0, line.size() - 1), line);
+    return say_error(err, line.substr(0, line.size() - 1), line);
 }
 
-void report_output_not_written(std::FILE* err) {
-    say_error(err, "I could not write to standard output",
-              "I could not write to standard output\n");
-}
-
-std::optional<std::string> first_reported_error() {
-    return first_error();
-}
-
-void forget_reported_errors() {
-    first_error().reset();
+std::string report_output_not_written(std::FILE* err) {
+    return say_error(err, "I could not write to standard output",
+                     "I could not write to standard output\n");
 }
 
 void warn_about(std::FILE* err, std::string_view name, const run_findings& findings) {

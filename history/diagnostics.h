@@ -1,5 +1,8 @@
 // What nethist tells its user on standard error: the errors that end a run, each naming the file
 // or the setting it is about, and the warnings of a run that went on to the end.
+//
+// Each error is written to `err` and given back as its message without the program's name and
+// the pointer to --help: the run keeps the first, which a monitoring check's status line says.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +16,19 @@
 namespace nethist {
 
 // A bad option or argument: "nethist: MESSAGE" and the line that points to --help.
-void report_usage_error(std::FILE* err, std::string_view message);
+std::string report_usage_error(std::FILE* err, std::string_view message);
 
 // NETHIST_THREADS holds `setting`, which is no number of threads from 1 to `most`.
-void report_threads_setting(std::FILE* err, std::string_view setting, unsigned most);
+std::string report_threads_setting(std::FILE* err, std::string_view setting, unsigned most);
 
 // What could not be done with a file, as the message names it: "I could not open the file ...".
-enum class file_failure { not_opened, not_locked, not_read, not_created, not_written };
+enum class file_trouble { not_opened, not_locked, not_read, not_created, not_written };
 
 // "I could not WHAT the file "NAME"".
-void report_file_failure(std::FILE* err, file_failure what, std::string_view name);
+std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name);
 
 // Standard output could not be written whole.
-void report_output_not_written(std::FILE* err);
-
-// The first error reported (by the functions above) since forget_reported_errors: its message
-// without the program's name and the pointer to --help, for a check's status line. Nothing when
-// there was none.
-std::optional<std::string> first_reported_error();
-void forget_reported_errors();
+std::string report_output_not_written(std::FILE* err);
 
 // What a run that read the archive found beside the calls, and wrote, that its user should know.
 struct run_findings {

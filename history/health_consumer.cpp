@@ -9,6 +9,7 @@
 #include "output/health_table.h"
 #include "output/output_file.h"
 #include "output/output_text.h"
+#include "output/shown_nodes.h"
 #include "output/shown_text.h"
 
 namespace nethist {
@@ -21,10 +22,10 @@ constexpr std::size_t health_segment_records = std::size_t{1} << 16;
 class health_consumer final : public call_consumer {
   public:
     health_consumer(const run_options& options, std::FILE* out, progress_line& progress,
-                    unsigned workers, date_time now)
+                    unsigned workers)
         : options_(options), out_(out), progress_(progress) {
-        report_.now = now;
-        report_.window = window_for(options.select.first_day, options.select.last_day, now);
+        report_.now = options.now;
+        report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
         workers_.assign(workers, health_tally(options.select, report_.window));
         total_.emplace(options.select, report_.window);
@@ -66,7 +67,9 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.archive = total_->counts();
     report_.archive.torn_bytes = scanned.torn_bytes;
     report_.archive.lost_places = scanned.places.left_out_records;
-    report_.nodes = judge_nodes(total_->nodes(), report_.now, options_.limits);
+    // Nodes whose names show the same are one node.
+    report_.nodes = judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding),
+                                report_.now, options_.limits);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
         // A node field that is no number may hold any byte, control bytes among them.
@@ -114,17 +117,16 @@ std::optional<output_failure> health_consumer::write_metrics() const {
     if (written == write_result::written) {
         return std::nullopt;
     }
-    return output_failure{written == write_result::not_created ? file_failure::not_created
-                                                               : file_failure::not_written,
+    return output_failure{written == write_result::not_created ? file_trouble::not_created
+                                                               : file_trouble::not_written,
                           options_.output_file};
 }
 
 } // namespace
 
 std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
-                                                    progress_line& progress, unsigned workers,
-                                                    date_time now) {
-    return std::make_unique<health_consumer>(options, out, progress, workers, now);
+                                                    progress_line& progress, unsigned workers) {
+    return std::make_unique<health_consumer>(options, out, progress, workers);
 }
 
 } // namespace nethist

@@ -13,9 +13,8 @@
 namespace nethist {
 
 // `options` asks for a link health output; `out` is standard output; the calls are judged at
-// `now`, and read by `workers` workers at most.
+// the run's now, and read by `workers` workers at most.
 std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
-                                                    progress_line& progress, unsigned workers,
-                                                    date_time now);
+                                                    progress_line& progress, unsigned workers);
 
 } // namespace nethist

@@ -43,9 +43,6 @@ class line_consumer final : public call_consumer {
         return options_.output == output_kind::call_json ? json_segment_records
                                                          : line_segment_records;
     }
-    // The heading goes out with the first lines, or at the end of a file read without any: a
-    // file that cannot be read at all leaves no heading without rows behind.
-    void begin() override {}
     void add_records(unsigned worker, std::span<const char> records) override;
     unsigned end_segment(unsigned worker) override {
         write_heading();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "archive/archive_file.h"
 #include "archive/archive_reader.h"
@@ -29,33 +30,39 @@ namespace nethist {
 
 namespace {
 
+// How a run ended: its exit status and, when it failed, its first error's message.
+struct run_end {
+    int status = exit_ok;
+    std::optional<std::string> error;
+};
+
+run_end failed(std::string message) {
+    return {exit_failure, std::move(message)};
+}
+
 bool flushed(std::FILE* out) {
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-// The option that names the file of an output that writes one.
-std::string_view output_option(output_kind kind) {
-    return kind == output_kind::summary_page     ? "--html"
-           : kind == output_kind::health_metrics ? "--prometheus"
-                                                 : "the output";
-}
-
 // A named output is never written over the archive it is made from, whatever name leads to it.
-bool output_is_archive(const run_options& options, const archive_file& archive, std::FILE* err) {
+std::optional<std::string> output_is_archive(const run_options& options,
+                                             const archive_file& archive, std::FILE* err) {
     if (options.output_file.empty() || !is_same_file(options.output_file, archive.get())) {
-        return false;
+        return std::nullopt;
     }
-    report_usage_error(err, std::string(output_option(options.output)) + " " + options.output_file +
-                                " names the file it reads; " +
-                                (options.output == output_kind::health_metrics ? "the metrics are"
-                                                                               : "the page is") +
-                                " never written over it");
-    return true;
+    const output_row& row = output_row_of(options.output);
+    const std::string_view option =
+        row.file_option ? option_name(*row.file_option) : std::string_view("the output");
+    return report_usage_error(err, std::string(option) + " " + options.output_file +
+                                       " names the file it reads; " + std::string(row.file_is) +
+                                       " never written over it");
 }
 
 // The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
-// machine. Nothing (after the message) when NETHIST_THREADS holds something else.
-std::optional<unsigned> thread_count(const run_options& options, std::FILE* err) {
+// machine. Nothing (after the message, kept in `error`) when NETHIST_THREADS holds something
+// else.
+std::optional<unsigned> thread_count(const run_options& options, std::FILE* err,
+                                     std::string& error) {
     // Set but empty, as "NETHIST_THREADS= nethist" leaves it, is the same as unset.
     const char* setting = std::getenv("NETHIST_THREADS");
     if (setting == nullptr || *setting == '\0') {
@@ -63,70 +70,70 @@ std::optional<unsigned> thread_count(const run_options& options, std::FILE* err)
     }
     const std::optional<unsigned> chosen = parse_threads_setting(setting);
     if (!chosen) {
-        report_threads_setting(err, setting, most_threads);
+        error = report_threads_setting(err, setting, most_threads);
     }
     return chosen;
 }
 
-bool open_archive(archive_file& archive, const std::string& name, std::FILE* err) {
+std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
+                                        std::FILE* err) {
     switch (archive.open(name)) {
     case archive_open::opened:
-        return true;
+        return std::nullopt;
     case archive_open::not_opened:
-        report_file_failure(err, file_failure::not_opened, name);
-        return false;
+        return report_file_trouble(err, file_trouble::not_opened, name);
     case archive_open::not_locked:
-        report_file_failure(err, file_failure::not_locked, name);
-        return false;
+        return report_file_trouble(err, file_trouble::not_locked, name);
     }
-    return false;
+    return report_file_trouble(err, file_trouble::not_opened, name);
 }
 
+// The consumer that the row of the output names.
 std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FILE* out,
                                              progress_line& progress, unsigned threads) {
-    if (is_health(options.output)) {
-        return make_health_consumer(options, out, progress, threads, resolve_now(options));
-    }
-    if (is_summary(options.output)) {
+    switch (output_row_of(options.output).consumer) {
+    case consumer_kind::health:
+        return make_health_consumer(options, out, progress, threads);
+    case consumer_kind::summary:
         return make_summary_consumer(options, out, progress, threads);
+    case consumer_kind::calls:
+    case consumer_kind::whole_archive:
+        break;
     }
     return make_line_consumer(options, out, threads);
 }
 
-// The messages of a run that read the archive, and its exit status.
-int report(const archive_file& archive, const scan_result& scanned, const consumer_result& result,
-           bool written, std::FILE* err) {
+// The messages of a run that read the archive, and its end.
+run_end report(const archive_file& archive, const scan_result& scanned,
+               const consumer_result& result, bool written, std::FILE* err) {
     if (!result.read) {
-        report_file_failure(err, file_failure::not_read, archive.name());
-        return exit_failure;
+        return failed(report_file_trouble(err, file_trouble::not_read, archive.name()));
     }
     if (result.failed) {
-        report_file_failure(err, result.failed->what, result.failed->file);
-        return exit_failure;
+        return failed(report_file_trouble(err, result.failed->what, result.failed->file));
     }
     warn_about(err, archive.name(),
-               {scanned.places, result.found.bad_stamps,
-                result.found.wrong_amounts, result.net_log_lines});
+               {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
+                result.net_log_lines});
     if (!written) {
-        report_output_not_written(err);
-        return exit_failure;
+        return failed(report_output_not_written(err));
     }
-    return result.status;
+    return {result.status, std::nullopt};
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
 // consumer of the output.
-int read_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                 std::FILE* out, std::FILE* err) {
+run_end read_archive(const run_options& options, const archive_file& archive, unsigned threads,
+                     std::FILE* out, std::FILE* err) {
     archive_reader reader(archive.get(), archive.size());
     // Calls written one by one to the same terminal would mix with the progress line.
+    const bool summary = output_row_of(options.output).consumer == consumer_kind::summary;
     const bool show_progress =
-        platform::is_terminal(err) && (is_summary(options.output) || !platform::is_terminal(out));
+        platform::is_terminal(err) && (summary || !platform::is_terminal(out));
     progress_line progress(show_progress ? err : nullptr, archive.name(),
                            archive.size().value_or(0));
     const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
     const scan_plan plan{archive.size(), consumer->segment_records(), threads};
-    consumer->begin();
     const scan_result scanned = scan_archive(
         archive.get(), reader, plan,
         [&](unsigned worker, std::span<const char> records) {
@@ -142,34 +149,42 @@ int read_archive(const run_options& options, const archive_file& archive, unsign
     return report(archive, scanned, result, flushed(out), err);
 }
 
-int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
+// --help or --version.
+run_end write_help_or_version(const run_options& options, std::FILE* out, std::FILE* err) {
+    std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
+    if (!flushed(out)) {
+        return failed(report_output_not_written(err));
+    }
+    return {};
+}
+
+run_end run_steps(std::span<const std::string_view> arguments, date_time clock, std::FILE* out,
+                  std::FILE* err) {
     run_options options;
-    if (const parse_result parsed = parse_arguments(arguments, options); !parsed.ok) {
-        report_usage_error(err, parsed.message);
-        return exit_failure;
+    if (const parse_result parsed = parse_arguments(arguments, clock, options); !parsed.ok) {
+        return failed(report_usage_error(err, parsed.message));
     }
     if (options.help || options.version) {
-        std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
-        if (!flushed(out)) {
-            report_output_not_written(err);
-            return exit_failure;
-        }
-        return exit_ok;
+        return write_help_or_version(options, out, err);
     }
     // Output that goes to a file or a pipe is written in large blocks.
     if (!platform::is_terminal(out)) {
         std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     }
-    const std::optional<unsigned> threads = thread_count(options, err);
+    std::string error;
+    const std::optional<unsigned> threads = thread_count(options, err, error);
     if (!threads) {
-        return exit_failure;
+        return failed(error);
     }
     archive_file archive;
-    if (!open_archive(archive, options.file, err) || output_is_archive(options, archive, err)) {
-        return exit_failure;
+    if (std::optional<std::string> opened = open_archive(archive, options.file, err)) {
+        return failed(*opened);
     }
-    if (is_check(options.output)) {
-        return verify_archive(options, archive, out, err);
+    if (std::optional<std::string> same = output_is_archive(options, archive, err)) {
+        return failed(*same);
+    }
+    if (output_row_of(options.output).consumer == consumer_kind::whole_archive) {
+        return {verify_archive(options, archive, *threads, out, err), std::nullopt};
     }
     return read_archive(options, archive, *threads, out, err);
 }
@@ -177,16 +192,20 @@ int run_steps(std::span<const std::string_view> arguments, std::FILE* out, std::
 } // namespace
 
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
-    forget_reported_errors();
-    const int status = run_steps(arguments, out, err);
+    const run_end end = run_steps(arguments, clock_now(), out, err);
     // A check that could not judge says so in its status line, with its own exit status.
-    if (const std::optional<std::string> error = first_reported_error();
-        error && asks_for_check(arguments)) {
-        std::fputs((unknown_check_line(*error) + "\n").c_str(), out);
+    if (end.error && asks_for_monitoring_check(arguments)) {
+        std::fputs((unknown_check_line(*end.error) + "\n").c_str(), out);
         std::fflush(out);
-        return static_cast<int>(check_status::unknown);
+        return static_cast<int>(monitoring_status::unknown);
     }
-    return status;
+    return end.status;
+}
+
+date_time clock_now() {
+    const platform::local_time now = platform::local_time_now();
+    return {day_number({now.year, now.month, now.day}),
+            (now.hour * 60 + now.minute) * 60 + now.second};
 }
 
 } // namespace nethist

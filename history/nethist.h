@@ -7,11 +7,17 @@
 #include <span>
 #include <string_view>
 
+#include "calendar/calendar.h"
+#include "exit_status.h"
+
 namespace nethist {
 
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_failure = 2; // a bad option or date, a file not opened, read or written
-
+// The exit status: exit_ok, exit_damage_found, exit_failure, or a monitoring check's status.
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err);
+
+// The machine's local time from the clock, which a run reads once, at its start, and judges
+// times against unless --now gives another moment. Archive times are the local times the records
+// hold, so the two compare directly.
+date_time clock_now();
 
 } // namespace nethist

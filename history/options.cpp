@@ -2,11 +2,10 @@
 #include "options.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "decimal_number.h"
-#include "output/output_text.h"
-#include "platform.h"
-#include "text/text_width.h"
 
 namespace nethist {
 
@@ -22,19 +21,35 @@ std::string echoed(std::string_view argument) {
                                    : std::string(argument.substr(0, most)) + "...";
 }
 
-// A number of digits only, below a billion.
-std::optional<std::size_t> parse_count(std::string_view text) {
-    if (text.empty() || text.size() > 9) {
+// 1 to `most_digits` characters, each a digit.
+bool digits_only(std::string_view text, std::size_t most_digits) {
+    return !text.empty() && text.size() <= most_digits &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A number of digits only, 1 to `most_digits` (at most 9) of them, from `least` to `most`: the
+// one reader of the counts of the command line and of NETHIST_THREADS.
+std::optional<unsigned> parse_digits(std::string_view text, std::size_t most_digits, unsigned least,
+                                     unsigned most) {
+    if (most_digits > 9 || !digits_only(text, most_digits)) {
         return std::nullopt;
     }
-    std::size_t value = 0;
+    unsigned value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::size_t>(c - '0');
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value < least || value > most) {
+        return std::nullopt;
     }
     return value;
+}
+
+// The shortest plain decimal that reads back as `value` ("7.5", "2"), for the days of messages.
+std::string plain_days(double value) {
+    char text[400];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
 }
 
 // A date of --from or --to: a calendar date now, or a relative one later, against now.
@@ -56,12 +71,12 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
            "or -Ny)";
 }
 
-// The relative dates made days, against now (the clock is read only when one was given).
+// The relative dates made days, against the run's now.
 void resolve_relative_dates(run_options& o) {
     if (!o.from_relative && !o.to_relative) {
         return;
     }
-    const int today = resolve_now(o).day;
+    const int today = o.now.day;
     if (o.from_relative) {
         o.select.first_day = parse_relative_date(o.from_text, today);
     }
@@ -84,20 +99,8 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
     return std::nullopt;
 }
 
-// A number of days for --gap: digits only, 0 to the days of the century window's years.
-std::optional<int> parse_gap_days(std::string_view text) {
-    if (text.empty() || text.size() > 5) {
-        return std::nullopt;
-    }
-    int days = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        days = days * 10 + (c - '0');
-    }
-    return days <= 36524 ? std::optional<int>(days) : std::nullopt;
-}
+// The most days --gap takes: the days of the century window's years.
+constexpr unsigned most_gap_days = 36524;
 
 const option_spec options[] = {
     {"by", 'b', "GROUP",
@@ -111,59 +114,16 @@ const option_spec options[] = {
          }
          return std::nullopt;
      }},
-    {"list", 'l', "", "list the selected calls, one per line",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.list = true;
-         return std::nullopt;
-     }},
-    {"csv", 'c', "", "CSV of the calls, or with --by of the summary rows",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.csv = true;
-         return std::nullopt;
-     }},
-    {"net-log", '\0', "", "the calls as net.log lines, for vantor",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.net_log = true;
-         return std::nullopt;
-     }},
-    {"bars", '\0', "", "a bar of the kilobytes per row of the summary table",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.bars = true;
-         return std::nullopt;
-     }},
-    {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.ascii = true;
-         return std::nullopt;
-     }},
-    {"html", '\0', "FILE", "the summary as a self-contained HTML page in FILE",
-     [](run_options& o, std::string_view a) -> apply_result {
-         if (a.empty()) {
-             return std::string("option '--html' requires a file name");
-         }
-         o.requested.html_file = a;
-         return std::nullopt;
-     }},
-    {"health", '\0', "", "how long each node has been silent, and its state",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.health = true;
-         return std::nullopt;
-     }},
-    {"check", '\0', "",
-     "the link health as a monitoring check: one status line,\n"
-     "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.check = true;
-         return std::nullopt;
-     }},
-    {"prometheus", '\0', "FILE", "the link health as Prometheus metrics in FILE",
-     [](run_options& o, std::string_view a) -> apply_result {
-         if (a.empty()) {
-             return std::string("option '--prometheus' requires a file name");
-         }
-         o.requested.prometheus_file = a;
-         return std::nullopt;
-     }},
+    {"list", 'l', "", "", nullptr, output_option::list},
+    {"csv", 'c', "", "", nullptr, output_option::csv},
+    {"net-log", '\0', "", "", nullptr, output_option::net_log},
+    {"bars", '\0', "", "", nullptr, output_option::bars},
+    {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)", nullptr,
+     output_option::ascii},
+    {"html", '\0', "FILE", "", nullptr, output_option::html},
+    {"health", '\0', "", "", nullptr, output_option::health},
+    {"check", '\0', "", "", nullptr, output_option::check},
+    {"prometheus", '\0', "FILE", "", nullptr, output_option::prometheus},
     {"warn", '\0', "DAYS", "WARNING after DAYS of silence, for every node",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.warning, a);
@@ -172,19 +132,13 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.critical, a);
      }},
-    {"json", '\0', "",
-     "the summary as one JSON document, or with --list\n"
-     "the calls as JSON Lines",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.json = true;
-         return std::nullopt;
-     }},
+    {"json", '\0', "", "", nullptr, output_option::json},
     {"top", '\0', "N",
      "with --by network or node: the N groups of most\n"
      "kilobytes, then one row of the others",
      [](run_options& o, std::string_view a) -> apply_result {
-         o.top = parse_count(a);
-         if (!o.top || *o.top < 1) {
+         o.top = parse_digits(a, 9, 1, 999999999);
+         if (!o.top) {
              return "invalid number of groups '" + echoed(a) + "' (1 or more)";
          }
          return std::nullopt;
@@ -199,23 +153,18 @@ const option_spec options[] = {
          }
          return std::nullopt;
      }},
-    {"verify", '\0', "",
-     "check the whole archive for damage, say where it is\n"
-     "(exit status 1 when any is found)",
-     [](run_options& o, std::string_view) -> apply_result {
-         o.requested.verify = true;
-         return std::nullopt;
-     }},
+    {"verify", '\0', "", "", nullptr, output_option::verify},
     {"gap", '\0', "DAYS",
      "with --verify: days without a call in runs of more\n"
      "than DAYS are damage (default 3)",
      [](run_options& o, std::string_view a) -> apply_result {
-         const std::optional<int> days = parse_gap_days(a);
+         const std::optional<unsigned> days = parse_digits(a, 5, 0, most_gap_days);
          if (!days) {
-             return "invalid number of days '" + echoed(a) + "' (0 to 36524)";
+             return "invalid number of days '" + echoed(a) + "' (0 to " +
+                    std::to_string(most_gap_days) + ")";
          }
-         o.gap_days = *days;
-         o.requested.gap = true;
+         o.gap_days = static_cast<int>(*days);
+         o.requested.given.add(output_option::gap);
          return std::nullopt;
      }},
     {"from", 'f', "DATE", "calls on or after DATE",
@@ -268,8 +217,8 @@ const option_spec options[] = {
      "judge times against DATETIME instead of the clock\n"
      "(yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)",
      [](run_options& o, std::string_view a) -> apply_result {
-         o.now = parse_date_time(a);
-         if (!o.now) {
+         o.now_given = parse_date_time(a);
+         if (!o.now_given) {
              return "invalid date and time '" + echoed(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
@@ -321,131 +270,85 @@ const option_spec* find_short(char name) {
     return nullptr;
 }
 
-// The options that choose what is written: no more than one of them, and only those that go
-// with it.
-parse_result check_outputs(const run_options& o) {
-    const output_request& r = o.requested;
-    const int outputs = (r.list ? 1 : 0) + (r.csv ? 1 : 0) + (r.net_log ? 1 : 0);
-    if (outputs > 1) {
-        return {false, "--list, --csv and --net-log each choose the output: give one of them"};
+// The options of the table of outputs that were given: the output options as gathered, and the
+// others as what they set shows.
+option_set given_options(const run_options& o) {
+    option_set given = o.requested.given;
+    const selection& s = o.select;
+    const std::pair<bool, output_option> others[] = {
+        {o.by.has_value(), output_option::by},
+        {o.rounded, output_option::rounded},
+        {s.first_day.has_value(), output_option::from},
+        {s.last_day.has_value(), output_option::to},
+        {!s.network_prefix.empty(), output_option::network},
+        {s.node_number.has_value(), output_option::node},
+        {s.direction != direction_choice::any, output_option::direction},
+        {o.limits.warning.has_value(), output_option::warn},
+        {o.limits.critical.has_value(), output_option::crit},
+        {o.top.has_value(), output_option::top},
+        {o.sort.has_value(), output_option::sort},
+    };
+    for (const auto& [is_given, option] : others) {
+        if (is_given) {
+            given.add(option);
+        }
     }
-    if (o.by && (r.list || r.net_log)) {
-        return {false, std::string("--by does not go with ") + (r.list ? "--list" : "--net-log")};
+    return given;
+}
+
+// --warn and --crit, given both, in their order.
+std::optional<std::string> limits_out_of_order(const fixed_limits& limits) {
+    if (limits.warning && limits.critical && *limits.warning > *limits.critical) {
+        return "--warn " + plain_days(*limits.warning) + " is more than --crit " +
+               plain_days(*limits.critical);
     }
-    const char* other_output = r.list      ? "--list"
-                               : r.csv     ? "--csv"
-                               : r.net_log ? "--net-log"
-                                           : nullptr;
-    if (r.html_file && other_output != nullptr) {
-        return {false, std::string("--html does not go with ") + other_output};
-    }
-    if (r.bars && other_output != nullptr) {
-        return {false, std::string("--bars does not go with ") + other_output};
-    }
-    if (r.bars && r.html_file) {
-        return {false, "--bars does not go with --html (the page has charts of its own)"};
-    }
-    if (r.ascii && !r.bars) {
-        return {false, "--ascii goes with --bars"};
-    }
-    if (r.json && (r.csv || r.net_log || r.html_file || r.bars)) {
-        return {false, std::string("--json does not go with ") + (r.csv         ? "--csv"
-                                                                  : r.net_log   ? "--net-log"
-                                                                  : r.html_file ? "--html"
-                                                                                : "--bars")};
-    }
-    return {};
+    return std::nullopt;
 }
 
 // --top and --sort order the rows of networks and nodes.
-parse_result check_order(const run_options& o) {
+std::optional<std::string> order_without_nodes(const run_options& o) {
     const char* option = o.top ? "--top" : o.sort ? "--sort" : nullptr;
     if (option != nullptr && (!o.by || is_time_grouping(*o.by))) {
-        return {false, std::string(option) + " goes with --by network or --by node"};
+        return std::string(option) + " goes with --by network or --by node";
     }
-    return {};
+    return std::nullopt;
 }
 
-// The outputs of link health: one of them, with nothing that belongs to the other outputs but
-// --csv with --health; --warn and --crit with them only.
-parse_result check_health_outputs(const run_options& o) {
-    const output_request& r = o.requested;
-    const int outputs = (r.health ? 1 : 0) + (r.check ? 1 : 0) + (r.prometheus_file ? 1 : 0);
-    if (outputs > 1) {
-        return {false,
-                "--health, --check and --prometheus each choose the output: give one of them"};
-    }
-    if (outputs == 0) {
-        if (o.limits.warning || o.limits.critical) {
-            return {false, std::string(o.limits.warning ? "--warn" : "--crit") +
-                               " goes with --health, --check or --prometheus"};
+// The output the options choose, once every group of the table of outputs, then the output
+// itself, has nothing against them; the first refusal otherwise.
+std::optional<std::string> choose_output(run_options& o) {
+    const option_set given = given_options(o);
+    for (std::size_t group = 0; group < output_groups().size(); ++group) {
+        if (std::optional<std::string> refused = group_refusal(group, given)) {
+            return refused;
         }
-        return {};
+        if (group_takes(group, output_option::warn)) {
+            if (std::optional<std::string> limits = limits_out_of_order(o.limits)) {
+                return limits;
+            }
+        }
     }
-    const char* output = r.health ? "--health" : r.check ? "--check" : "--prometheus";
-    const char* other = r.verify              ? "--verify"
-                        : r.list              ? "--list"
-                        : r.net_log           ? "--net-log"
-                        : r.html_file         ? "--html"
-                        : o.by                ? "--by"
-                        : r.bars              ? "--bars"
-                        : r.ascii             ? "--ascii"
-                        : o.rounded           ? "--rounded"
-                        : r.csv && !r.health  ? "--csv"
-                        : r.json && !r.health ? "--json"
-                                              : nullptr;
-    if (other != nullptr) {
-        return {false, std::string(output) + " does not go with " + other};
-    }
-    if (o.limits.warning && o.limits.critical && *o.limits.warning > *o.limits.critical) {
-        return {false, "--warn " + plain_number(*o.limits.warning) + " is more than --crit " +
-                           plain_number(*o.limits.critical)};
-    }
-    return {};
-}
-
-// --verify checks the whole archive: it chooses no other output and takes no selection.
-parse_result check_verify(const run_options& o) {
-    const output_request& r = o.requested;
-    if (!r.verify) {
-        return r.gap ? parse_result{false, "--gap goes with --verify"} : parse_result{};
-    }
-    const selection& s = o.select;
-    const char* other = r.list                                 ? "--list"
-                        : r.csv                                ? "--csv"
-                        : r.net_log                            ? "--net-log"
-                        : r.html_file                          ? "--html"
-                        : r.bars                               ? "--bars"
-                        : o.by                                 ? "--by"
-                        : o.rounded                            ? "--rounded"
-                        : s.first_day                          ? "--from"
-                        : s.last_day                           ? "--to"
-                        : !s.network_prefix.empty()            ? "--network"
-                        : s.node_number                        ? "--node"
-                        : s.direction != direction_choice::any ? "--direction"
-                                                               : nullptr;
-    if (other != nullptr) {
-        return {false,
-                std::string("--verify checks the whole archive: it does not go with ") + other};
-    }
-    return {};
-}
-
-parse_result check_combination(const run_options& o) {
-    if (parse_result health = check_health_outputs(o); !health.ok) {
-        return health;
-    }
-    if (parse_result verify = check_verify(o); !verify.ok) {
-        return verify;
-    }
-    if (parse_result outputs = check_outputs(o); !outputs.ok) {
-        return outputs;
-    }
-    if (parse_result order = check_order(o); !order.ok) {
+    if (std::optional<std::string> order = order_without_nodes(o)) {
         return order;
     }
-    if (o.rounded && o.requested.net_log) {
-        return {false, "--rounded does not go with --net-log (vantor -R rounds the minutes)"};
+    const output_row* row = chosen_output(given);
+    if (row == nullptr) {
+        return std::string("the output options do not go together");
+    }
+    if (std::optional<std::string> refused = row_refusal(*row, given)) {
+        return refused;
+    }
+    o.output = row->kind;
+    o.output_file = row->file_option ? o.requested.files[static_cast<unsigned>(*row->file_option)]
+                                     : std::string();
+    o.ascii_bars = given.has(output_option::ascii);
+    return std::nullopt;
+}
+
+// The options checked against one another, and the output they choose set.
+parse_result check_and_choose(run_options& o) {
+    if (std::optional<std::string> refused = choose_output(o)) {
+        return {false, *refused};
     }
     if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
         return {false, "--from " +
@@ -456,39 +359,6 @@ parse_result check_combination(const run_options& o) {
     return {};
 }
 
-// The one output that the output options, checked, ask for.
-void choose_output(run_options& o) {
-    const output_request& r = o.requested;
-    if (r.verify) {
-        o.output = r.json ? output_kind::check_json : output_kind::check_text;
-    } else if (r.health) {
-        o.output = r.json  ? output_kind::health_json
-                   : r.csv ? output_kind::health_csv
-                           : output_kind::health_table;
-    } else if (r.check) {
-        o.output = output_kind::health_check;
-    } else if (r.prometheus_file) {
-        o.output = output_kind::health_metrics;
-        o.output_file = *r.prometheus_file;
-    } else if (r.json) {
-        o.output = r.list ? output_kind::call_json : output_kind::summary_json;
-    } else if (r.list) {
-        o.output = output_kind::call_list;
-    } else if (r.csv) {
-        o.output = o.by ? output_kind::summary_csv : output_kind::call_csv;
-    } else if (r.net_log) {
-        o.output = output_kind::net_log;
-    } else if (r.html_file) {
-        o.output = output_kind::summary_page;
-        o.output_file = *r.html_file;
-    } else {
-        o.output = output_kind::summary_table;
-        if (r.bars) {
-            o.bars = r.ascii ? bar_charset::ascii : bar_charset::unicode;
-        }
-    }
-}
-
 // The arguments as parse_arguments reads them, one after the other.
 struct argument_cursor {
     std::span<const std::string_view> arguments;
@@ -496,6 +366,17 @@ struct argument_cursor {
     bool file_given = false;
     bool options_ended = false;
 };
+
+// An option of the table of outputs gathered as given, with the file it names.
+parse_result give_output_option(const option_spec& entry, output_option option,
+                                std::string_view value, run_options& options) {
+    if (!entry.argument.empty() && value.empty()) {
+        return {false, "option '--" + std::string(entry.name) + "' requires a file name"};
+    }
+    options.requested.given.add(option);
+    options.requested.files[static_cast<unsigned>(option)] = value;
+    return {};
+}
 
 // Applies `entry` with its argument: `attached` to the option's own word, or the next word.
 parse_result apply_option(const option_spec& entry, std::optional<std::string_view> attached,
@@ -512,6 +393,9 @@ parse_result apply_option(const option_spec& entry, std::optional<std::string_vi
         }
     } else if (attached) {
         return {false, "option '" + name + "' doesn't allow an argument"};
+    }
+    if (entry.output) {
+        return give_output_option(entry, *entry.output, value, options);
     }
     if (const apply_result error = entry.apply(options, value)) {
         return {false, *error};
@@ -579,16 +463,21 @@ parse_result parse_one(argument_cursor& cursor, run_options& options) {
 // (on the next line when the names reach it), a second line of help under the first.
 std::string help_lines(const option_spec& entry) {
     constexpr std::size_t help_column = 25;
-    std::string names = entry.short_name != '\0' ? format("  -%c, ", entry.short_name) : "      ";
+    std::string names = entry.short_name != '\0' ? std::string("  -") + entry.short_name + ", "
+                                                 : std::string("      ");
     names += "--" + std::string(entry.name);
     if (!entry.argument.empty()) {
         names += "=" + std::string(entry.argument);
     }
-    std::string text = padded(names, help_column);
+    std::string text = names;
     if (names.size() >= help_column) {
         text += "\n" + std::string(help_column, ' ');
+    } else {
+        text.append(help_column - names.size(), ' ');
     }
-    for (const char c : entry.help) {
+    const std::string_view help =
+        entry.help.empty() && entry.output ? output_help(*entry.output) : entry.help;
+    for (const char c : help) {
         text += c;
         if (c == '\n') {
             text += std::string(help_column, ' ');
@@ -603,7 +492,8 @@ std::span<const option_spec> option_table() {
     return table();
 }
 
-parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options) {
+parse_result parse_arguments(std::span<const std::string_view> arguments, date_time clock,
+                             run_options& options) {
     argument_cursor cursor{arguments};
     for (; cursor.at < arguments.size(); ++cursor.at) {
         if (parse_result r = parse_one(cursor, options); !r.ok) {
@@ -613,15 +503,12 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, run_op
     if (options.help || options.version) {
         return {};
     }
+    options.now = options.now_given.value_or(clock);
     resolve_relative_dates(options);
-    parse_result checked = check_combination(options);
-    if (checked.ok) {
-        choose_output(options);
-    }
-    return checked;
+    return check_and_choose(options);
 }
 
-bool asks_for_check(std::span<const std::string_view> arguments) {
+bool asks_for_monitoring_check(std::span<const std::string_view> arguments) {
     for (const std::string_view argument : arguments) {
         if (argument == "--") {
             return false;
@@ -642,11 +529,7 @@ std::optional<double> parse_days_argument(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
-    const auto digits = [](std::string_view t) {
-        return t.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (whole.empty() || whole.size() > 5 || part.size() > 6 || !digits(whole) || !digits(part) ||
-        (point != std::string_view::npos && part.empty())) {
+    if (!digits_only(whole, 5) || (point != std::string_view::npos && !digits_only(part, 6))) {
         return std::nullopt;
     }
     const double days = decimal_number::read(text);
@@ -656,17 +539,9 @@ std::optional<double> parse_days_argument(std::string_view text) {
     return days;
 }
 
-date_time resolve_now(const run_options& options) {
-    if (options.now) {
-        return *options.now;
-    }
-    const platform::local_time now = platform::local_time_now();
-    return {day_number({now.year, now.month, now.day}),
-            (now.hour * 60 + now.minute) * 60 + now.second};
-}
-
 unsigned default_threads(const run_options& options, unsigned processors) {
-    if (is_summary(options.output) && !is_time_grouping(options.grouping_or_month())) {
+    if (output_row_of(options.output).consumer == consumer_kind::summary &&
+        !is_time_grouping(options.grouping_or_month())) {
         return std::min(processors, node_summary_threads);
     }
     return std::min(processors, most_default_threads);
@@ -687,16 +562,21 @@ std::string help_text() {
             "months or years before today (a month before 31 March is the last day of\n"
             "February), today being that of --now when it is given.\n"
             "The selection options combine; an output option chooses one output.\n\n";
-    text += format("NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to %u;\n"
-                   "by default as many as there are processors, up to %u (%u for a summary by\n"
-                   "network or node).\n\n",
-                   most_threads, most_default_threads, node_summary_threads);
-    text += format("--health, --check and --prometheus judge the calls of the %d days up to now\n"
-                   "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
-                   "than 2 and 4 times its usual interval, at least %s and %s days, or --warn and\n"
-                   "--crit DAYS.\n\n",
-                   default_window_days, plain_number(least_warning_days).c_str(),
-                   plain_number(least_critical_days).c_str());
+    text += "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to " +
+            std::to_string(most_threads) +
+            ";\n"
+            "by default as many as there are processors, up to " +
+            std::to_string(most_default_threads) + " (" + std::to_string(node_summary_threads) +
+            " for a summary by\n"
+            "network or node).\n\n";
+    text += "--health, --check and --prometheus judge the calls of the " +
+            std::to_string(default_window_days) +
+            " days up to now\n"
+            "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
+            "than 2 and 4 times its usual interval, at least " +
+            plain_days(least_warning_days) + " and " + plain_days(least_critical_days) +
+            " days, or --warn and\n"
+            "--crit DAYS.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"
@@ -712,20 +592,7 @@ std::string help_text() {
 }
 
 std::optional<unsigned> parse_threads_setting(std::string_view text) {
-    if (text.empty() || text.size() > 2) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value < 1 || value > most_threads) {
-        return std::nullopt;
-    }
-    return value;
+    return parse_digits(text, 2, 1, most_threads);
 }
 
 std::string version_text() {

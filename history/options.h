@@ -5,12 +5,12 @@
 // beginning that names one option only; short options are "-x", "-xARG" or "-x ARG", and flags
 // combine ("-lR"). "--" ends the options.
 //
-// The options that choose what is written (--list, --csv, --net-log, --bars, --ascii, --html,
-// --health, --check, --prometheus)
-// are gathered as given and, once every argument is read, checked and turned into one output
-// kind: the rest of the run reads that alone.
+// The options that choose what is written and those that go with some outputs only are gathered
+// as given and, once every argument is read, checked against the table of outputs
+// (output_table.h) and turned into one output kind: the rest of the run reads that alone.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,64 +19,18 @@
 #include "archive/selection.h"
 #include "calendar/calendar.h"
 #include "health/link_health.h"
-#include "output/bars.h"
+#include "output_table.h"
 #include "summary/row_order.h"
 #include "summary/summary.h"
 
 namespace nethist {
 
-// What a run writes.
-enum class output_kind {
-    summary_table,  // the summary as a text table (without an output option)
-    summary_csv,    // --csv with --by: the summary rows as CSV
-    summary_page,   // --html FILE: the summary as an HTML page written to FILE
-    call_list,      // --list: the selected calls, one per line
-    call_csv,       // --csv without --by: the selected calls as CSV
-    net_log,        // --net-log: the selected calls as net.log lines, for vantor
-    summary_json,   // --json: the summary as one JSON document
-    call_json,      // --json with --list: the selected calls as JSON Lines
-    health_table,   // --health: the link health of every node as a text table
-    health_csv,     // --health --csv: the same rows as CSV
-    health_json,    // --health --json: the same rows as one JSON document
-    health_check,   // --check: the link health as a monitoring check's status line
-    health_metrics, // --prometheus FILE: the link health as metrics written to FILE
-    check_text,     // --verify: the check of the whole archive, for people
-    check_json,     // --verify --json: the check as one JSON document, for scripts
-};
-
-// The outputs of --verify, which checks the whole archive rather than read its calls.
-constexpr bool is_check(output_kind kind) {
-    return kind == output_kind::check_text || kind == output_kind::check_json;
-}
-
-// The outputs that total the calls per group rather than write each call.
-constexpr bool is_summary(output_kind kind) {
-    return kind == output_kind::summary_table || kind == output_kind::summary_csv ||
-           kind == output_kind::summary_page || kind == output_kind::summary_json;
-}
-
-// The outputs that judge the link health of every node.
-constexpr bool is_health(output_kind kind) {
-    return kind == output_kind::health_table || kind == output_kind::health_csv ||
-           kind == output_kind::health_json || kind == output_kind::health_check ||
-           kind == output_kind::health_metrics;
-}
-
-// The output options as they were given; parse_arguments checks that they go together and
-// turns them into run_options::output. Nothing after the parse reads them.
+// The output options as they were given: the options of the table of outputs that were given
+// (output_table.h), and the file named by an option that names one. parse_arguments checks that
+// they go together and turns them into run_options::output; nothing after the parse reads them.
 struct output_request {
-    bool list = false;
-    bool csv = false;
-    bool net_log = false;
-    bool bars = false;
-    bool ascii = false;
-    bool json = false;
-    std::optional<std::string> html_file;
-    bool health = false;
-    bool check = false;
-    std::optional<std::string> prometheus_file;
-    bool verify = false;
-    bool gap = false; // --gap was given
+    option_set given;
+    std::array<std::string, output_option_count> files; // by the option that named the file
 };
 
 struct run_options {
@@ -84,13 +38,16 @@ struct run_options {
     output_kind output = output_kind::summary_table;
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
-    std::optional<bar_charset> bars; // summary_table: a bar column, drawn in these characters
-    // The file of an output written to a named file (summary_page: --html FILE, health_metrics:
-    // --prometheus FILE), written whole (output/output_file.h); the run refuses it when it is the
-    // archive, by identity.
+    bool ascii_bars = false; // summary_bars: the bars drawn in # and = (--ascii)
+    // The file of an output written to a named file: the argument of its row's file_option
+    // (--html FILE, --prometheus FILE), written whole; the run refuses it when it is the archive,
+    // by identity.
     std::string output_file;
-    fixed_limits limits;            // --warn, --crit: the limits of link health for every node
-    std::optional<date_time> now;   // --now: the moment that stands for now instead of the clock
+    fixed_limits limits;                // --warn, --crit: the limits of link health for every node
+    std::optional<date_time> now_given; // --now: the moment that stands for now
+    // The moment the run judges times against: --now, or the clock read once at the start of
+    // the run. Relative dates and the health window take it.
+    date_time now;
     std::optional<std::size_t> top; // --top: the rows kept, the rest in one row of others
     std::optional<row_order> sort;  // --sort: the order of network and node rows
     int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
@@ -111,11 +68,6 @@ struct run_options {
     }
 };
 
-// The moment a run judges times against: --now when it was given, otherwise the machine's local
-// time read from the clock (once for each call; a run calls this once and keeps the result).
-// Archive times are the local times the records hold, so the two compare directly.
-date_time resolve_now(const run_options& options);
-
 struct option_spec {
     std::string_view name;     // the long name, without "--"
     char short_name;           // '\0' when there is none
@@ -124,6 +76,10 @@ struct option_spec {
     // Applies the option with its argument (empty for a flag); a message when the argument is
     // not one the option takes.
     std::optional<std::string> (*apply)(run_options& options, std::string_view argument);
+    // The option of the table of outputs that it gives: it is gathered into
+    // output_request::given (with its file, where it names one), and --help says of it what the
+    // output it chooses says (where `help` is empty).
+    std::optional<output_option> output = std::nullopt;
 };
 
 std::span<const option_spec> option_table();
@@ -134,8 +90,10 @@ struct parse_result {
 };
 
 // Reads argv[1] onwards into `options`, checks that the options go together and sets the
-// output they ask for.
-parse_result parse_arguments(std::span<const std::string_view> arguments, run_options& options);
+// output they ask for. `clock` is the machine's local time, read once at the start of the run:
+// now, unless --now gives another.
+parse_result parse_arguments(std::span<const std::string_view> arguments, date_time clock,
+                             run_options& options);
 
 // The threads that read the archive. NETHIST_THREADS sets 1 to most_threads of them; without it a
 // run takes as many as there are processors, up to most_default_threads, and a summary by network
@@ -151,9 +109,10 @@ std::optional<unsigned> parse_threads_setting(std::string_view text);
 // The threads a run of `options` reads with by default on a machine of `processors`.
 unsigned default_threads(const run_options& options, unsigned processors);
 
-// True when the arguments ask for --check (in full or shortened, before any "--"): a check that
-// cannot be run says so in its status line, whatever else is wrong with the arguments.
-bool asks_for_check(std::span<const std::string_view> arguments);
+// True when the arguments ask for the monitoring check --check (in full or shortened, before any
+// "--"): a check that cannot be run says so in its status line, whatever else is wrong with the
+// arguments.
+bool asks_for_monitoring_check(std::span<const std::string_view> arguments);
 
 // A number of days as --warn and --crit take it: digits, with a decimal point and more digits if
 // wanted ("3", "1.5"), greater than 0 and at most 36500. Nothing for another text.

@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "output/bars.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/shown_nodes.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/summary_page.h"
@@ -25,6 +27,10 @@ class summary_consumer final : public call_consumer {
                      unsigned workers)
         : options_(options), out_(out), progress_(progress), found_(workers) {
         totals_.emplace(options.grouping_or_month(), options.rounded, workers);
+        // Nodes whose names show the same are one node.
+        totals_->set_naming([encoding = options.select.encoding](const node_key& key) {
+            return shown_node_name(key, encoding);
+        });
     }
 
     std::size_t segment_records() const override {
@@ -64,6 +70,7 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
     }
     // Every writer of the summary shows the names decoded, with controls made visible.
     show_names(*s, options_.select.encoding);
+    join_rows_of_one_name(*s);
     if (options_.top) {
         keep_top_rows(*s, *options_.top, options_.sort.value_or(row_order::kilobytes));
     } else if (options_.sort) {
@@ -76,7 +83,7 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
 std::optional<output_failure> summary_consumer::write(const summary& s) const {
     switch (options_.output) {
     case output_kind::summary_csv:
-        write_summary_csv(out_, s);
+        write_summary_csv(out_, s, options_.top.has_value());
         break;
     case output_kind::summary_json:
         write_summary_json(out_, s, options_.file, options_.select);
@@ -85,14 +92,18 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
         const page_result page =
             write_page_file(options_.output_file, s, options_.file, options_.select);
         if (page != page_result::written) {
-            return output_failure{page == page_result::not_created ? file_failure::not_created
-                                                                   : file_failure::not_written,
+            return output_failure{page == page_result::not_created ? file_trouble::not_created
+                                                                   : file_trouble::not_written,
                                   options_.output_file};
         }
         break;
     }
+    case output_kind::summary_bars:
+        write_summary_table(out_, s, options_.file, options_.select,
+                            options_.ascii_bars ? bar_charset::ascii : bar_charset::unicode);
+        break;
     default:
-        write_summary_table(out_, s, options_.file, options_.select, options_.bars);
+        write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
         break;
     }
     return std::nullopt;

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "diagnostics.h"
-#include "nethist.h"
+#include "exit_status.h"
 #include "output/verify_output.h"
 #include "verify/archive_verify.h"
 
 namespace nethist {
 
-int verify_archive(const run_options& options, const archive_file& archive, std::FILE* out,
-                   std::FILE* err) {
+int verify_archive(const run_options& options, const archive_file& archive, unsigned threads,
+                   std::FILE* out, std::FILE* err) {
     verify_report report;
     const verify_status status =
-        verify_records(archive.get(), archive.size(), {options.gap_days}, report);
+        verify_records(archive.get(), archive.size(), {options.gap_days}, threads, report);
     if (status != verify_status::checked) {
-        report_file_failure(err, file_failure::not_read, archive.name());
+        report_file_trouble(err, file_trouble::not_read, archive.name());
         return exit_failure;
     }
     const std::string text = options.output == output_kind::check_json

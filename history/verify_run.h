@@ -1,5 +1,6 @@
-// The run of nethist --verify: the whole archive, open and locked, checked record by record, and
-// the report written to standard output. The archive is only read.
+// The run of nethist --verify: the whole archive, open and locked, checked record by record by
+// `threads` threads (one through a pipe), and the report written to standard output. The archive
+// is only read.
 #pragma once
 
 #include <cstdio>
@@ -9,12 +10,9 @@
 
 namespace nethist {
 
-// The exit status of a check that found damage of any kind.
-inline constexpr int exit_damage_found = 1;
-
 // 0 when nothing was found, exit_damage_found when anything was, exit_failure (after the
 // message) when the archive could not be read to its end or the report not written.
-int verify_archive(const run_options& options, const archive_file& archive, std::FILE* out,
-                   std::FILE* err);
+int verify_archive(const run_options& options, const archive_file& archive, unsigned threads,
+                   std::FILE* out, std::FILE* err);
 
 } // namespace nethist

@@ -73,11 +73,12 @@ void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names&
     out.end_line(put_csv_call(out.room(), c, rounded, names));
 }
 
-void write_summary_csv(std::FILE* out, const summary& s) {
+void write_summary_csv(std::FILE* out, const summary& s, bool top) {
     const bool nodes = s.by == grouping::node;
     std::string heading = nodes ? "node,network" : std::string(grouping_name(s.by));
     heading += ",calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,cps_average";
     heading += nodes ? ",first_date,last_date" : ",nodes";
+    heading += top ? ",others" : "";
     write_line(out, heading);
     const char* minutes = s.rounded ? "%.0f,%.0f," : "%.1f,%.1f,";
     for (const summary_row& row : s.rows) {
@@ -96,6 +97,9 @@ void write_summary_csv(std::FILE* out, const summary& s) {
             line += ',' + iso_date_of_day(row.last_day);
         } else {
             line += format(",%llu", static_cast<unsigned long long>(row.nodes));
+        }
+        if (top) {
+            line += row.others ? ",1" : ",0";
         }
         write_line(out, line);
     }

@@ -11,7 +11,8 @@
 //
 // Summary rows: the group (named by the grouping: year, month, day, hour, weekday, network; for
 // nodes node,network), calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,
-// cps_average, then nodes for time and network groups or first_date,last_date for nodes. The
+// cps_average, then nodes for time and network groups or first_date,last_date for nodes (and
+// others with --top). The
 // numbers are those of the table (kilobytes whole, minutes to a tenth or whole with --rounded,
 // cps to a tenth); there is no totals row.
 #pragma once
@@ -36,6 +37,8 @@ void write_csv_call_heading(std::FILE* out);
 // The call as one line into `out`; the network names are shown as `names` shows them.
 void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names);
 
-void write_summary_csv(std::FILE* out, const summary& s);
+// With `top` (the rows of --top), a last column "others": 1 on the row of the others, whose key
+// is empty, 0 on the rest, so that it is told from a network whose name is blank.
+void write_summary_csv(std::FILE* out, const summary& s, bool top = false);
 
 } // namespace nethist

@@ -29,7 +29,8 @@ std::string silent_nodes_text(const health_report& report) {
     for (std::size_t i = 0; i < silent && i < check_named_nodes; ++i) {
         const node_health& n = report.nodes[i];
         text += i > 0 ? ", " : "";
-        text += without_bar(n.network) + " " + n.node + format(" for %.1f days", n.silence_days());
+        text += without_bar(n.network) + " " + without_bar(n.node) +
+                format(" for %.1f days", n.silence_days());
     }
     if (silent > check_named_nodes) {
         text += format(" and %zu more", silent - check_named_nodes);
@@ -62,7 +63,7 @@ std::string no_node_text(const health_report& report) {
 
 check_result health_check(const health_report& report) {
     if (report.nodes.empty()) {
-        return {check_status::unknown, unknown_check_line(no_node_text(report))};
+        return {monitoring_status::unknown, unknown_check_line(no_node_text(report))};
     }
     const link_state worst = report.worst();
     std::string text;
@@ -73,8 +74,9 @@ check_result health_check(const health_report& report) {
     } else {
         text = silent_nodes_text(report);
     }
-    return {static_cast<check_status>(worst), std::string("NETHIST ") + state_name(worst) + " - " +
-                                                  text + " | " + performance_data(report)};
+    return {static_cast<monitoring_status>(worst), std::string("NETHIST ") + state_name(worst) +
+                                                       " - " + text + " | " +
+                                                       performance_data(report)};
 }
 
 std::string unknown_check_line(std::string_view message) {

@@ -16,11 +16,11 @@
 
 namespace nethist {
 
-// The exit statuses of a check.
-enum class check_status { ok = 0, warning = 1, critical = 2, unknown = 3 };
+// The states of a monitoring check, which are its exit statuses.
+enum class monitoring_status { ok = 0, warning = 1, critical = 2, unknown = 3 };
 
 struct check_result {
-    check_status status = check_status::unknown;
+    monitoring_status status = monitoring_status::unknown;
     std::string line; // without the newline
 };
 

@@ -108,8 +108,8 @@ std::string limits_text(const fixed_limits& fixed) {
 
 void write_health_table(std::FILE* out, const health_report& report, std::string_view file_name,
                         const selection& selected) {
-    write_line(out,
-               "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " + std::string(file_name));
+    write_line(out, "    ** LINK HEALTH ** Vantorel v" VANTOREL_VERSION " ** " +
+                        shown_argument(file_name));
     write_line(out, "Now: " + moment_text(report.now) +
                         " Window: " + iso_date_of_day(report.window.first_day) + " to " +
                         moment_text(report.window.end));
@@ -137,9 +137,9 @@ void write_health_csv(std::FILE* out, const health_report& report) {
     write_line(out, "network,node,last_call,silence_days,usual_interval_days,warning_days,"
                     "critical_days,calls,state");
     for (const node_health& n : report.nodes) {
-        write_line(out, csv_field(n.network) + "," + n.node + "," + moment_text(n.calls.last, 'T') +
-                            "," + csv_days(n.silence_days()) + "," +
-                            (n.interval ? csv_days(*n.interval) : "") + "," +
+        write_line(out, csv_field(n.network) + "," + csv_field(n.node) + "," +
+                            moment_text(n.calls.last, 'T') + "," + csv_days(n.silence_days()) +
+                            "," + (n.interval ? csv_days(*n.interval) : "") + "," +
                             csv_days(n.limits.warning) + "," + csv_days(n.limits.critical) + "," +
                             count_text(n.calls.calls()) + "," + state_name(n.state));
     }
@@ -149,7 +149,7 @@ void write_health_json(std::FILE* out, const health_report& report, std::string_
     std::string text;
     json_writer w(text);
     w.begin_object().key("format").string("nethist-health/1");
-    w.line_break().key("file").string(file_name);
+    w.line_break().key("file").string(shown_argument(file_name));
     w.line_break().key("now").string(moment_text(report.now, 'T'));
     w.line_break().key("window").begin_object();
     w.key("from").string(iso_date_of_day(report.window.first_day));

@@ -116,7 +116,7 @@ void write_summary_json(std::FILE* out, const summary& s, std::string_view file_
     std::string text;
     json_writer w(text);
     w.begin_object().key("format").string(summary_json_format);
-    w.key("file").string(file_name);
+    w.key("file").string(shown_argument(file_name));
     w.key("by").string(grouping_name(s.by));
     w.key("rounded").boolean(s.rounded);
     w.line_break().key("selection");
@@ -146,7 +146,11 @@ namespace {
 char* put_json_call(char* at, const call& c, bool rounded, shown_names& names) {
     char stamp[19]; // yyyy-mm-dd hh:mm:ss
     put_date_and_time(stamp, c.date, c.seconds, ' ');
-    at = put_text(at, "{\"date\":\"");
+    // Every line names its format: a JSON Lines reader takes each line as a record, so a line of
+    // its own for the format would be read as a call.
+    at = put_text(at, "{\"format\":\"");
+    at = put_text(at, call_json_format);
+    at = put_text(at, "\",\"date\":\"");
     at = put_text(at, std::string_view(stamp, 10));
     at = put_text(at, "\",\"time\":\"");
     at = put_text(at, std::string_view(stamp + 11, 8));

@@ -20,8 +20,8 @@
 // One row per line, so that line tools can work on the rows too.
 //
 // The calls are JSON Lines "nethist-call/1": one object per line, per call, written as the calls
-// are read:
-//   {"date":"1994-03-14","time":"09:12:45","direction":"To","node":"00417","network":"Tidewire",
+// are read, each naming its format first:
+//   {"format":"nethist-call/1","date":"1994-03-14","time":"09:12:45","direction":"To","node":"00417","network":"Tidewire",
 //    "k_sent":12,"k_received":40,"cps":1200,"minutes":2.5}
 // with the fields and figures of the CSV of the calls (the node as its five digits, the minutes
 // rounded up with --rounded). A line is a whole object: a reader can start at any line.

@@ -8,32 +8,17 @@
 #include "output/output_text.h"
 #include "text/text_width.h"
 #include "text/utf8.h"
+#include "text/visible_character.h"
 
 namespace nethist {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
-
-// The character an output shows for `c`.
-char32_t visible(char32_t c) {
-    if (c < 0x20) {
-        return 0x2400 + c; // the control pictures, in the order of the controls
-    }
-    if (c == 0x7F) {
-        return 0x2421;
-    }
-    if (c >= 0x80 && c <= 0x9F) {
-        return replacement;
-    }
-    return c;
-}
-
 std::string shown_characters(std::u32string_view characters) {
     std::string text;
     text.reserve(characters.size() * 2);
     for (const char32_t c : characters) {
-        append_utf8(text, visible(c));
+        append_utf8(text, visible_character(c));
     }
     return text;
 }

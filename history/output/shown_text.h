@@ -1,10 +1,10 @@
 // The archive's names as the outputs show them: decoded to Unicode, written as UTF-8, with every
-// control character made visible.
+// character that would act on the terminal or on the text around it made visible.
 //
-// Control characters never reach an output raw: a C0 control (U+0000-U+001F) is shown as its
-// control picture (U+2400-U+241F: ESC as "␛", BEL as "␇"), DEL as "␡" (U+2421), and a C1 control
-// (U+0080-U+009F, for which there is no picture) as "�" (U+FFFD). Each takes one column, as the
-// byte took one place in the record.
+// Such characters never reach an output raw (visible_character.h): a C0 control is shown as its
+// control picture (ESC as "␛", BEL as "␇"), DEL as "␡", the line and paragraph separators as "␤",
+// and a C1 control or a format character (the bidirectional controls among them) as "�" (U+FFFD).
+// Each takes one column.
 #pragma once
 
 #include <array>

@@ -241,7 +241,7 @@ void write_table_head(std::FILE* out, const summary& s, const table_layout& layo
     const std::string_view mode =
         s.rounded ? "Times rounded to next minute" : "Times are actual connect time";
     std::string title = "    ** NETWORK TRAFFIC HISTORY ** Vantorel v" VANTOREL_VERSION " ** ";
-    title += file_name;
+    title += shown_argument(file_name);
     write_line(out, title);
     write_line(out, period_text(s.totals) + " " + selection_text(selected));
     write_line(out, std::string(layout.width - mode.size() - 2, '=') + std::string(mode) + "==");

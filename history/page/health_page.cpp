@@ -8,6 +8,7 @@
 
 #include "output/health_table.h"
 #include "output/output_text.h"
+#include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/html_page.h"
 #include "page/html_text.h"
@@ -189,7 +190,7 @@ silence_scale silence_scale_of(const node_health& n) {
 void write_health_page(std::FILE* out, const health_report& report, std::string_view file_name,
                        const selection& selected) {
     page_content content;
-    content.title = "Link health of " + std::string(file_name);
+    content.title = "Link health of " + shown_argument(file_name);
     content.notes = health_notes(report, selected);
     content.table_heading = "Nodes, worst first";
     content.table_class = "health";

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "page/html_page.h"
 #include "summary/row_order.h"
@@ -147,7 +148,7 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
                         const selection& selected) {
     const summary_cells cells = summary_table_cells(s);
     page_content content;
-    content.title = "Network traffic history of " + std::string(file_name) + " by " +
+    content.title = "Network traffic history of " + shown_argument(file_name) + " by " +
                     std::string(grouping_name(s.by));
     content.notes = {period_text(s.totals), selection_text(selected),
                      s.rounded ? "Times rounded to next minute" : "Times are actual connect time"};

@@ -5,12 +5,19 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <shared_mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/call_record.h"
 
 namespace nethist {
+
+// The text by which nodes are told apart (their names as the outputs show them): keys of the same
+// text are one node.
+using node_naming = std::function<std::string(const node_key&)>;
 
 // Number of every distinct node key, from 0 in the order first seen. The keys are held in the
 // slots of an open-addressing table themselves, as three words, so that finding a node (once for
@@ -32,9 +39,15 @@ class node_index {
             }
         }
     }
-    // The number of the key, which gets the next number when it is new.
+    // The number of the key, which gets the next number when it is new (or, with a naming, the
+    // number of a key of the same text the table has).
     std::uint32_t id_of(const node_key& key);
+    // The key of the number: with a naming, the smallest (in bytes) of the keys of its text.
     node_key key(std::uint32_t id) const;
+    // Keys of the same text under `naming` get one number from now on (set on an empty table).
+    void set_naming(node_naming naming) {
+        naming_ = std::move(naming);
+    }
 
     std::size_t size() const {
         return slot_of_id_.size();
@@ -76,11 +89,15 @@ class node_index {
         return static_cast<std::size_t>((h ^ (h >> 29)) * 0xD6E8FEB86659FD93u >> 20) & mask_;
     }
     std::uint32_t added(const packed_key& k, std::size_t slot);
+    std::uint32_t number_for(const packed_key& k);
     void grow();
 
     std::vector<entry> slots_ = std::vector<entry>(1024);
     std::size_t mask_ = 1023;
+    std::size_t used_ = 0;                  // slots holding a key
     std::vector<std::uint32_t> slot_of_id_; // where the key of every id is
+    node_naming naming_;
+    std::unordered_map<std::string, std::uint32_t> id_of_name_; // with a naming
 };
 
 // A node's number for a call of a worker's segment: in the worker's own table of new nodes

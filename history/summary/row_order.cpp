@@ -21,22 +21,6 @@ double measure(const summary_row& row, row_order order) {
     return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
 }
 
-// The rest added to the others row: everything adds up, the dates widen.
-void add_to_others(summary_row& others, const summary_row& row) {
-    others.calls_to += row.calls_to;
-    others.calls_from += row.calls_from;
-    others.k_sent += row.k_sent;
-    others.k_received += row.k_received;
-    others.minutes_to += row.minutes_to;
-    others.minutes_from += row.minutes_from;
-    others.cps_sum += row.cps_sum;
-    others.rated_calls += row.rated_calls;
-    // Network rows count the nodes of one network, so the counts of different networks add up.
-    others.nodes += row.nodes;
-    others.first_day = std::min(others.first_day, row.first_day);
-    others.last_day = std::max(others.last_day, row.last_day);
-}
-
 } // namespace
 
 std::optional<row_order> row_order_named(std::string_view name) {
@@ -113,11 +97,9 @@ void keep_top_rows(summary& s, std::size_t top, row_order order) {
         if (i < top) {
             rows.push_back(std::move(row));
         } else {
-            add_to_others(others, row);
+            add_to_row(others, row);
         }
     }
-    others.cps_average =
-        others.cps_sum / static_cast<double>(others.rated_calls > 0 ? others.rated_calls : 1);
     rows.push_back(std::move(others));
     s.rows = std::move(rows);
 }

@@ -188,6 +188,10 @@ segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers
 
 segmented_summary::~segmented_summary() = default;
 
+void segmented_summary::set_naming(node_naming naming) {
+    state_->nodes.table.set_naming(std::move(naming));
+}
+
 record_tally segmented_summary::add_records(unsigned worker, std::span<const char> records,
                                             const selection& select) {
     state& s = *state_;

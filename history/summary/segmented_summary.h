@@ -15,6 +15,7 @@
 
 #include "archive/call_record.h"
 #include "archive/selection.h"
+#include "summary/node_index.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -38,6 +39,10 @@ class segmented_summary {
     ~segmented_summary();
     segmented_summary(const segmented_summary&) = delete;
     segmented_summary& operator=(const segmented_summary&) = delete;
+
+    // Nodes whose keys have the same text under `naming` are totalled as one (set before the
+    // first call).
+    void set_naming(node_naming naming);
 
     // Totals the calls that `select` takes of a block of whole records of the worker's segment;
     // gives what the records held beside the calls (record_tally). Workers may call it at the

@@ -20,6 +20,22 @@ void call_totals::add(const call_totals& t) {
     last_day = std::max(last_day, t.last_day);
 }
 
+void add_to_row(summary_row& into, const summary_row& row) {
+    into.calls_to += row.calls_to;
+    into.calls_from += row.calls_from;
+    into.k_sent += row.k_sent;
+    into.k_received += row.k_received;
+    into.minutes_to += row.minutes_to;
+    into.minutes_from += row.minutes_from;
+    into.cps_sum += row.cps_sum;
+    into.rated_calls += row.rated_calls;
+    into.cps_average =
+        into.cps_sum / static_cast<double>(into.rated_calls > 0 ? into.rated_calls : 1);
+    into.nodes += row.nodes;
+    into.first_day = std::min(into.first_day, row.first_day);
+    into.last_day = std::max(into.last_day, row.last_day);
+}
+
 summary_row row_of(const call_totals& t, std::uint64_t nodes) {
     summary_row row;
     row.calls_to = t.calls_to;

@@ -97,6 +97,11 @@ struct call_totals {
     void add(const call_totals& t);
 };
 
+// The figures of `row` added to those of `into` (its average rate made anew): everything adds up,
+// the dates widen. Network rows count the nodes of one network, so that the counts of different
+// networks add up.
+void add_to_row(summary_row& into, const summary_row& row);
+
 // The row of `t`, with `nodes` distinct nodes.
 summary_row row_of(const call_totals& t, std::uint64_t nodes);
 

@@ -8,8 +8,10 @@
 
 namespace nethist {
 
-// The columns a terminal gives the character: 0 for combining marks and other characters of no
-// width, 2 for East Asian wide and fullwidth ones, 1 for the rest.
+// The columns a terminal gives the character, by Unicode's tables (unicode_tables.h): 0 for the
+// characters of no width (nonspacing and enclosing marks, format characters, the medial vowels
+// and final consonants of Hangul's conjoining jamo, which join the consonant before them into one
+// syllable), 2 for East Asian wide and fullwidth characters, 1 for the rest.
 std::size_t column_width(char32_t c);
 // The columns of UTF-8 text; a byte in no well-formed sequence takes one, as U+FFFD.
 std::size_t text_width(std::string_view utf8);

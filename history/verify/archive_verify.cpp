@@ -1,25 +1,32 @@
-// Implementation details: the pass reads the file in blocks of whole records and keeps, besides
+// Implementation details: the archive is checked in segments of a fixed number of slots, by the
+// threads of the scan (one pass of one thread through a pipe). A segment's worker keeps, besides
 // the few findings of each kind, two bounded things:
 //
 // - a bitmap of the days from 1980 to 2079 (the century window's years) that have a call, from
-//   which the gaps are read at the end;
-// - for doubled runs, the last `doubled_window` records (3.75 MiB) and a table (4 MiB) from a
-//   hash of each to the newest of them with that hash. A record equal (all sixty bytes) to one in
-//   the window begins a run at that distance back; the run goes on while each next record equals
-//   the one the same distance back. The bytes themselves are compared, so a hash that two records
-//   share finds nothing wrong. A doubled append is thus found when its copy begins within 65,536
-//   records of the first, which a collector's appends of the same daily logs always are; copies
-//   further apart are not looked for.
+//   which the gaps are read at the end, the segments' bitmaps joined;
+// - for doubled runs, the finder of doubled_runs.h over the window of slots before each record:
+//   before its segment the worker reads the window's records from the file again into it.
+//
+// The segments' findings join in file order: a call older than the last call of the segments
+// before is a step back at the seam. A doubled run going on at the end of a segment may go on
+// into the next, which its worker could not know: the next segment's doubled runs are then found
+// again from the seam, going on from that run (a run that long is rare; the cost is a read of the
+// segment and its window).
 #include "verify/archive_verify.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/call_record.h"
 #include "calendar/calendar.h"
+#include "platform.h"
 #include "record_layout.h"
+#include "verify/doubled_runs.h"
 
 namespace nethist {
 
@@ -28,7 +35,7 @@ namespace layout = record_layout;
 namespace {
 
 constexpr std::size_t record_size = layout::record_size;
-constexpr std::uint64_t doubled_window = 65536;
+constexpr std::uint64_t block_slots = 1024;
 
 std::string_view field_of(const char* record, layout::field f) {
     return {record + f.offset, f.width};
@@ -54,163 +61,6 @@ bool begins_with_number(std::string_view field) {
     return at < field.size() && is_digit(field[at]);
 }
 
-// A hash of the sixty bytes of a record, from its words.
-std::uint64_t hash_of(const char* record) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15u;
-    for (std::size_t at = 0; at < record_size; at += 4) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, record + at, 4);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-        hash ^= hash >> 29;
-    }
-    return hash;
-}
-
-// The newest record held for each hash: an open-addressed table of four times the window, probed
-// linearly, whose entries are removed exactly (the entries after a removed one shifted back), so
-// that it never fills and never forgets a record still in the window.
-class record_index {
-  public:
-    record_index() : slots_(4 * doubled_window, slot{0, empty}) {}
-
-    std::optional<std::uint64_t> find(std::uint64_t hash) const {
-        for (std::size_t at = home(hash); slots_[at].index != empty; at = next(at)) {
-            if (slots_[at].hash == hash) {
-                return slots_[at].index;
-            }
-        }
-        return std::nullopt;
-    }
-    void set(std::uint64_t hash, std::uint64_t index) {
-        std::size_t at = home(hash);
-        while (slots_[at].index != empty && slots_[at].hash != hash) {
-            at = next(at);
-        }
-        slots_[at] = {hash, index};
-    }
-    // Removes the entry of `hash` if it is still that of `index`.
-    void remove(std::uint64_t hash, std::uint64_t index);
-
-  private:
-    static constexpr std::uint64_t empty = UINT64_MAX;
-    struct slot {
-        std::uint64_t hash;
-        std::uint64_t index;
-    };
-    std::size_t home(std::uint64_t hash) const {
-        return static_cast<std::size_t>(hash >> 20) & (slots_.size() - 1);
-    }
-    std::size_t next(std::size_t at) const {
-        return (at + 1) & (slots_.size() - 1);
-    }
-
-    std::vector<slot> slots_;
-};
-
-void record_index::remove(std::uint64_t hash, std::uint64_t index) {
-    std::size_t at = home(hash);
-    while (slots_[at].index != empty && slots_[at].hash != hash) {
-        at = next(at);
-    }
-    if (slots_[at].index != index) {
-        return;
-    }
-    // Each later entry of the probe run moves into the hole unless its home lies after the hole
-    // (cyclically, up to its own place).
-    std::size_t hole = at;
-    for (std::size_t later = next(hole); slots_[later].index != empty; later = next(later)) {
-        const std::size_t own = home(slots_[later].hash);
-        const bool stays =
-            hole <= later ? (own > hole && own <= later) : (own > hole || own <= later);
-        if (!stays) {
-            slots_[hole] = slots_[later];
-            hole = later;
-        }
-    }
-    slots_[hole] = {0, empty};
-}
-
-// Finds runs of records equal to a run earlier in the file, within a window of the last records.
-class doubled_run_finder {
-  public:
-    doubled_run_finder()
-        : records_(doubled_window * record_size), held_(doubled_window), numbers_(doubled_window) {}
-
-    // The record numbered `index` from 0, or nullptr for sixty bytes that are no record (they
-    // end a run and equal nothing).
-    // The record read `index`th from 0, at `at`, right after the record before it in the file
-    // unless `after_gap`, which ends the run going on.
-    void add(const char* record, std::uint64_t index, record_place at, bool after_gap,
-             verify_report& report);
-    // The end of the file: the run going on, if any, is done.
-    void finish(verify_report& report);
-
-  private:
-    const char* held(std::uint64_t index) const {
-        const std::size_t slot = index % doubled_window;
-        return held_[slot] && index + doubled_window > next_ && index < next_
-                   ? records_.data() + slot * record_size
-                   : nullptr;
-    }
-    bool equal_back(const char* record, std::uint64_t index, std::uint64_t distance) const;
-    void keep(const char* record, std::uint64_t index);
-
-    std::vector<char> records_;
-    std::vector<bool> held_;
-    std::vector<std::uint64_t> numbers_; // the record number of each record held
-    record_index newest_;                // hash -> newest index held
-    std::uint64_t next_ = 0;             // the index of the next record
-    std::optional<record_run> run_;
-    std::uint64_t distance_ = 0;
-};
-
-bool doubled_run_finder::equal_back(const char* record, std::uint64_t index,
-                                    std::uint64_t distance) const {
-    if (distance == 0 || distance > index) {
-        return false;
-    }
-    const char* earlier = held(index - distance);
-    return earlier != nullptr && std::memcmp(earlier, record, record_size) == 0;
-}
-
-void doubled_run_finder::keep(const char* record, std::uint64_t index) {
-    const std::size_t slot = index % doubled_window;
-    if (held_[slot] && index >= doubled_window) {
-        newest_.remove(hash_of(records_.data() + slot * record_size), index - doubled_window);
-    }
-    held_[slot] = record != nullptr;
-    if (record != nullptr) {
-        std::memcpy(records_.data() + slot * record_size, record, record_size);
-        newest_.set(hash_of(record), index);
-    }
-}
-
-void doubled_run_finder::add(const char* record, std::uint64_t index, record_place at,
-                             bool after_gap, verify_report& report) {
-    next_ = index;
-    if (run_ && !after_gap && equal_back(record, index, distance_)) {
-        ++run_->records;
-    } else {
-        finish(report);
-        const std::optional<std::uint64_t> found = newest_.find(hash_of(record));
-        if (found && equal_back(record, index, index - *found)) {
-            distance_ = index - *found;
-            run_ = record_run{at, 1, numbers_[*found % doubled_window]};
-        }
-    }
-    keep(record, index);
-    numbers_[index % doubled_window] = at.record;
-    next_ = index + 1;
-}
-
-void doubled_run_finder::finish(verify_report& report) {
-    if (run_) {
-        report.doubled_records += run_->records;
-        report.doubled_runs.add(*run_);
-        run_.reset();
-    }
-}
-
 // The days with a call, from the first day of the century window to its last.
 class day_map {
   public:
@@ -223,39 +73,101 @@ class day_map {
     bool marked(int day) const {
         return days_[static_cast<std::size_t>(day - first_)];
     }
+    void join(const day_map& other) {
+        for (std::size_t day = 0; day < days_.size(); ++day) {
+            days_[day] = days_[day] || other.days_[day];
+        }
+    }
 
   private:
     int first_;
     std::vector<bool> days_;
 };
 
-// The state of the pass from one record to the next.
-struct checker {
-    const verify_settings& settings;
-    verify_report& report;
-    doubled_run_finder doubled;
+// What the records of a stretch of the archive showed.
+struct stretch_findings {
+    verify_report found;
     day_map days;
-    call c{};
-    std::uint64_t index = 0;                   // of the next record read
-    std::uint64_t next_offset = 0;             // where a record right after the last one begins
-    std::optional<std::int64_t> previous_time; // of the call before, in seconds
-
-    void check(const char* record, std::uint64_t offset);
-    void check_call(const char* record, record_place at);
-    void check_fields(const char* record, record_place at);
-    void finish();
+    bool any = false;                       // a record was read
+    std::uint64_t first_offset = 0;         // of the first record
+    std::optional<std::int64_t> first_time; // of the first call, in seconds
+    record_place first_call;
+    std::optional<std::int64_t> last_time; // of the last call
+    std::uint64_t first_slot = 0;          // the stretch's slots [first_slot, end_slot)
+    std::uint64_t end_slot = 0;
+    doubled_state doubled_end; // the doubled run going on after the last record
 };
 
-void checker::check(const char* record, std::uint64_t offset) {
+// Hands the records of slots [from, to) of the file to `each(record, offset)`, in file order;
+// false after a read error or where the file proves shorter.
+template <typename Each>
+bool each_record(std::FILE* file, std::uint64_t size, std::uint64_t from, std::uint64_t to,
+                 Each each) {
+    std::vector<char> buffer;
+    for (std::uint64_t first = from; first < to; first += block_slots) {
+        const std::uint64_t end = std::min(to, first + block_slots);
+        const std::uint64_t begin =
+            first * record_size > place_context ? first * record_size - place_context : 0;
+        buffer.resize(
+            static_cast<std::size_t>(std::min(end * record_size + place_context, size) - begin));
+        const std::optional<std::size_t> got =
+            platform::read_at(file, begin, buffer.data(), buffer.size());
+        if (!got || *got < buffer.size()) {
+            return false;
+        }
+        (void)place_tally::find(buffer, begin, first, end, size,
+                                [&](std::span<const char> records, std::uint64_t offset) {
+                                    for (std::size_t at = 0; at < records.size();
+                                         at += record_size) {
+                                        each(records.data() + at, offset + at);
+                                    }
+                                });
+    }
+    return true;
+}
+
+// The window's records before slot `first`, read again into `doubled`.
+bool hold_window(std::FILE* file, std::uint64_t size, std::uint64_t window, std::uint64_t first,
+                 doubled_run_finder& doubled) {
+    doubled.reset();
+    return each_record(
+        file, size, first > window ? first - window : 0, first,
+        [&](const char* record, std::uint64_t offset) { doubled.hold(record, offset); });
+}
+
+// The checks of one worker, stretch by stretch.
+class stretch_checker {
+  public:
+    explicit stretch_checker(std::uint64_t window) : doubled(window) {}
+
+    void check(const char* record, std::uint64_t offset);
+    // The doubled runs of the stretch, and the one going on, taken into the findings.
+    void take_doubled();
+
+    doubled_run_finder doubled;
+    stretch_findings findings;
+    bool begun = false;
+
+  private:
+    void check_call(const char* record, record_place at);
+    void check_fields(const char* record, record_place at);
+
+    call c_{};
+};
+
+void stretch_checker::check(const char* record, std::uint64_t offset) {
     const record_place at = place_at(offset);
-    doubled.add(record, index++, at, offset != next_offset, report);
-    next_offset = offset + record_size;
-    switch (read_call(record_bytes(record, record_size), c)) {
+    if (!findings.any) {
+        findings.any = true;
+        findings.first_offset = offset;
+    }
+    doubled.add(record, offset);
+    switch (read_call(record_bytes(record, record_size), c_)) {
     case record_kind::call:
         check_call(record, at);
         break;
     case record_kind::bad_stamp:
-        report.bad_stamps.add(
+        findings.found.bad_stamps.add(
             {at, record_field::stamp, std::string(field_of(record, layout::key))});
         break;
     case record_kind::not_call:
@@ -264,32 +176,32 @@ void checker::check(const char* record, std::uint64_t offset) {
     }
 }
 
-void checker::check_call(const char* record, record_place at) {
-    ++report.calls;
-    days.mark(c.day);
-    if (!report.first_day || c.day < *report.first_day) {
-        report.first_day = c.day;
-    }
-    if (!report.last_day || c.day > *report.last_day) {
-        report.last_day = c.day;
-    }
-    const std::int64_t time = std::int64_t{c.day} * 86400 + c.seconds;
-    if (previous_time && time < *previous_time) {
-        const step_back step{at, *previous_time - time};
-        report.out_of_order.add(step);
-        if (!report.largest_step_back ||
-            step.seconds_back > report.largest_step_back->seconds_back) {
-            report.largest_step_back = step;
+void stretch_checker::check_call(const char* record, record_place at) {
+    verify_report& r = findings.found;
+    ++r.calls;
+    findings.days.mark(c_.day);
+    r.first_day = std::min(r.first_day.value_or(c_.day), c_.day);
+    r.last_day = std::max(r.last_day.value_or(c_.day), c_.day);
+    const std::int64_t time = std::int64_t{c_.day} * 86400 + c_.seconds;
+    if (!findings.first_time) {
+        findings.first_time = time;
+        findings.first_call = at;
+    } else if (time < *findings.last_time) {
+        const step_back step{at, *findings.last_time - time};
+        r.out_of_order.add(step);
+        if (!r.largest_step_back || step.seconds_back > r.largest_step_back->seconds_back) {
+            r.largest_step_back = step;
         }
     }
-    previous_time = time;
+    findings.last_time = time;
     check_fields(record, at);
 }
 
-void checker::check_fields(const char* record, record_place at) {
+void stretch_checker::check_fields(const char* record, record_place at) {
+    verify_report& r = findings.found;
     const std::string_view direction = field_of(record, layout::direction);
     if (direction != "To" && direction != "Fr") {
-        report.unreadable_fields.add({at, record_field::direction, std::string(direction)});
+        r.unreadable_fields.add({at, record_field::direction, std::string(direction)});
     }
     const struct {
         layout::field field;
@@ -305,33 +217,140 @@ void checker::check_fields(const char* record, record_place at) {
     for (const auto& amount : amounts) {
         const std::string_view text = field_of(record, amount.field);
         if (amount.needs_number && !begins_with_number(text)) {
-            report.unreadable_fields.add({at, amount.name, std::string(text)});
-        } else if (c.wrong_amount && !field_amount(text, amount.largest)) {
-            report.wrong_amounts.add({at, amount.name, std::string(text)});
+            r.unreadable_fields.add({at, amount.name, std::string(text)});
+        } else if (c_.wrong_amount && !field_amount(text, amount.largest)) {
+            r.wrong_amounts.add({at, amount.name, std::string(text)});
         }
     }
 }
 
-void checker::finish() {
-    doubled.finish(report);
-    if (!report.first_day) {
-        return;
-    }
-    report.gap_days = settings.gap_days;
+void stretch_checker::take_doubled() {
+    findings.found.doubled_runs = doubled.runs;
+    findings.found.doubled_records = doubled.records;
+    findings.doubled_end = doubled.state();
+}
+
+// The runs of more than `gap_days` days from `first` to `last` without a call.
+void add_gaps(const day_map& days, int first, int last, int gap_days, finding_list<day_gap>& gaps) {
     int empty_from = 0;
     bool in_gap = false;
-    for (int day = *report.first_day; day <= *report.last_day + 1; ++day) {
-        const bool marked = day > *report.last_day || days.marked(day);
+    for (int day = first; day <= last + 1; ++day) {
+        const bool marked = day > last || days.marked(day);
         if (!marked && !in_gap) {
             empty_from = day;
             in_gap = true;
         } else if (marked && in_gap) {
             in_gap = false;
-            if (day - empty_from > settings.gap_days) {
-                report.gaps.add({empty_from, day - 1});
+            if (day - empty_from > gap_days) {
+                gaps.add({empty_from, day - 1});
             }
         }
     }
+}
+
+// The findings of the stretches checked so far, joined in file order.
+class joined_findings {
+  public:
+    joined_findings(std::FILE* file, std::uint64_t size, std::uint64_t window)
+        : file_(file), size_(size), window_(window) {}
+
+    // Joins the stretch right after those joined; false when a read failed.
+    bool join(stretch_findings& next);
+    // The report of the whole archive, once every stretch is joined.
+    void finish(const verify_settings& settings, verify_report& report);
+
+  private:
+    bool join_doubled(stretch_findings& next);
+    void join_order(const stretch_findings& next);
+
+    std::FILE* file_;
+    std::uint64_t size_;
+    std::uint64_t window_;
+    stretch_findings all_;
+};
+
+bool joined_findings::join_doubled(stretch_findings& next) {
+    verify_report& r = all_.found;
+    const std::optional<record_run>& going_on = all_.doubled_end.run;
+    if (going_on && next.first_offset == all_.doubled_end.next_offset) {
+        // The run may go on into the next stretch: its doubled runs are found again from its
+        // start, going on from that run.
+        doubled_run_finder again(window_);
+        if (!hold_window(file_, size_, window_, next.first_slot, again)) {
+            return false;
+        }
+        again.go_on_from(all_.doubled_end);
+        if (!each_record(
+                file_, size_, next.first_slot, next.end_slot,
+                [&](const char* record, std::uint64_t offset) { again.add(record, offset); })) {
+            return false;
+        }
+        next.found.doubled_runs = again.runs;
+        next.found.doubled_records = again.records;
+        next.doubled_end = again.state();
+    } else if (going_on) {
+        r.doubled_runs.add(*going_on); // a gap before the next record ends it
+        r.doubled_records += going_on->records;
+    }
+    r.doubled_runs.append(next.found.doubled_runs);
+    r.doubled_records += next.found.doubled_records;
+    all_.doubled_end = next.doubled_end;
+    return true;
+}
+
+void joined_findings::join_order(const stretch_findings& next) {
+    verify_report& r = all_.found;
+    if (all_.last_time && next.first_time && *next.first_time < *all_.last_time) {
+        const step_back step{next.first_call, *all_.last_time - *next.first_time};
+        r.out_of_order.add(step);
+        if (!r.largest_step_back || step.seconds_back > r.largest_step_back->seconds_back) {
+            r.largest_step_back = step;
+        }
+    }
+    r.out_of_order.append(next.found.out_of_order);
+    const std::optional<step_back>& largest = next.found.largest_step_back;
+    if (largest &&
+        (!r.largest_step_back || largest->seconds_back > r.largest_step_back->seconds_back)) {
+        r.largest_step_back = largest;
+    }
+    if (next.last_time) {
+        all_.last_time = next.last_time;
+    }
+}
+
+bool joined_findings::join(stretch_findings& next) {
+    if (!next.any) {
+        return true;
+    }
+    if (!join_doubled(next)) {
+        return false;
+    }
+    join_order(next);
+    verify_report& r = all_.found;
+    const verify_report& n = next.found;
+    r.calls += n.calls;
+    if (n.first_day) {
+        r.first_day = std::min(r.first_day.value_or(*n.first_day), *n.first_day);
+        r.last_day = std::max(r.last_day.value_or(*n.last_day), *n.last_day);
+    }
+    all_.days.join(next.days);
+    r.bad_stamps.append(n.bad_stamps);
+    r.unreadable_fields.append(n.unreadable_fields);
+    r.wrong_amounts.append(n.wrong_amounts);
+    return true;
+}
+
+void joined_findings::finish(const verify_settings& settings, verify_report& report) {
+    verify_report& r = all_.found;
+    if (all_.doubled_end.run) {
+        r.doubled_runs.add(*all_.doubled_end.run);
+        r.doubled_records += all_.doubled_end.run->records;
+    }
+    r.gap_days = settings.gap_days;
+    if (r.first_day) {
+        add_gaps(all_.days, *r.first_day, *r.last_day, settings.gap_days, r.gaps);
+    }
+    report = std::move(r);
 }
 
 } // namespace
@@ -342,24 +361,77 @@ bool verify_report::clean() const {
            gaps.count == 0;
 }
 
+namespace {
+
+// At most this many workers check at once: each holds a window of 8 MiB.
+constexpr unsigned most_verify_threads = 16;
+
+// Begins the worker's stretch at the record at `offset`: its segment's slots, and the window
+// before them read again (through a pipe, one stretch for the whole stream).
+bool begin_stretch(stretch_checker& checker, std::FILE* file, std::optional<std::uint64_t> size,
+                   const verify_settings& settings, std::uint64_t offset) {
+    checker.findings = {};
+    checker.begun = true;
+    if (!size) {
+        return true;
+    }
+    const std::uint64_t slot = place_at(offset).record - 1;
+    checker.findings.first_slot = slot / settings.segment_slots * settings.segment_slots;
+    checker.findings.end_slot =
+        std::min(checker.findings.first_slot + settings.segment_slots, slot_count(*size));
+    return hold_window(file, *size, settings.window, checker.findings.first_slot, checker.doubled);
+}
+
+// Ends the worker's stretch: its findings join those before it.
+bool end_stretch(stretch_checker& checker, joined_findings& joined) {
+    if (!checker.begun) {
+        return true; // no record in the segment
+    }
+    checker.begun = false;
+    checker.take_doubled();
+    return joined.join(checker.findings);
+}
+
+} // namespace
+
 verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
-                             const verify_settings& settings, verify_report& report) {
-    report = verify_report{};
-    report.gap_days = settings.gap_days;
+                             const verify_settings& settings, unsigned threads,
+                             verify_report& report) {
+    const unsigned workers = size ? std::clamp(threads, 1u, most_verify_threads) : 1;
+    std::vector<std::unique_ptr<stretch_checker>> checkers(workers);
+    const auto checker_of = [&](unsigned worker) -> stretch_checker& {
+        if (!checkers[worker]) {
+            checkers[worker] = std::make_unique<stretch_checker>(settings.window);
+        }
+        return *checkers[worker];
+    };
+    joined_findings joined(file, size.value_or(0), settings.window);
+    std::atomic<bool> failed{false};
     archive_reader reader(file, size);
-    checker state{settings, report, {}, {}, {}, 0, 0, {}};
     const scan_result scanned = scan_placed(
-        file, reader, {size, std::size_t{1} << 16, 1},
-        [&](unsigned, std::span<const char> records, std::uint64_t offset) {
+        file, reader, {size, static_cast<std::size_t>(settings.segment_slots), workers},
+        [&](unsigned worker, std::span<const char> records, std::uint64_t offset) {
+            stretch_checker& checker = checker_of(worker);
+            if (!checker.begun && !begin_stretch(checker, file, size, settings, offset)) {
+                failed = true;
+            }
             for (std::size_t at = 0; at < records.size(); at += record_size) {
-                state.check(records.data() + at, offset + at);
+                checker.check(records.data() + at, offset + at);
             }
         },
-        [](unsigned, std::uint64_t) { return every_worker; });
-    if (!scanned.read) {
+        [&](unsigned worker, std::uint64_t) {
+            if (size && !end_stretch(checker_of(worker), joined)) {
+                failed = true;
+            }
+            return every_worker;
+        });
+    if (!size && !end_stretch(checker_of(0), joined)) {
+        failed = true;
+    }
+    if (!scanned.read || failed) {
         return scanned.cut ? verify_status::cut : verify_status::read_failed;
     }
-    state.finish();
+    joined.finish(settings, report);
     report.places = scanned.places;
     report.records = scanned.places.records;
     report.bytes = scanned.bytes;

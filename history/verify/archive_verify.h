@@ -1,5 +1,5 @@
-// The check of a whole archive (nethist --verify): one pass over its records that finds every
-// kind of damage an archive picks up over the years, with how many of each and where.
+// The check of a whole archive (nethist --verify): every record looked at, finding every kind of
+// damage an archive picks up over the years, with how many of each and where.
 //
 // - shifted records: where a byte lost or added shifted the records after it (each read where it
 //   now stands, the damaged record left out), by how much, and how many were read again;
@@ -77,6 +77,12 @@ struct day_gap {
 
 struct verify_settings {
     int gap_days = 3; // gaps of more days than this are findings
+    // A doubled run is found when its copy begins within this many records (slots) of the run it
+    // repeats; a power of two.
+    std::uint64_t window = 65536;
+    // The slots of a segment that one thread checks at a time (its window is read again before
+    // it).
+    std::uint64_t segment_slots = std::uint64_t{1} << 18;
 };
 
 struct verify_report {
@@ -108,9 +114,11 @@ enum class verify_status {
 };
 
 // Reads `file` (open in binary mode at its start, and locked) to its end, or to `size` bytes
-// where the size is known, and checks every record. With a known size, a file that ends before
-// it was cut while it was read: the report is not whole then.
+// where the size is known, and checks every record: with a known size in segments by up to
+// `threads` threads, through a pipe in one pass; the report is the same byte for byte. With a
+// known size, a file that ends before it was cut while it was read: the report is not whole then.
 verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
-                             const verify_settings& settings, verify_report& report);
+                             const verify_settings& settings, unsigned threads,
+                             verify_report& report);
 
 } // namespace nethist

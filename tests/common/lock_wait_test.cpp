@@ -8,38 +8,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
 #include <string>
-#include <system_error>
 #include <thread>
+
+#include "scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-using file_ptr = std::unique_ptr<std::FILE, closer>;
-
-std::string contents(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        text += static_cast<char>(c);
-    }
-    return text;
-}
+using test_support::file_ptr;
 
 TEST(lock_wait, says_one_line_only_when_the_holder_keeps_the_lock_past_the_patience) {
-    std::random_device random;
-    const fs::path dir =
-        fs::temp_directory_path() / ("vantorel-lock-wait-" + std::to_string(random()));
-    fs::create_directories(dir);
+    const test_support::scratch_dir dir;
     const fs::path data = dir / "data";
     std::ofstream(data, std::ios::binary) << "0123456789";
     const std::string line = "test: waiting for another run to finish with \"data\"\n";
@@ -49,7 +31,7 @@ TEST(lock_wait, says_one_line_only_when_the_holder_keeps_the_lock_past_the_patie
         std::string said;
     };
     for (const case_& c : {case_{false, 0ms, ""}, case_{true, 600ms, line}}) {
-        file_ptr holder(std::fopen(data.string().c_str(), "rb"));
+        file_ptr holder = test_support::open_file(data, "rb");
         if (c.held_by_another) {
             ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
                       platform::lock_status::held);
@@ -59,15 +41,14 @@ TEST(lock_wait, says_one_line_only_when_the_holder_keeps_the_lock_past_the_patie
             holder.reset();
         });
         const file_ptr notices(std::tmpfile());
-        const file_ptr mine(std::fopen(data.string().c_str(), "rb"));
+        const file_ptr mine = test_support::open_file(data, "rb");
         EXPECT_EQ(vantorel::lock_or_say_waiting(mine.get(), platform::lock_mode::exclusive,
                                                 notices.get(), line, 200ms),
                   platform::lock_status::held);
         release.join();
-        EXPECT_EQ(contents(notices.get()), c.said) << "held for " << c.held_for.count() << " ms";
+        EXPECT_EQ(test_support::stream_text(notices.get()), c.said)
+            << "held for " << c.held_for.count() << " ms";
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 } // namespace

@@ -12,64 +12,28 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct closer {
-    void operator()(std::FILE* file) const {
-        std::fclose(file);
-    }
-};
-using file_ptr = std::unique_ptr<std::FILE, closer>;
-
-file_ptr open(const fs::path& file, const char* mode) {
-    return file_ptr(std::fopen(file.string().c_str(), mode));
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A fresh directory under the temporary directory, removed again afterwards. (The test runs on
-// Windows as well, so it does without the end-to-end helpers.)
-class scratch_dir {
-  public:
-    scratch_dir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("vantorel-platform-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~scratch_dir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-    const fs::path& path() const {
-        return path_;
-    }
-
-  private:
-    fs::path path_;
-};
+using test_support::file_ptr;
+using test_support::open_file;
+using test_support::read_file;
+using test_support::scratch_dir;
 
 // A lock taken in another thread on its own stream of the file, as a second process would.
 class waiting_lock {
   public:
     waiting_lock(const fs::path& file, const char* open_mode, platform::lock_mode mode)
-        : file_(open(file, open_mode)) {
+        : file_(open_file(file, open_mode)) {
         thread_ = std::thread([this, mode] {
             status_ = platform::lock_file(file_.get(), mode);
             granted_ = true;
@@ -112,7 +76,7 @@ class platform_test : public ::testing::Test {
 };
 
 TEST_F(platform_test, exclusive_lock_waits_for_the_holder_to_close_the_file) {
-    file_ptr holder = open(data(), "ab");
+    file_ptr holder = open_file(data(), "ab");
     ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
               platform::lock_status::held);
     const waiting_lock second(data(), "ab", platform::lock_mode::exclusive);
@@ -135,9 +99,9 @@ TEST_F(platform_test, try_lock_takes_a_free_lock_and_gives_nothing_while_one_con
                           case_{lock_mode::shared, lock_mode::exclusive, true},
                           case_{lock_mode::exclusive, lock_mode::shared, true},
                           case_{lock_mode::exclusive, lock_mode::exclusive, true}}) {
-        file_ptr holder = open(data(), "rb");
+        file_ptr holder = open_file(data(), "rb");
         ASSERT_EQ(platform::lock_file(holder.get(), c.held), platform::lock_status::held);
-        const file_ptr second = open(data(), "rb");
+        const file_ptr second = open_file(data(), "rb");
         const std::optional<platform::lock_status> tried =
             platform::try_lock_file(second.get(), c.tried);
         if (c.conflicts) {
@@ -151,8 +115,8 @@ TEST_F(platform_test, try_lock_takes_a_free_lock_and_gives_nothing_while_one_con
 }
 
 TEST_F(platform_test, shared_locks_go_together_and_keep_an_exclusive_one_waiting) {
-    const file_ptr first = open(data(), "rb");
-    file_ptr second = open(data(), "rb");
+    const file_ptr first = open_file(data(), "rb");
+    file_ptr second = open_file(data(), "rb");
     ASSERT_EQ(platform::lock_file(first.get(), platform::lock_mode::shared),
               platform::lock_status::held);
     ASSERT_EQ(platform::lock_file(second.get(), platform::lock_mode::shared),
@@ -171,17 +135,17 @@ TEST_F(platform_test, shared_locks_go_together_and_keep_an_exclusive_one_waiting
 }
 
 TEST_F(platform_test, a_file_opened_for_reading_only_can_be_locked_exclusively) {
-    const file_ptr reader = open(data(), "rb");
+    const file_ptr reader = open_file(data(), "rb");
     EXPECT_EQ(platform::lock_file(reader.get(), platform::lock_mode::exclusive),
               platform::lock_status::held);
 }
 
 // A process-wide record lock would be dropped here, when another stream of the file is closed.
 TEST_F(platform_test, closing_another_stream_of_the_file_keeps_the_lock) {
-    file_ptr holder = open(data(), "ab");
+    file_ptr holder = open_file(data(), "ab");
     ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
               platform::lock_status::held);
-    open(data(), "rb").reset();
+    open_file(data(), "rb").reset();
     const waiting_lock second(data(), "rb", platform::lock_mode::shared);
     EXPECT_FALSE(second.granted_within(200ms));
     holder.reset();
@@ -190,11 +154,11 @@ TEST_F(platform_test, closing_another_stream_of_the_file_keeps_the_lock) {
 
 // The lock leaves every byte of the file readable and writable by other streams.
 TEST_F(platform_test, the_lock_changes_nothing_and_stops_no_reader_or_writer) {
-    const file_ptr holder = open(data(), "ab");
+    const file_ptr holder = open_file(data(), "ab");
     ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
               platform::lock_status::held);
     {
-        const file_ptr writer = open(data(), "ab");
+        const file_ptr writer = open_file(data(), "ab");
         ASSERT_NE(writer, nullptr);
         EXPECT_GE(std::fputs("ab", writer.get()), 0);
         EXPECT_EQ(std::fflush(writer.get()), 0);
@@ -239,7 +203,7 @@ TEST_F(platform_test, exclusive_create_fails_on_a_file_a_directory_or_a_link) {
 }
 
 TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
-    const file_ptr file = open(data(), "ab");
+    const file_ptr file = open_file(data(), "ab");
     ASSERT_GE(std::fputs("more", file.get()), 0);
     EXPECT_TRUE(platform::flush_to_disk(file.get()));
     EXPECT_EQ(read_file(data()), "0123456789more");
@@ -249,9 +213,9 @@ TEST_F(platform_test, flushes_succeed_on_a_file_and_its_directory) {
 // One file by any name and stream, another file apart, nothing for a name that leads nowhere.
 TEST_F(platform_test, a_file_has_one_identity_by_every_name_and_stream) {
     std::ofstream(dir_.path() / "other", std::ios::binary) << "0123456789";
-    const file_ptr reader = open(data(), "rb");
-    const file_ptr writer = open(data(), "ab");
-    const file_ptr other = open(dir_.path() / "other", "rb");
+    const file_ptr reader = open_file(data(), "rb");
+    const file_ptr writer = open_file(data(), "ab");
+    const file_ptr other = open_file(dir_.path() / "other", "rb");
     const std::optional<platform::file_identity> identity = platform::identity_of(reader.get());
     ASSERT_TRUE(identity);
     EXPECT_EQ(platform::identity_of(writer.get()), identity);
@@ -269,9 +233,9 @@ TEST_F(platform_test, a_file_has_one_identity_by_every_name_and_stream) {
 }
 
 TEST_F(platform_test, size_of_an_open_file_is_its_size_now) {
-    const file_ptr reader = open(data(), "rb");
+    const file_ptr reader = open_file(data(), "rb");
     EXPECT_EQ(platform::size_of(reader.get()), 10U);
-    const file_ptr writer = open(data(), "ab");
+    const file_ptr writer = open_file(data(), "ab");
     ASSERT_GE(std::fputs("more", writer.get()), 0);
     ASSERT_EQ(std::fflush(writer.get()), 0);
     EXPECT_EQ(platform::size_of(reader.get()), 14U);
@@ -298,7 +262,7 @@ TEST_F(platform_test, replace_file_puts_one_file_in_the_place_of_another) {
 }
 
 TEST_F(platform_test, a_file_is_not_a_terminal) {
-    const file_ptr file = open(data(), "rb");
+    const file_ptr file = open_file(data(), "rb");
     EXPECT_FALSE(platform::is_terminal(file.get()));
 }
 
@@ -314,7 +278,7 @@ TEST_F(platform_test, reads_at_a_place_from_several_threads_and_leaves_the_strea
         std::ofstream out(data(), std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    const file_ptr file = open(data(), "rb");
+    const file_ptr file = open_file(data(), "rb");
     ASSERT_EQ(std::fgetc(file.get()), 'a');
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;

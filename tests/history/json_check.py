@@ -99,6 +99,13 @@ def same_figure(name, csv_text, value, where):
 
 
 def compare_row(heading, csv_row, json_row, where):
+    if heading[-1] == "others":
+        # With --top the CSV marks the others row in a column of its own; JSON by a null key.
+        others = csv_row[-1] == "1"
+        if csv_row[-1] not in ("0", "1") or others != (json_row[heading[0]] is None):
+            raise AssertionError("%s: others %r in CSV, key %r in JSON"
+                                 % (where, csv_row[-1], json_row[heading[0]]))
+        heading, csv_row = heading[:-1], csv_row[:-1]
     if list(json_row.keys())[:len(heading)] != heading:
         raise AssertionError("%s: members %s, CSV columns %s" % (where, list(json_row), heading))
     for name, text in zip(heading, csv_row):
@@ -140,7 +147,11 @@ def check_calls(nethist, folder, args):
     if len(lines) != len(rows):
         raise AssertionError("%s: %d calls in CSV, %d lines" % (where, len(rows), len(lines)))
     for i, (csv_row, line) in enumerate(zip(rows, lines)):
-        compare_row(heading, csv_row, strict_json(line), "%s, call %d" % (where, i + 1))
+        call = strict_json(line)
+        # Every line names its format first, then has the CSV's columns.
+        if list(call)[:1] != ["format"] or call.pop("format") != "nethist-call/1":
+            raise AssertionError("%s, call %d: no format nethist-call/1 first" % (where, i + 1))
+        compare_row(heading, csv_row, call, "%s, call %d" % (where, i + 1))
     return len(rows)
 
 

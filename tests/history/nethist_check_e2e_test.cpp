@@ -18,34 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::expect_run;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 const fs::path netcollect = NETCOLLECT_PATH;
 const fs::path examples = EXAMPLES_DIR;
-
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs nethist on the files and checks its output and that it changed none of them.
-void expect_run(const e2e::file_map& files, const std::vector<std::string>& args,
-                const expected_run& expected) {
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
-}
 
 // The archive netcollect makes of the sample daily logs: 33 calls of three days.
 std::string sample_archive() {
@@ -515,5 +499,65 @@ TEST(NethistLostPlaces, AByteLostAt1205CostsOneCall) {
                   "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 1200 by 1 "
                   "byte lost; they were read where they stand, and the damaged record before them "
                   "(59 bytes) left out\n");
+    }
+}
+
+// An archive of 270,000 calls with damage of every kind planted around the seam of the segments
+// that the threads of --verify check apart (262,144 records): a copy of 100 records across it,
+// fields that do not read on both sides, a step back, a damaged stamp, NUL bytes, a lost byte and
+// a torn tail.
+std::string archive_across_the_seam() {
+    constexpr std::size_t seam = 262144;
+    std::string bytes;
+    bytes.reserve(270000 * 60);
+    record r;
+    for (std::size_t i = 0; i < 270000; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "94/%02zu/%02zu", 1 + i / 28000, i / 1000 % 28 + 1);
+        r.date = text;
+        std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", i / 3600 % 24, i / 60 % 60, i % 60);
+        r.time = text;
+        r.node = std::to_string(10000 + i % 90000);
+        r.direction = i >= seam - 3 && i < seam + 4 ? "Xx" : "To";
+        bytes += r.bytes();
+    }
+    bytes.replace((seam + 20) * 60, 100 * 60, bytes.substr((seam - 80) * 60, 100 * 60));
+    bytes[(seam + 200) * 60 + 22] = 'x';
+    bytes.replace((seam + 300) * 60, 300, std::string(300, '\0'));
+    bytes.erase((seam + 400) * 60 + 2, 1);
+    bytes.resize(bytes.size() - 13);
+    return bytes;
+}
+
+TEST(NethistVerify, TheSameReportFromEveryNumberOfThreadsAndFromAPipe) {
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive_across_the_seam());
+    for (const char* json : {"", "--json"}) {
+        std::vector<std::string> args = {"--verify"};
+        if (*json != '\0') {
+            args.emplace_back(json);
+        }
+        SCOPED_TRACE(args.back());
+        std::string command = "cat netlog.vtb | \"$0\"";
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        if (e2e::windows_programs()) {
+            GTEST_SKIP() << "Linux only: the archive comes through a pipe of the shell";
+        }
+        e2e::run_result piped =
+            e2e::run("/bin/sh", {"-c", command + " /dev/stdin", nethist.string()}, dir.path());
+        EXPECT_EQ(piped.status, 1);
+        const std::size_t name = piped.out.find("/dev/stdin");
+        ASSERT_NE(name, std::string::npos);
+        piped.out.replace(name, 10, "netlog.vtb");
+        for (const char* threads : {"1", "2", "7", "64"}) {
+            SCOPED_TRACE(std::string("NETHIST_THREADS=") + threads);
+            const e2e::run_result run =
+                e2e::run(nethist, args, dir.path(), {{"NETHIST_THREADS", threads}});
+            EXPECT_EQ(run.out, piped.out);
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.status, 1);
+        }
     }
 }

@@ -14,23 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::expect_run;
+using history_test::make;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 const fs::path netcollect = NETCOLLECT_PATH;
 const fs::path vantor = VANTOR_PATH;
 const fs::path examples = EXAMPLES_DIR;
-
-record make(const char* network, const char* node, const char* date, const char* time,
-            const char* direction, const char* sent, const char* received, const char* cps,
-            const char* minutes) {
-    return {network, node, date, time, direction, sent, received, cps, minutes};
-}
 
 // Four calls over two months and three networks, one with 5- and 6-digit kilobytes, one without
 // a rate.
@@ -40,24 +37,6 @@ const std::vector<record> small = {
     make("Corvanet", "00417", "94/04/01", "08:25:17", "To", " 12345K", "123456K", "1420", "17.3"),
     make("Corvanet", "  417", "94/04/02", "10:00:00", "Fr", "     9K", "    12K", "   0", " 0.4"),
 };
-
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs nethist on the files and checks its output and that it changed none of them.
-void expect_run(const e2e::file_map& files, const std::vector<std::string>& args,
-                const expected_run& expected) {
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
-}
 
 const std::string month_table =
     "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** netlog.vtb\n"

@@ -16,35 +16,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::call_at;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 
-record call(const char* network, const char* node, const char* date, const char* time,
-            const char* direction = "To") {
-    record r;
-    r.network = network;
-    r.node = node;
-    r.date = date;
-    r.time = time;
-    r.direction = direction;
-    return r;
-}
-
 // Daily calls in February 2040, in summer 2079 and at the end of 2079.
 const std::vector<record> calls = {
-    call("Corvanet", "00417", "40/02/07", "10:00:00"),
-    call("Corvanet", "00417", "40/02/08", "10:00:00"),
-    call("Corvanet", "00417", "40/02/09", "10:00:00"),
-    call("Corvanet", "00417", "40/02/10", "10:00:00", "Fr"),
-    call("Tidewire", "00961", "79/07/01", "12:00:00"),
-    call("Tidewire", "00961", "79/07/02", "12:00:00"),
-    call("Tidewire", "00961", "79/07/03", "12:00:00"),
-    call("Tidewire", "00961", "79/07/04", "12:00:00"),
-    call("Meshlink", "00731", "79/12/28", "23:00:00"),
-    call("Meshlink", "00731", "79/12/29", "23:00:00"),
-    call("Meshlink", "00731", "79/12/30", "23:00:00"),
-    call("Meshlink", "00731", "79/12/31", "23:00:00"),
+    call_at("Corvanet", "00417", "40/02/07", "10:00:00"),
+    call_at("Corvanet", "00417", "40/02/08", "10:00:00"),
+    call_at("Corvanet", "00417", "40/02/09", "10:00:00"),
+    call_at("Corvanet", "00417", "40/02/10", "10:00:00", "Fr"),
+    call_at("Tidewire", "00961", "79/07/01", "12:00:00"),
+    call_at("Tidewire", "00961", "79/07/02", "12:00:00"),
+    call_at("Tidewire", "00961", "79/07/03", "12:00:00"),
+    call_at("Tidewire", "00961", "79/07/04", "12:00:00"),
+    call_at("Meshlink", "00731", "79/12/28", "23:00:00"),
+    call_at("Meshlink", "00731", "79/12/29", "23:00:00"),
+    call_at("Meshlink", "00731", "79/12/30", "23:00:00"),
+    call_at("Meshlink", "00731", "79/12/31", "23:00:00"),
 };
 
 const e2e::environment utc = {{"TZ", "UTC0"}};

@@ -15,70 +15,49 @@
 #include <thread>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::call_at;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 
-record call(const char* network, const char* node, const char* date, const char* time,
-            const char* direction = "To") {
-    record r;
-    r.network = network;
-    r.node = node;
-    r.date = date;
-    r.time = time;
-    r.direction = direction;
-    return r;
-}
-
 // Judged at 2026-12-20 12:00.
 const std::vector<record> nodes = {
-    call("Oldnet", "00001", "26/08/01", "10:00:00"), // silent since before the 90 days
-    call("Corvanet", "00003", "26/11/22", "08:00:00"),
-    call("Corvanet", "00003", "26/11/29", "08:00:00", "Fr"),
-    call("Corvanet", "00417", "26/12/05", "20:00:00"),
-    call("Corvanet", "00417", "26/12/06", "20:00:00", "Fr"),
-    call("Corvanet", "00003", "26/12/06", "08:00:00"),
-    call("Corvanet", "00417", "26/12/07", "20:00:00"),
-    call("Corvanet", "00417", "26/12/08", "20:00:00"),
-    call("Corvanet", "00417", "26/12/09", "20:00:00"), // daily, then silent
-    call("Corvanet", "00003", "26/12/13", "08:00:00"), // weekly, a week ago: fine
-    call("Meshlink", "00731", "26/12/13", "04:00:00"),
-    call("Meshlink", "00731", "26/12/14", "04:00:00"),
-    call("Meshlink", "00731", "26/12/15", "04:00:00", "Fr"),
-    call("Meshlink", "00731", "26/12/16", "04:00:00"),
-    call("Meshlink", "00731", "26/12/17", "04:00:00"), // daily, late by a day
-    call("Tidewire", "00961", "26/12/17", "02:17:18"),
-    call("Tidewire", "00961", "26/12/18", "02:17:18"),
-    call("Tidewire", "00961", "26/12/19", "02:17:18"),
-    call("Meshlink", "02007", "26/12/19", "23:00:00", "Fr"), // its first call
-    call("Tidewire", "00961", "26/12/20", "02:17:18"),       // daily
-    call("Tidewire", "00961", "26/12/20", "13:00:00"),       // after now: not judged
+    call_at("Oldnet", "00001", "26/08/01", "10:00:00"), // silent since before the 90 days
+    call_at("Corvanet", "00003", "26/11/22", "08:00:00"),
+    call_at("Corvanet", "00003", "26/11/29", "08:00:00", "Fr"),
+    call_at("Corvanet", "00417", "26/12/05", "20:00:00"),
+    call_at("Corvanet", "00417", "26/12/06", "20:00:00", "Fr"),
+    call_at("Corvanet", "00003", "26/12/06", "08:00:00"),
+    call_at("Corvanet", "00417", "26/12/07", "20:00:00"),
+    call_at("Corvanet", "00417", "26/12/08", "20:00:00"),
+    call_at("Corvanet", "00417", "26/12/09", "20:00:00"), // daily, then silent
+    call_at("Corvanet", "00003", "26/12/13", "08:00:00"), // weekly, a week ago: fine
+    call_at("Meshlink", "00731", "26/12/13", "04:00:00"),
+    call_at("Meshlink", "00731", "26/12/14", "04:00:00"),
+    call_at("Meshlink", "00731", "26/12/15", "04:00:00", "Fr"),
+    call_at("Meshlink", "00731", "26/12/16", "04:00:00"),
+    call_at("Meshlink", "00731", "26/12/17", "04:00:00"), // daily, late by a day
+    call_at("Tidewire", "00961", "26/12/17", "02:17:18"),
+    call_at("Tidewire", "00961", "26/12/18", "02:17:18"),
+    call_at("Tidewire", "00961", "26/12/19", "02:17:18"),
+    call_at("Meshlink", "02007", "26/12/19", "23:00:00", "Fr"), // its first call
+    call_at("Tidewire", "00961", "26/12/20", "02:17:18"),       // daily
+    call_at("Tidewire", "00961", "26/12/20", "13:00:00"),       // after now: not judged
 };
 
 const std::string now = "--now=2026-12-20T12:00";
 
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs nethist on the archive (and any other files) and checks what it printed and that it
-// changed no file.
-void expect_run(const std::vector<std::string>& args, const expected_run& expected,
+// Runs nethist on the archive of the nodes (or other files) and checks what it printed and that
+// it changed no file.
+void expect_run(const std::vector<std::string>& args, const history_test::expected_run& expected,
                 const e2e::file_map& files = {{"netlog.vtb", history_test::archive(nodes)}}) {
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
+    history_test::expect_run(files, args, expected);
 }
 
 const std::string table =
@@ -328,7 +307,7 @@ TEST(NethistMetrics, WrittenOverTheFileAndNothingElse) {
 // Counters count the node's calls of the whole archive up to now; the archive's gauges count
 // what was left out.
 TEST(NethistMetrics, CountersOfTheWholeArchiveAndWhatWasLeftOut) {
-    std::vector<record> calls = {call("Tide\"wire\\", "00961", "26/01/01", "00:00:00")};
+    std::vector<record> calls = {call_at("Tide\"wire\\", "00961", "26/01/01", "00:00:00")};
     calls.insert(calls.end(), nodes.begin(), nodes.end());
     record undated = calls.back();
     undated.date = "26/02/30";
@@ -393,8 +372,8 @@ TEST(NethistMetrics, PromtoolFindsNothingToMend) {
         GTEST_SKIP() << "promtool is not installed (Debian: apt-get install prometheus)";
     }
     std::vector<record> calls = nodes;
-    calls.push_back(call("Tide\"wire\\", "00961", "26/12/19", "00:00:00"));
-    calls.push_back(call("Gr\xC3\xBCnnetz", "00042", "26/12/19", "00:00:00"));
+    calls.push_back(call_at("Tide\"wire\\", "00961", "26/12/19", "00:00:00"));
+    calls.push_back(call_at("Gr\xC3\xBCnnetz", "00042", "26/12/19", "00:00:00"));
     e2e::scratch_dir dir;
     dir.write("netlog.vtb", history_test::archive(calls));
     ASSERT_EQ(e2e::run(nethist, {"--prometheus", "m.prom", now}, dir.path(), utc).status, 0);
@@ -416,7 +395,7 @@ std::string archive_of_nodes(int count) {
         char node[8];
         std::snprintf(network, sizeof network, "Net%05d", i / 100);
         std::snprintf(node, sizeof node, "%05d", i % 100000);
-        calls.push_back(call(network, node, "26/12/19", "12:00:00"));
+        calls.push_back(call_at(network, node, "26/12/19", "12:00:00"));
     }
     return history_test::archive(calls);
 }
@@ -467,7 +446,7 @@ namespace {
 TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
     const e2e::file_map files = {
         {"netlog.vtb",
-         history_test::archive({call("Gr\x81n|\x1b[2J\"", "00001", "26/12/10", "12:00:00")})}};
+         history_test::archive({call_at("Gr\x81n|\x1b[2J\"", "00001", "26/12/10", "12:00:00")})}};
     expect_run({"--check", now},
                {2,
                 "NETHIST CRITICAL - 1 of 1 silent: Gr\xC3\xBCn\xC2\xA6\xE2\x90\x9B[2J\" 00001 for "
@@ -491,10 +470,10 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
 // as in --list and --by node.
 TEST(NethistHealthNames, NodeFieldOfControlPicturesKeepsTheColumns) {
     const e2e::file_map files = {
-        {"netlog.vtb", history_test::archive({call("Corvanet",
-                                                   "0\x1b[\x07"
-                                                   "1",
-                                                   "26/12/10", "12:00:00")})}};
+        {"netlog.vtb", history_test::archive({call_at("Corvanet",
+                                                      "0\x1b[\x07"
+                                                      "1",
+                                                      "26/12/10", "12:00:00")})}};
     e2e::scratch_dir dir;
     dir.write_all(files);
     const e2e::run_result table = e2e::run(nethist, {"--health", now}, dir.path());

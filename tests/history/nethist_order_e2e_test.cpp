@@ -13,15 +13,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::make;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
-
-record make(const char* network, const char* node, const char* date, const char* time,
-            const char* direction, const char* sent, const char* received, const char* cps,
-            const char* minutes) {
-    return {network, node, date, time, direction, sent, received, cps, minutes};
-}
 
 // Calls of three days out of order: node 417 of Corvanet ("00417" and "  417") calls on
 // 1994-03-14 again after a call of 1994-04-01 and one of another node on 1994-03-15.

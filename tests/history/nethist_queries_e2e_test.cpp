@@ -10,19 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::make;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 
-record make(const char* network, const char* node, const char* date, const char* time,
-            const char* direction, const char* sent, const char* received, const char* cps,
-            const char* minutes) {
-    return {network, node, date, time, direction, sent, received, cps, minutes};
+// Runs nethist on an archive of the records and checks what it printed and that it changed no
+// file.
+void expect_run(const std::vector<record>& records, const std::vector<std::string>& args,
+                const history_test::expected_run& expected) {
+    history_test::expect_run({{"netlog.vtb", history_test::archive(records)}}, args, expected);
 }
 
 // Four calls around a year end: the first two in the 53rd week of 2020, which ends on
@@ -33,24 +36,6 @@ const std::vector<record> year_end = {
     make("Corvanet", "00417", "21/01/04", "08:25:17", "To", " 12345K", "123456K", "1420", "17.3"),
     make("Corvanet", "  417", "21/01/10", "10:00:00", "Fr", "     9K", "    12K", "   0", " 0.4"),
 };
-
-struct expected_run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void expect_run(const std::vector<record>& records, const std::vector<std::string>& args,
-                const expected_run& expected) {
-    const e2e::file_map files = {{"netlog.vtb", history_test::archive(records)}};
-    e2e::scratch_dir dir;
-    dir.write_all(files);
-    const e2e::run_result result = e2e::run(nethist, args, dir.path());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(dir.files(), files);
-}
 
 TEST(NethistWeeks, TableAndCsvWithTheWeekYearAtTheYearEnd) {
     expect_run(year_end, {"--by", "week"},
@@ -149,12 +134,13 @@ TEST(NethistTop, OrdersAndTopsInCsvTheOthersWithAnEmptyKey) {
          "00005,Grid,1,0,1,500,0,0.5,0.0,1650.0,2026-12-06,2026-12-06\n"
          "00003,Meshlink,0,1,1,0,300,0.0,3.0,1200.0,2026-12-03,2026-12-03\n"},
         // The top two by kilobytes (a tie kept in name order), shown in name order.
+        // With --top a last column tells the others row from a network of a blank name.
         {{"--by", "network", "--top", "2", "--sort", "name"},
          "network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,"
-         "cps_average,nodes\n"
-         "Corvanet,2,0,2,400,100,3.0,0.0,2400.0,2\n"
-         "Grid,1,0,1,500,0,0.5,0.0,1650.0,1\n"
-         ",1,2,3,100,400,9.0,4.5,1200.0,2\n"},
+         "cps_average,nodes,others\n"
+         "Corvanet,2,0,2,400,100,3.0,0.0,2400.0,2,0\n"
+         "Grid,1,0,1,500,0,0.5,0.0,1650.0,1,0\n"
+         ",1,2,3,100,400,9.0,4.5,1200.0,2,1\n"},
         {{"--by", "network", "--sort", "minutes"},
          "network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,"
          "cps_average,nodes\n"
@@ -166,16 +152,16 @@ TEST(NethistTop, OrdersAndTopsInCsvTheOthersWithAnEmptyKey) {
         // no others row.
         {{"--by", "network", "--top", "1", "--sort", "calls", "--rounded"},
          "network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,"
-         "cps_average,nodes\n"
-         "Corvanet,2,0,2,400,100,3,0,2400.0,2\n"
-         ",2,2,4,600,400,10,5,1350.0,3\n"},
+         "cps_average,nodes,others\n"
+         "Corvanet,2,0,2,400,100,3,0,2400.0,2,0\n"
+         ",2,2,4,600,400,10,5,1350.0,3,1\n"},
         {{"--by", "network", "--top", "4", "--sort", "kilobytes"},
          "network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,"
-         "cps_average,nodes\n"
-         "Corvanet,2,0,2,400,100,3.0,0.0,2400.0,2\n"
-         "Grid,1,0,1,500,0,0.5,0.0,1650.0,1\n"
-         "Meshlink,0,1,1,0,300,0.0,3.0,1200.0,1\n"
-         "Tidewire,1,1,2,100,100,9.0,1.5,1200.0,1\n"},
+         "cps_average,nodes,others\n"
+         "Corvanet,2,0,2,400,100,3.0,0.0,2400.0,2,0\n"
+         "Grid,1,0,1,500,0,0.5,0.0,1650.0,1,0\n"
+         "Meshlink,0,1,1,0,300,0.0,3.0,1200.0,1,0\n"
+         "Tidewire,1,1,2,100,100,9.0,1.5,1200.0,1,0\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -281,17 +267,20 @@ TEST(NethistJson, CallsAsJsonLinesWithNamesEscaped) {
     // escaped as JSON requires.
     expect_run(names, {"--list", "--json"},
                {0,
-                "{\"date\":\"2020-12-31\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2020-12-31\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
                 "\"00961\",\"network\":\"Say \\\"hi\\\"\\\\\",\"k_sent\":304,\"k_received\":177,"
                 "\"cps\":2400,\"minutes\":5.8}\n"
-                "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                 "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xE2\x81\xBF\",\"k_sent\":9,"
                 "\"k_received\":12,\"cps\":0,\"minutes\":0.4}\n",
                 ""});
     expect_run(names,
                {"--list", "--json", "--rounded", "--direction", "from", "--encoding", "latin1"},
                {0,
-                "{\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                "{\"format\":\"nethist-call/1\","
+                "\"date\":\"2021-01-03\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                 "\"00417\",\"network\":\"Bell\xE2\x90\x87 M\xC3\xBC\",\"k_sent\":9,"
                 "\"k_received\":12,\"cps\":0,\"minutes\":1}\n",
                 ""});

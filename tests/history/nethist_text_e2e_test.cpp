@@ -17,29 +17,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::make;
 using history_test::record;
 
 const fs::path nethist = NETHIST_PATH;
 const fs::path vantor = VANTOR_PATH;
 
-record call(const char* network, const char* node, const char* date, const char* time,
-            const char* direction, const char* sent, const char* received, const char* cps,
-            const char* minutes) {
-    return {network, node, date, time, direction, sent, received, cps, minutes};
-}
-
 // "ZürichÄNet" in code page 437, "Zürich" in UTF-8, "Москва" in code page 866, a name that
 // would retitle the terminal and colour it red, a name with a CR and an LF.
 const std::string names_archive = history_test::archive({
-    call("Z\x81rich\x8ENet", "00417", "94/03/14", "02:17:18", "To", "   304K", "   177K", "2400",
+    make("Z\x81rich\x8ENet", "00417", "94/03/14", "02:17:18", "To", "   304K", "   177K", "2400",
          " 5.8"),
-    call("Z\xC3\xBCrich", "00731", "94/03/15", "23:11:20", "Fr", "   267K", "   301K", "1200",
+    make("Z\xC3\xBCrich", "00731", "94/03/15", "23:11:20", "Fr", "   267K", "   301K", "1200",
          " 7.3"),
-    call("\x8C\xAE\xE1\xAA\xA2\xA0", "00961", "94/03/16", "08:25:17", "To", "    12K", "    45K",
+    make("\x8C\xAE\xE1\xAA\xA2\xA0", "00961", "94/03/16", "08:25:17", "To", "    12K", "    45K",
          "1420", "17.3"),
-    call("\x1B]0;X\x07\x1B[31mRed", "00100", "94/03/16", "10:00:00", "Fr", "     9K", "    12K",
+    make("\x1B]0;X\x07\x1B[31mRed", "00100", "94/03/16", "10:00:00", "Fr", "     9K", "    12K",
          "   0", " 0.4"),
-    call("Cr\rLf\nNet", "00200", "94/03/17", "11:00:00", "To", "   100K", "    50K", "2400",
+    make("Cr\rLf\nNet", "00200", "94/03/17", "11:00:00", "To", "   100K", "    50K", "2400",
          " 1.0"),
 });
 
@@ -245,19 +240,24 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"json_calls",
                   {"--json", "--list"},
                   0,
-                  "{\"date\":\"1994-03-14\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-14\",\"time\":\"02:17:18\",\"direction\":\"To\",\"node\":"
                   "\"00417\",\"network\":\"ZürichÄNet\",\"k_sent\":304,\"k_received\":177,\"cps\":"
                   "2400,\"minutes\":5.8}\n"
-                  "{\"date\":\"1994-03-15\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-15\",\"time\":\"23:11:20\",\"direction\":\"From\",\"node\":"
                   "\"00731\",\"network\":\"Zürich\",\"k_sent\":267,\"k_received\":301,\"cps\":1200,"
                   "\"minutes\":7.3}\n"
-                  "{\"date\":\"1994-03-16\",\"time\":\"08:25:17\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-16\",\"time\":\"08:25:17\",\"direction\":\"To\",\"node\":"
                   "\"00961\",\"network\":\"î«ß¬óá\",\"k_sent\":12,\"k_received\":45,\"cps\":1420,"
                   "\"minutes\":17.3}\n"
-                  "{\"date\":\"1994-03-16\",\"time\":\"10:00:00\",\"direction\":\"From\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-16\",\"time\":\"10:00:00\",\"direction\":\"From\",\"node\":"
                   "\"00100\",\"network\":\"␛]0;X␇␛[31mRed\",\"k_sent\":9,\"k_received\":12,\"cps\":"
                   "0,\"minutes\":0.4}\n"
-                  "{\"date\":\"1994-03-17\",\"time\":\"11:00:00\",\"direction\":\"To\",\"node\":"
+                  "{\"format\":\"nethist-call/1\","
+                  "\"date\":\"1994-03-17\",\"time\":\"11:00:00\",\"direction\":\"To\",\"node\":"
                   "\"00200\",\"network\":\"Cr␍Lf␊Net\",\"k_sent\":100,\"k_received\":50,\"cps\":"
                   "2400,\"minutes\":1}\n",
                   ""},
@@ -413,7 +413,7 @@ TEST(NethistTextWithPeers, VantorCountsEveryCallOfTheNetLog) {
 // raw either, and is shown as the network names are.
 TEST(NethistTextNode, EscapeSequenceInTheNodeFieldIsShown) {
     const std::string archive = history_test::archive({
-        call("Corvanet", "\x1B[31m", "94/03/14", "02:17:18", "To", "   304K", "   177K", "2400",
+        make("Corvanet", "\x1B[31m", "94/03/14", "02:17:18", "To", "   304K", "   177K", "2400",
              " 5.8"),
     });
     const std::vector<std::vector<std::string>> runs = {

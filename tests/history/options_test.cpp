@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "nethist.h"
 
 namespace nethist {
 namespace {
 
+// The clock of the runs parsed here: 2026-12-24 18:30.
+const date_time test_clock{day_number({2026, 12, 24}), (18 * 60 + 30) * 60};
+
 parse_result parse(const std::vector<std::string_view>& arguments, run_options& options) {
-    return parse_arguments(arguments, options);
+    return parse_arguments(arguments, test_clock, options);
 }
 
 TEST(Options, LongShortAttachedAndAbbreviated) {
@@ -49,7 +53,8 @@ TEST(Options, OutputsAndDefaults) {
     EXPECT_EQ(o.file, "netlog.vtb");
     EXPECT_EQ(o.output, output_kind::summary_table);
     EXPECT_EQ(o.grouping_or_month(), grouping::month);
-    EXPECT_FALSE(o.now);
+    EXPECT_FALSE(o.now_given);
+    EXPECT_EQ(o.now, test_clock);
 
     run_options to_month;
     ASSERT_TRUE(parse({"--to", "00/02"}, to_month).ok);
@@ -67,35 +72,54 @@ TEST(Options, OneOutputKind) {
     const struct {
         std::vector<std::string_view> arguments;
         output_kind kind;
-        std::optional<bar_charset> bars;
+        bool ascii_bars;
         std::string output_file;
+        consumer_kind consumer;
     } cases[] = {
-        {{"--by", "day"}, output_kind::summary_table, std::nullopt, ""},
-        {{"--bars"}, output_kind::summary_table, bar_charset::unicode, ""},
-        {{"--bars", "--ascii", "-b", "node"}, output_kind::summary_table, bar_charset::ascii, ""},
-        {{"--csv", "--by", "day"}, output_kind::summary_csv, std::nullopt, ""},
-        {{"--csv"}, output_kind::call_csv, std::nullopt, ""},
-        {{"-lR"}, output_kind::call_list, std::nullopt, ""},
-        {{"--net-log"}, output_kind::net_log, std::nullopt, ""},
-        {{"--html", "p.html"}, output_kind::summary_page, std::nullopt, "p.html"},
-        {{"--html=p.html", "--by", "node"}, output_kind::summary_page, std::nullopt, "p.html"},
-        {{"--health"}, output_kind::health_table, std::nullopt, ""},
-        {{"--csv", "--health", "-n", "corv"}, output_kind::health_csv, std::nullopt, ""},
-        {{"--check", "--warn", "3"}, output_kind::health_check, std::nullopt, ""},
-        {{"--prom", "m.prom", "--crit=9"}, output_kind::health_metrics, std::nullopt, "m.prom"},
+        {{"--by", "day"}, output_kind::summary_table, false, "", consumer_kind::summary},
+        {{"--bars"}, output_kind::summary_bars, false, "", consumer_kind::summary},
+        {{"--bars", "--ascii", "-b", "node"},
+         output_kind::summary_bars,
+         true,
+         "",
+         consumer_kind::summary},
+        {{"--csv", "--by", "day"}, output_kind::summary_csv, false, "", consumer_kind::summary},
+        {{"--csv"}, output_kind::call_csv, false, "", consumer_kind::calls},
+        {{"-lR"}, output_kind::call_list, false, "", consumer_kind::calls},
+        {{"--json", "-l"}, output_kind::call_json, false, "", consumer_kind::calls},
+        {{"--net-log"}, output_kind::net_log, false, "", consumer_kind::calls},
+        {{"--html", "p.html"}, output_kind::summary_page, false, "p.html", consumer_kind::summary},
+        {{"--html=p.html", "--by", "node"},
+         output_kind::summary_page,
+         false,
+         "p.html",
+         consumer_kind::summary},
+        {{"--health"}, output_kind::health_table, false, "", consumer_kind::health},
+        {{"--csv", "--health", "-n", "corv"},
+         output_kind::health_csv,
+         false,
+         "",
+         consumer_kind::health},
+        {{"--check", "--warn", "3"}, output_kind::health_check, false, "", consumer_kind::health},
+        {{"--prom", "m.prom", "--crit=9"},
+         output_kind::health_metrics,
+         false,
+         "m.prom",
+         consumer_kind::health},
+        {{"--verify", "--json", "--gap", "5"},
+         output_kind::check_json,
+         false,
+         "",
+         consumer_kind::whole_archive},
     };
     for (const auto& c : cases) {
         run_options o;
         const parse_result r = parse(c.arguments, o);
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(o.output, c.kind) << c.arguments.front();
-        EXPECT_EQ(o.bars, c.bars) << c.arguments.front();
+        EXPECT_EQ(o.ascii_bars, c.ascii_bars) << c.arguments.front();
         EXPECT_EQ(o.output_file, c.output_file) << c.arguments.front();
-        EXPECT_EQ(is_summary(o.output), c.kind == output_kind::summary_table ||
-                                            c.kind == output_kind::summary_csv ||
-                                            c.kind == output_kind::summary_page);
-        EXPECT_EQ(is_health(o.output),
-                  c.arguments.front().find("--") == 0 && c.kind >= output_kind::health_table);
+        EXPECT_EQ(output_row_of(o.output).consumer, c.consumer) << c.arguments.front();
     }
 }
 
@@ -132,9 +156,9 @@ TEST(Options, Now) {
         run_options o;
         const parse_result r = parse({"--now", c.text}, o);
         EXPECT_EQ(r.ok, c.now.has_value()) << c.text;
-        EXPECT_EQ(o.now, c.now) << c.text;
+        EXPECT_EQ(o.now_given, c.now) << c.text;
         if (c.now) {
-            EXPECT_EQ(resolve_now(o), *c.now);
+            EXPECT_EQ(o.now, *c.now);
         } else {
             EXPECT_EQ(r.message, "invalid date and time '" + std::string(c.text) +
                                      "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)");
@@ -153,8 +177,7 @@ TEST(Options, Now) {
 // Without --now, now is the clock's local time: a date and a time of day that exist, and close
 // to what the C library says.
 TEST(Options, NowFromTheClock) {
-    const run_options o;
-    const date_time now = resolve_now(o);
+    const date_time now = clock_now();
     EXPECT_GE(now.second, 0);
     EXPECT_LT(now.second, 86400);
     const std::time_t clock = std::time(nullptr);
@@ -268,7 +291,8 @@ TEST(Options, AChecksIsAskedForByAnyNameOfCheck) {
         {{"-c"}, false},         {{"--checks"}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(asks_for_check(c.arguments), c.check) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(asks_for_monitoring_check(c.arguments), c.check)
+            << testing::PrintToString(c.arguments);
     }
 }
 
@@ -286,6 +310,66 @@ TEST(Options, HelpListsEveryOption) {
     run_options o;
     ASSERT_TRUE(parse({"--list", "--csv", "--help"}, o).ok); // help comes before any check
     EXPECT_TRUE(o.help);
+}
+
+// Every combination of the options that choose outputs, with and without --by, is refused with
+// a message of its own or chooses the one output whose row it names, and every output has one
+// row, which any lead that chooses it alone gives its --help.
+TEST(OutputTable, EveryCombinationIsRefusedOrChoosesItsRow) {
+    std::vector<output_option> choosing;
+    option_set choosing_set;
+    for (const output_row& row : output_rows()) {
+        EXPECT_EQ(&output_row_of(row.kind), &row);
+        if (row.chosen_by.empty() == row.lead.has_value()) {
+            ADD_FAILURE() << "a row without a lead is chosen by options, or one with a lead not";
+        }
+        for (unsigned i = 0; i < output_option_count; ++i) {
+            const auto o = static_cast<output_option>(i);
+            if (row.chosen_by.has(o) && !choosing_set.has(o)) {
+                choosing_set.add(o);
+                choosing.push_back(o);
+            }
+        }
+    }
+    for (const output_option lead : choosing) {
+        EXPECT_FALSE(output_help(lead).empty()) << option_name(lead);
+    }
+    const auto file_named_by = [](output_option o) {
+        for (const output_row& row : output_rows()) {
+            if (row.file_option == o) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (unsigned long mask = 0; mask < (1ul << choosing.size()); ++mask) {
+        for (const bool by : {false, true}) {
+            std::vector<std::string_view> arguments;
+            option_set given;
+            for (std::size_t i = 0; i < choosing.size(); ++i) {
+                if ((mask & (1ul << i)) != 0) {
+                    given.add(choosing[i]);
+                    arguments.push_back(option_name(choosing[i]));
+                    if (file_named_by(choosing[i])) {
+                        arguments.push_back("out.file");
+                    }
+                }
+            }
+            if (by) {
+                arguments.insert(arguments.end(), {"--by", "node"});
+            }
+            run_options o;
+            const parse_result r = parse(arguments, o);
+            const std::string shown = testing::PrintToString(arguments);
+            if (!r.ok) {
+                EXPECT_NE(r.message, "the output options do not go together") << shown;
+                continue;
+            }
+            const output_row& row = output_row_of(o.output);
+            EXPECT_EQ(row.chosen_by, given) << shown;
+            EXPECT_EQ(o.output_file.empty(), !row.file_option.has_value()) << shown;
+        }
+    }
 }
 
 TEST(Options, ThreadsSetting) {

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <latch>
-#include <random>
 #include <regex>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -18,29 +16,8 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-scratch_dir::scratch_dir() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() /
-                             ("vantorel-test-" + std::to_string(rd()) + std::to_string(attempt));
-        std::error_code ec;
-        if (fs::create_directory(candidate, ec)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    std::abort();
-}
-
-scratch_dir::~scratch_dir() {
-    std::error_code ec;
-    // Undo any permission changes a test made so that the tree can be removed.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 void scratch_dir::write(const std::string& name, const std::string& contents) const {
-    std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream f(path() / name, std::ios::binary | std::ios::trunc);
     f.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
@@ -52,7 +29,7 @@ void scratch_dir::write_all(const file_map& files) const {
 
 file_map scratch_dir::files() const {
     file_map result;
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    for (const auto& entry : fs::directory_iterator(path())) {
         const std::string name = entry.path().filename().string();
         if (entry.is_symlink()) {
             result[name] = "-> " + fs::read_symlink(entry.path()).string();
@@ -63,13 +40,6 @@ file_map scratch_dir::files() const {
         }
     }
     return result;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 namespace {

@@ -13,29 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 namespace e2e {
 
 // File name -> exact contents.
 using file_map = std::map<std::string, std::string>;
 
-// A unique empty directory under the system's temporary directory, removed again on destruction.
-class scratch_dir {
+// A scratch directory (test_support::scratch_dir) with files written into it and listed back.
+class scratch_dir : public test_support::scratch_dir {
   public:
-    scratch_dir();
-    ~scratch_dir();
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-    const std::filesystem::path& path() const {
-        return path_;
-    }
     void write(const std::string& name, const std::string& contents) const;
     void write_all(const file_map& files) const;
     // Every regular file in the directory (not below it) with its contents. A symbolic link is
     // listed with the text "-> target" so that a test sees that it is still a link.
     file_map files() const;
-
-  private:
-    std::filesystem::path path_;
 };
 
 struct run_result {
@@ -54,7 +46,7 @@ run_result run(const std::filesystem::path& program, const std::vector<std::stri
                const std::filesystem::path& dir, const environment& settings = {});
 
 // Reads a whole file in binary mode; empty when it cannot be read.
-std::string read_file(const std::filesystem::path& file);
+using test_support::read_file;
 
 // Replaces the clock-dependent texts so that runs can be compared exactly:
 // "Processing time: %6.0f seconds." and the report title's date text.

@@ -11,18 +11,8 @@
 namespace nethist {
 namespace {
 
+using history_test::call_at;
 using history_test::record;
-
-record call_at(const char* network, const char* node, const char* date, const char* time,
-               const char* direction = "To") {
-    record r;
-    r.network = network;
-    r.node = node;
-    r.date = date;
-    r.time = time;
-    r.direction = direction;
-    return r;
-}
 
 int day(int year, int month, int d) {
     return day_number({year, month, d});

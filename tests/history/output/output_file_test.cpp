@@ -6,48 +6,28 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <system_error>
+
+#include "scratch.h"
 
 namespace nethist {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
-// A fresh directory, removed again afterwards; what it holds, by name.
-class scratch_dir {
+// A scratch directory with files written into it; what it holds, by name.
+class scratch_dir : public test_support::scratch_dir {
   public:
-    scratch_dir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("nethist-output-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~scratch_dir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-    fs::path operator/(const char* name) const {
-        return path_ / name;
-    }
     void write(const char* name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
+        std::ofstream(*this / name, std::ios::binary) << bytes;
     }
     // Every entry with the contents of the regular files; "link" for a link, "dir" for a folder.
     std::map<std::string, std::string> entries() const {
         std::map<std::string, std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(path())) {
             const std::string name = entry.path().filename().string();
             found[name] = entry.is_symlink()     ? "link"
                           : entry.is_directory() ? "dir"
@@ -55,9 +35,6 @@ class scratch_dir {
         }
         return found;
     }
-
-  private:
-    fs::path path_;
 };
 
 const auto page = [](std::FILE* out) { return std::fputs("<p>new</p>", out) >= 0; };

@@ -13,24 +13,17 @@
 #include "output/output_text.h"
 #include "output/summary_table.h"
 #include "records.h"
+#include "scratch.h"
 
 namespace nethist {
 namespace {
 
 // Runs `write` on a temporary stream and returns what it wrote.
 template <typename Write> std::string captured(Write write) {
-    std::FILE* file = std::tmpfile();
+    const test_support::file_ptr file(std::tmpfile());
     EXPECT_NE(file, nullptr);
-    write(file);
-    std::rewind(file);
-    std::string text;
-    char block[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
-        text.append(block, n);
-    }
-    std::fclose(file);
-    return text;
+    write(file.get());
+    return test_support::stream_text(file.get());
 }
 
 // The line that `write` writes into a block writer of its own.

@@ -9,21 +9,16 @@
 #include <vector>
 
 #include "output/summary_table.h"
+#include "scratch.h"
 
 namespace nethist {
 namespace {
 
 std::string table_text(const summary& s, std::optional<bar_charset> bars = std::nullopt) {
-    std::FILE* file = std::tmpfile();
+    const test_support::file_ptr file(std::tmpfile());
     EXPECT_NE(file, nullptr);
-    write_summary_table(file, s, "netlog.vtb", {}, bars);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    return text;
+    write_summary_table(file.get(), s, "netlog.vtb", {}, bars);
+    return test_support::stream_text(file.get());
 }
 
 std::vector<std::string> words(const std::string& line) {

@@ -60,5 +60,32 @@ TEST(NodeIndex, AWorkersNewNodesJoinTheSharedTable) {
     EXPECT_EQ(join_nodes(own, shared), (std::vector<std::uint32_t>{3}));
 }
 
+// With a naming, keys of one text are one node, whose key is the smallest of them, through every
+// growth of the table.
+TEST(NodeIndex, KeysOfOneTextAreOneNode) {
+    node_index index;
+    // The text of a key: its number without the network, so that key_of(n) (Meshlink for odd n)
+    // and key_of(n + 10000) (also odd, Meshlink) differ only in the number's first digit, which
+    // the naming leaves out.
+    index.set_naming([](const node_key& key) { return std::string(key.data() + 16, 4); });
+    for (int n = 10000; n < 13000; ++n) {
+        ASSERT_EQ(index.id_of(key_of(n)), static_cast<std::uint32_t>(n - 10000));
+    }
+    // The same texts again, with smaller keys ("0..." before "1..."): the same numbers.
+    for (int n = 0; n < 3000; ++n) {
+        ASSERT_EQ(index.id_of(key_of(n)), static_cast<std::uint32_t>(n));
+        ASSERT_EQ(index.find(key_of(n)), static_cast<std::uint32_t>(n));
+    }
+    EXPECT_EQ(index.size(), 3000u);
+    for (int n = 0; n < 3000; ++n) {
+        ASSERT_EQ(index.key(static_cast<std::uint32_t>(n)), key_of(n)) << n;
+        ASSERT_EQ(index.find(key_of(n + 10000)), static_cast<std::uint32_t>(n));
+    }
+    index.clear();
+    EXPECT_EQ(index.id_of(key_of(10001)), 0u);
+    EXPECT_EQ(index.id_of(key_of(1)), 0u);
+    EXPECT_EQ(index.key(0), key_of(1));
+}
+
 } // namespace
 } // namespace nethist

@@ -24,6 +24,25 @@ struct record {
     }
 };
 
+// A record of every field given.
+inline record make(const char* network, const char* node, const char* date, const char* time,
+                   const char* direction, const char* sent, const char* received, const char* cps,
+                   const char* minutes) {
+    return {network, node, date, time, direction, sent, received, cps, minutes};
+}
+
+// A call at a date and time, of the default amounts.
+inline record call_at(const char* network, const char* node, const char* date, const char* time,
+                      const char* direction = "To") {
+    record r;
+    r.network = network;
+    r.node = node;
+    r.date = date;
+    r.time = time;
+    r.direction = direction;
+    return r;
+}
+
 inline std::string archive(const std::vector<record>& records) {
     std::string bytes;
     for (const record& r : records) {

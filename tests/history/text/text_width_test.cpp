@@ -24,6 +24,7 @@ TEST(TextWidth, WidthsCutsAndPadding) {
         {"\uFF21\uFF22", 4, 3, "\uFF21"},       // fullwidth forms
         {"\u241B]0;X\u2407", 6, 3, "\u241B]0"}, // control pictures: one column each
         {"\uAC00\uD7A3", 4, 4, "\uAC00\uD7A3"}, // Hangul syllables
+        {"\u1100\u1161\u11A8x", 3, 2, "\u1100\u1161\u11A8"}, // conjoining jamo: one syllable
         {"", 0, 3, ""},
         {"a\xFF\xC3z", 4, 2, "a\xFF"}, // a byte in no sequence: one column, as U+FFFD
     };

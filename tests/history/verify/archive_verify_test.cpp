@@ -47,7 +47,7 @@ verify_report check(const std::string& bytes, int gap_days = 3,
     std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
     verify_report report;
-    EXPECT_EQ(verify_records(stream, size ? size : bytes.size(), {gap_days}, report), expected);
+    EXPECT_EQ(verify_records(stream, size ? size : bytes.size(), {gap_days}, 3, report), expected);
     std::fclose(stream);
     return report;
 }
@@ -197,6 +197,96 @@ TEST(ArchiveCheck, FieldsThatDoNotReadAndAmountsThatCannotBeRight) {
 // whole.
 TEST(ArchiveCheck, AFileCutWhileCheckedIsNoReport) {
     check(calls(0, 100), 3, 200 * 60, verify_status::cut);
+}
+
+// Every finding of a report, in one text, to compare reports whole.
+std::string described(const verify_report& r) {
+    std::string out = std::to_string(r.bytes) + " " + std::to_string(r.records) + " " +
+                      std::to_string(r.calls) + " " + std::to_string(r.first_day.value_or(0)) +
+                      "-" + std::to_string(r.last_day.value_or(0)) + "\n";
+    const auto place = [&](const record_place& at) {
+        out += " " + std::to_string(at.record) + "@" + std::to_string(at.offset);
+    };
+    for (const auto* list : {&r.bad_stamps, &r.unreadable_fields, &r.wrong_amounts}) {
+        out += "fields " + std::to_string(list->count);
+        for (const field_finding& f : list->first) {
+            place(f.at);
+            out += ":" + f.text;
+        }
+        out += "\n";
+    }
+    out +=
+        "doubled " + std::to_string(r.doubled_runs.count) + " " + std::to_string(r.doubled_records);
+    for (const record_run& run : r.doubled_runs.first) {
+        place(run.at);
+        out += "x" + std::to_string(run.records) + "<" + std::to_string(run.copy_of);
+    }
+    out += "\norder " + std::to_string(r.out_of_order.count);
+    for (const step_back& step : r.out_of_order.first) {
+        place(step.at);
+        out += "-" + std::to_string(step.seconds_back);
+    }
+    if (r.largest_step_back) {
+        place(r.largest_step_back->at);
+    }
+    out += "\ngaps " + std::to_string(r.gaps.count);
+    for (const day_gap& gap : r.gaps.first) {
+        out += " " + std::to_string(gap.first_day) + "-" + std::to_string(gap.last_day);
+    }
+    const record_places& p = r.places;
+    out += "\nplaces " + std::to_string(p.shifts.count) + " " + std::to_string(p.zero_bytes) + " " +
+           std::to_string(p.shapeless_records) + " " + std::to_string(p.torn_bytes);
+    for (const record_shift& shift : p.shifts.first) {
+        out += " " + std::to_string(shift.offset) + "/" + std::to_string(shift.records);
+    }
+    return out + "\n";
+}
+
+verify_report checked(const std::string& bytes, const verify_settings& settings,
+                      std::optional<std::uint64_t> size, unsigned threads) {
+    const history_test::temp_file file(bytes);
+    std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
+    EXPECT_NE(stream, nullptr);
+    verify_report report;
+    EXPECT_EQ(verify_records(stream, size, settings, threads, report), verify_status::checked);
+    std::fclose(stream);
+    return report;
+}
+
+// Damage of every kind, and doubled runs going on across the seams of the segments (one of them
+// a run that goes on at a greater distance than the newest copy of its record, which a segment
+// begun alone would take): the report is the one pass's through a pipe, whatever the segments
+// and the threads.
+TEST(ArchiveCheck, SegmentsCheckedApartJoinIntoTheOnePassReport) {
+    std::string base = calls(0, 40);
+    base += calls(10, 25);                                 // doubled across seams
+    base += calls(100, 3) + calls(101, 1) + calls(100, 3); // a run at distance 4, not 2
+    base += calls(200, 30) + calls(150, 5);                // steps back
+    std::string bytes = base;
+    bytes[5 * 60 + 36] = 'X';                      // a direction that does not read
+    bytes.replace(45 * 60 + 20, 8, "94/02/30");    // no real date
+    bytes.insert(90 * 60, std::string(130, '\0')); // NUL bytes, shifting the rest
+    bytes.erase(100 * 60 + 4, 1);                  // a lost byte
+    bytes[115 * 60 + 22] = 'x';                    // a damaged stamp
+    bytes += calls(8000, 3) + calls(210, 20);      // a gap of days, a copy
+    bytes += calls(400, 1).substr(0, 33);          // a torn tail
+    for (const std::uint64_t window : {std::uint64_t{16}, std::uint64_t{64}}) {
+        verify_settings settings{1, window, 1};
+        const std::string one_pass = described(checked(bytes, settings, std::nullopt, 1));
+        for (const std::uint64_t segment : {1, 5, 7, 16, 50, 1000}) {
+            settings.segment_slots = segment;
+            for (const unsigned threads : {1u, 2u, 7u, 64u}) {
+                SCOPED_TRACE("window " + std::to_string(window) + ", segments of " +
+                             std::to_string(segment) + ", " + std::to_string(threads) + " threads");
+                EXPECT_EQ(described(checked(bytes, settings, bytes.size(), threads)), one_pass);
+            }
+        }
+    }
+    const verify_report report = checked(bytes, {1, 64, 7}, bytes.size(), 7);
+    EXPECT_EQ(report.doubled_runs.count, 7u) << described(report);
+    EXPECT_EQ(report.gaps.count, 1u);
+    EXPECT_EQ(report.places.shifts.count, 1u);
+    EXPECT_GT(report.out_of_order.count, 0u);
 }
 
 } // namespace

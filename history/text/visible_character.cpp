@@ -1,7 +1,7 @@
 // The visible stand-ins of controls, separators and format characters.
-#include "output/visible_character.h"
+#include "text/visible_character.h"
 
-#include "output/unicode_tables.h"
+#include "text/unicode_tables.h"
 
 namespace nethist {
 

@@ -1,5 +1,5 @@
 // The failure line of a file, built in one place so that every program words it alike.
-#include "file_failure.h"
+#include "file_message.h"
 
 namespace files {
 

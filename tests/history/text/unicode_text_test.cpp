@@ -1,8 +1,8 @@
 // The widths and visible stand-ins of characters: known characters of every kind, then every code
 // point against the Unicode data files the tables were made from (where they are installed).
-#include "output/character_width.h"
-#include "output/unicode_tables.h"
-#include "output/visible_character.h"
+#include "text/text_width.h"
+#include "text/unicode_tables.h"
+#include "text/visible_character.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace nethist {
 namespace {
 
-TEST(CharacterWidth, KnownCharacters) {
+TEST(ColumnWidth, KnownCharacters) {
     const struct {
         char32_t c;
         std::size_t width;
@@ -35,7 +35,7 @@ TEST(CharacterWidth, KnownCharacters) {
             {U'\U0010FFFF', 1}, // halfwidth, Mc
         };
     for (const auto& c : cases) {
-        EXPECT_EQ(character_width(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
+        EXPECT_EQ(column_width(c.c), c.width) << std::hex << static_cast<unsigned>(c.c);
     }
 }
 
@@ -55,7 +55,7 @@ TEST(VisibleCharacter, StandIns) {
     for (const auto& c : cases) {
         EXPECT_EQ(visible_character(c.c), c.shown) << std::hex << static_cast<unsigned>(c.c);
         if (c.shown != c.c) {
-            EXPECT_EQ(character_width(c.shown), 1U) << "a stand-in takes one column";
+            EXPECT_EQ(column_width(c.shown), 1U) << "a stand-in takes one column";
         }
     }
 }
@@ -141,7 +141,7 @@ TEST(UnicodeTables, AgreeWithTheDataFiles) {
         } else if (gc == "Cc" || format) {
             shown = 0xFFFD;
         }
-        const bool right = character_width(c) == columns && visible_character(c) == shown;
+        const bool right = column_width(c) == columns && visible_character(c) == shown;
         EXPECT_TRUE(right) << std::hex << static_cast<unsigned>(c) << " " << gc << " " << eaw << " "
                            << hst;
         wrong += right ? 0 : 1;
