@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -52,6 +53,40 @@ files::unique_file open_for_key(const fs::path& file) {
 // a 64-bit offset: a long has 32 bits on Windows and 32-bit systems, and archives pass 2 GiB.
 bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
     return platform::read_at(in, end - key_offset_from_end, key.data(), key.size()) == key.size();
+}
+
+// The last bytes of a file, enough to look for the key of every record that can end in them.
+constexpr std::size_t tail_reach = record_size + key_offset_from_end;
+
+// Where the last whole record ends in a file of `size` bytes that ends in part of one: counted in
+// records from the file's start; or, where a byte lost or added before has moved the records, the
+// last place within a record's length of the end where a record's key stands. Nothing when the
+// file ends in a whole record (a key stands 40 bytes before its end) or no record is found.
+std::optional<std::uintmax_t> end_of_last_whole_record(std::FILE* in, std::uintmax_t size) {
+    const std::uintmax_t from = size > tail_reach ? size - tail_reach : 0;
+    std::array<char, tail_reach> tail{};
+    const auto length = static_cast<std::size_t>(size - from);
+    if (platform::read_at(in, from, tail.data(), length) != length) {
+        return std::nullopt;
+    }
+    const auto key_before = [&](std::uintmax_t end) {
+        call_key key;
+        std::memcpy(key.data(), tail.data() + (end - key_offset_from_end - from), key.size());
+        return looks_like_key(key);
+    };
+    if (key_before(size)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t counted = size / record_size * record_size;
+    if (counted != size && key_before(counted)) {
+        return counted;
+    }
+    for (std::uintmax_t end = size - 1; end > size - record_size && end >= record_size; --end) {
+        if (key_before(end)) {
+            return end;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -111,22 +146,18 @@ repair_status cut_torn_record(const fs::path& file) {
         return repair_status::unchanged;
     }
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size < record_size || size % record_size == 0) {
+    if (ec || size < record_size) {
         return repair_status::unchanged;
     }
-    const std::uintmax_t whole = size / record_size * record_size;
+    std::optional<std::uintmax_t> whole;
     {
         const files::unique_file in = open_for_key(file);
-        // The file must end in something that is not a whole record, after a whole record.
-        call_key last;
-        call_key last_whole;
-        if (!in || !read_key_at(in.get(), size, last) ||
-            !read_key_at(in.get(), whole, last_whole) || looks_like_key(last) ||
-            !looks_like_key(last_whole)) {
-            return repair_status::unchanged;
-        }
+        whole = in ? end_of_last_whole_record(in.get(), size) : std::nullopt;
     }
-    return platform::resize_file(file, whole) ? repair_status::cut : repair_status::failed;
+    if (!whole) {
+        return repair_status::unchanged;
+    }
+    return platform::resize_file(file, *whole) ? repair_status::cut : repair_status::failed;
 }
 
 record_appender::record_appender(fs::path file)

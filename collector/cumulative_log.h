@@ -42,11 +42,14 @@ zero_tail cut_zero_tail(const std::filesystem::path& file);
 // leave part of a record at the end: the operating system may stop a large write between two
 // memory pages, and pages do not end where records end. Before a run reads or appends anything
 // that part is cut off again, so that the newest-key lookup finds the last whole record. Only a
-// file that plainly is whole records and a part of one more is cut: at least one record long,
-// not a whole number of records, no call key ("yy/mm/ddhh:mm:ss") where the key of a last whole
-// record would stand, and a call key where the key of the last whole record stands when the
-// file is counted in records from its start. Any other file is left as it is, among
-// them one that begins with something other than a record and goes on with whole records.
+// file that plainly is whole records and a part of one more is cut: at least one record long, no
+// call key ("yy/mm/ddhh:mm:ss") where the key of a last whole record would stand, and a call key
+// where the key of the last whole record stands when the file is counted in records from its
+// start. Where a byte lost or added inside the file has moved the records after it (so that new
+// records were appended where the moved ones end), the last whole record is the last one whose
+// key stands within a record's length of the end, and the file is cut where it ends. Any other
+// file is left as it is, among them one that begins with something other than a record and goes
+// on with whole records.
 enum class repair_status {
     unchanged,
     cut,

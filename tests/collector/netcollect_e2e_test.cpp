@@ -587,7 +587,8 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
 
 // A byte lost inside the archive moves every record after it; the next day's calls are appended
 // after the last record where it now stands, none lost and none doubled, and nothing of the old
-// bytes is cut.
+// bytes is cut. So too after such a run was cut short in its first record, or by a power cut that
+// left NUL bytes: the part of a record is cut where the moved records end.
 TEST(netcollect, byte_lost_inside_the_archive_then_a_day_collected) {
     std::string damaged = sample_archive();
     damaged.erase(1205, 1);
@@ -596,17 +597,33 @@ TEST(netcollect, byte_lost_inside_the_archive_then_a_day_collected) {
         call{.date = "03/17/94", .time = "01:02:03"},
         call{.date = "03/17/94", .time = "22:10:00", .direction = "Fr", .network = "Tidewire"},
     };
-    e2e::scratch_dir dir;
-    dir.write_all(
-        {{"netlog.vtb", damaged},
-         {"netdat2.log", logs.at("netdat1.log")},
-         {"netdat1.log", logs.at("netdat0.log")},
-         {"netdat0.log", e2e::crlf(banner + lines({next_day[0].line(), next_day[1].line()}))}});
-    const e2e::run_result result = e2e::run(program, {}, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out + result.err, "");
-    EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") ==
-                damaged + records({next_day[0], next_day[1]}));
+    const std::string appended = records({next_day[0], next_day[1]});
+    const struct {
+        const char* name;
+        std::string given;
+        std::string err;
+    } cases[] = {
+        {"the archive as it was", damaged, ""},
+        {"a torn first record after it", damaged + appended.substr(0, 30), ""},
+        {"a torn record of 59 bytes after it", damaged + appended.substr(0, 59), ""},
+        {"a whole and a torn record after it", damaged + appended.substr(0, 61), ""},
+        {"NUL bytes after part of a record",
+         damaged + appended.substr(0, 69) + std::string(51, '\0'), nul_bytes_cut(51)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::scratch_dir dir;
+        dir.write_all(
+            {{"netlog.vtb", c.given},
+             {"netdat2.log", logs.at("netdat1.log")},
+             {"netdat1.log", logs.at("netdat0.log")},
+             {"netdat0.log", e2e::crlf(banner + lines({next_day[0].line(), next_day[1].line()}))}});
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == damaged + appended);
+    }
 }
 
 // Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an

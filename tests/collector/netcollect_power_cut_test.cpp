@@ -28,7 +28,8 @@ e2e::file_map sample_logs() {
     return logs;
 }
 
-// A call record line of a daily log for call number `i`: one a minute from 03/01/94 on.
+// A call record line of a daily log for call number `i`: one a minute from 03/01/94 on (call
+// 16 * 1440 is the first of 03/17/94, the day after the sample logs).
 std::string call_line(int i) {
     char line[96];
     std::snprintf(line, sizeof line,
@@ -91,6 +92,21 @@ TEST(netcollect_power_cut, every_state_of_the_sample_collected_again_holds_each_
         first_day["netlog.vtb"] = e2e::read_file(dir.path() / "netlog.vtb");
     }
     states += expect_each_state_collected_once(first_day);
+    // A byte lost inside the archive has moved the records after it: a day is collected where
+    // the moved records end.
+    e2e::file_map moved = {{"netlog.vtb", first_day.at("netlog.vtb")},
+                           {"netdat2.log", logs.at("netdat1.log")},
+                           {"netdat1.log", logs.at("netdat0.log")},
+                           {"netdat0.log", call_lines(16 * 1440, 30)}};
+    {
+        e2e::scratch_dir dir;
+        dir.write_all({{"netdat2.log", logs.at("netdat2.log")},
+                       {"netdat1.log", logs.at("netdat1.log")},
+                       {"netdat0.log", logs.at("netdat0.log")}});
+        ASSERT_EQ(e2e::run(program, {}, dir.path()).status, 0);
+        moved["netlog.vtb"] = e2e::read_file(dir.path() / "netlog.vtb").erase(1205, 1);
+    }
+    states += expect_each_state_collected_once(moved);
     RecordProperty("states", static_cast<int>(states));
     EXPECT_GT(states, 20u);
 }
