@@ -96,8 +96,9 @@ std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FI
         return make_health_consumer(options, out, progress, threads);
     case consumer_kind::summary:
         return make_summary_consumer(options, out, progress, threads);
-    case consumer_kind::calls:
+    // The whole archive is checked by verify_archive, never read into a consumer.
     case consumer_kind::whole_archive:
+    case consumer_kind::calls:
         break;
     }
     return make_line_consumer(options, out, threads);

@@ -144,24 +144,25 @@ struct output_group {
 };
 
 struct output_row {
-    output_kind kind;
-    std::size_t group;                 // index into output_groups()
-    std::optional<output_option> lead; // the option its messages name; none for the plain table
+    output_kind kind = output_kind::summary_table;
+    std::size_t group = 0; // index into output_groups()
+    // The option its messages name; none for the plain table.
+    std::optional<output_option> lead = std::nullopt;
     // The choosing options that, given all and only they, choose the output.
-    option_set chosen_by;
-    bool needs_by;    // chosen only with --by (the summary's CSV; the calls' CSV without it)
-    option_set takes; // the options it takes beside chosen_by and --by
-    consumer_kind consumer;
+    option_set chosen_by = {};
+    bool needs_by = false; // chosen only with --by (the summary's CSV; the calls' CSV without it)
+    option_set takes = {}; // the options it takes beside chosen_by and --by
+    consumer_kind consumer = consumer_kind::summary;
     // The option whose argument names the file it writes, and what the refusal to write it over
     // the archive calls it ("the page is"); none for an output to standard output.
-    std::optional<output_option> file_option;
-    std::string_view file_is;
+    std::optional<output_option> file_option = std::nullopt;
+    std::string_view file_is = {};
     // The --help lines of its lead, on the row that the lead alone chooses; a "\n" begins a
     // second line.
-    std::string_view help;
+    std::string_view help = {};
     // How the options it does not take are refused once it is chosen, where the group has not
     // refused them before; an option without a refusal here is refused in the group's words.
-    std::span<const refusal> refuses;
+    std::span<const refusal> refuses = {};
 };
 
 std::span<const output_group> output_groups();

@@ -174,6 +174,21 @@ TEST(Options, Now) {
     }
 }
 
+// The relative dates and the health window take the run's one now: the clock read at the start
+// of the run, or --now.
+TEST(Options, RelativeDatesTakeTheRunsNow) {
+    run_options o;
+    ASSERT_TRUE(parse({"--health", "--from", "-7d", "--to", "yesterday"}, o).ok);
+    EXPECT_EQ(o.now, test_clock);
+    EXPECT_EQ(o.select.first_day, test_clock.day - 7);
+    EXPECT_EQ(o.select.last_day, test_clock.day - 1);
+
+    run_options given;
+    ASSERT_TRUE(parse({"--from=-1w", "--now", "2026-01-10T06:00"}, given).ok);
+    EXPECT_EQ(given.now, (date_time{day_number({2026, 1, 10}), 6 * 3600}));
+    EXPECT_EQ(given.select.first_day, day_number({2026, 1, 3}));
+}
+
 // Without --now, now is the clock's local time: a date and a time of day that exist, and close
 // to what the C library says.
 TEST(Options, NowFromTheClock) {
