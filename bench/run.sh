@@ -30,6 +30,9 @@ python3 bench/netcollect_flush_bench.py --netcollect build-bench/collector/netco
 echo "== nethist"
 python3 bench/nethist_bench.py --nethist build-bench/history/nethist --sizes "$archive_sizes" \
   --repeat "$repeat"
+echo "== nethist's link health"
+python3 bench/nethist_health_bench.py --nethist build-bench/history/nethist \
+  --sizes "$archive_sizes" --repeat "$repeat"
 echo "== microbenchmarks"
 build-bench/bench/vantor_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 build-bench/bench/netcollect_microbench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

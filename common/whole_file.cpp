@@ -16,15 +16,24 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int temporary_name_tries = 100;
+// Links followed to the file they lead to, as many as the systems follow.
+constexpr int most_link_hops = 40;
 
-// The file the output takes the place of: where `path` is a link, the file it leads to.
+// The file the output takes the place of: where `path` is a link, the file it leads to (through
+// every link after it), which need not exist yet: a dangling link has its file created. A loop of
+// links is replaced itself.
 fs::path replaced_file(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        fs::path target = fs::canonical(path, ec);
-        if (!ec) {
-            return target;
+    fs::path at = path;
+    for (int hop = 0; hop < most_link_hops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+            return at;
         }
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) {
+            return path;
+        }
+        at = target.is_absolute() ? target : at.parent_path() / target;
     }
     return path;
 }

@@ -3,16 +3,16 @@
 
 #include "file_message.h"
 #include "net_log.h"
+#include "output/shown_text.h"
 
 namespace nethist {
 
 namespace {
 
+// A file's name or a setting in quotes, shown as every output shows outside text: a name may hold
+// any byte, escape sequences too.
 std::string in_quotes(std::string_view name) {
-    std::string text(1, '"');
-    text += name;
-    text += '"';
-    return text;
+    return '"' + shown_argument(name) + '"';
 }
 
 void say(std::FILE* err, const std::string& text) {
@@ -118,7 +118,7 @@ std::string report_threads_setting(std::FILE* err, std::string_view setting, uns
 }
 
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name) {
-    const std::string line = files::could_not(verb_of(what), name);
+    const std::string line = files::could_not(verb_of(what), shown_argument(name));
     return say_error(err, line.substr(0, line.size() - 1), line);
 }
 

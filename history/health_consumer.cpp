@@ -11,13 +11,16 @@
 #include "output/output_text.h"
 #include "output/shown_nodes.h"
 #include "output/shown_text.h"
+#include "page/health_page.h"
 
 namespace nethist {
 
 namespace {
 
-// Segments of 65536 records (3.75 MiB), as a summary's: the tallies keep a few numbers per node.
-constexpr std::size_t health_segment_records = std::size_t{1} << 16;
+// Segments of 262144 records (15 MiB): each worker's tally holds the nodes of its segment, which
+// join the run's tally one segment after another, so that fewer and longer segments leave less
+// of the run to that one join at a time.
+constexpr std::size_t health_segment_records = std::size_t{1} << 18;
 
 class health_consumer final : public call_consumer {
   public:
@@ -27,6 +30,7 @@ class health_consumer final : public call_consumer {
         report_.now = options.now;
         report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
+        report_.forget_days = options.forget_days;
         workers_.assign(workers, health_tally(options.select, report_.window));
         total_.emplace(options.select, report_.window);
     }
@@ -46,6 +50,8 @@ class health_consumer final : public call_consumer {
   private:
     std::optional<output_failure> write();
     std::optional<output_failure> write_metrics() const;
+    std::optional<output_failure> write_page() const;
+    std::optional<output_failure> failure_of(write_result written) const;
 
     const run_options& options_;
     std::FILE* out_;
@@ -69,7 +75,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.archive.lost_places = scanned.places.left_out_records;
     // Nodes whose names show the same are one node.
     report_.nodes = judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding),
-                                report_.now, options_.limits);
+                                report_.now, options_.limits, options_.forget_days);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
         // A node field that is no number may hold any byte, control bytes among them.
@@ -98,6 +104,8 @@ std::optional<output_failure> health_consumer::write() {
         break;
     case output_kind::health_metrics:
         return write_metrics();
+    case output_kind::health_page:
+        return write_page();
     default:
         write_health_table(out_, report_, options_.file, options_.select);
         break;
@@ -114,6 +122,16 @@ std::optional<output_failure> health_consumer::write_metrics() const {
                                  [](date_time m) { return unix_time_of_local(m).value_or(0); });
             return true;
         });
+    return failure_of(written);
+}
+
+// The page written whole, as the summary's page is (a web server serves the old or the new).
+std::optional<output_failure> health_consumer::write_page() const {
+    return failure_of(
+        write_health_page_file(options_.output_file, report_, options_.file, options_.select));
+}
+
+std::optional<output_failure> health_consumer::failure_of(write_result written) const {
     if (written == write_result::written) {
         return std::nullopt;
     }

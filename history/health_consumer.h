@@ -1,6 +1,6 @@
 // The consumer of a run that judges link health: the calls gathered per node by the workers, the
 // nodes judged at the run's "now", and the report written as a table, CSV, JSON, the check's
-// status line or the metrics file.
+// status line, the metrics file or the page.
 #pragma once
 
 #include <cstdio>

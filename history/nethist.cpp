@@ -22,6 +22,7 @@
 #include "output/health_check.h"
 #include "output/output_file.h"
 #include "output/progress.h"
+#include "output/shown_text.h"
 #include "platform.h"
 #include "summary_consumer.h"
 #include "verify_run.h"
@@ -53,7 +54,7 @@ std::optional<std::string> output_is_archive(const run_options& options,
     const output_row& row = output_row_of(options.output);
     const std::string_view option =
         row.file_option ? option_name(*row.file_option) : std::string_view("the output");
-    return report_usage_error(err, std::string(option) + " " + options.output_file +
+    return report_usage_error(err, std::string(option) + " " + shown_argument(options.output_file) +
                                        " names the file it reads; " + std::string(row.file_is) +
                                        " never written over it");
 }

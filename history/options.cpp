@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "decimal_number.h"
+#include "output/shown_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -13,12 +15,13 @@ namespace {
 
 using apply_result = std::optional<std::string>;
 
-// An argument as a message shows it: whole up to 40 characters, else its first 40 and "...", so
-// that a run given a huge argument by mistake answers with one short line.
+// An argument as a message shows it: as every output shows outside text (controls and format
+// characters as visible stand-ins), whole up to 40 columns, else its first 40 and "...", so that a
+// run given a huge argument by mistake answers with one short line.
 std::string echoed(std::string_view argument) {
     constexpr std::size_t most = 40;
-    return argument.size() <= most ? std::string(argument)
-                                   : std::string(argument.substr(0, most)) + "...";
+    const std::string shown = shown_argument(argument);
+    return text_width(shown) <= most ? shown : std::string(cut_to_width(shown, most)) + "...";
 }
 
 // 1 to `most_digits` characters, each a digit.
@@ -68,7 +71,8 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
     }
     return "invalid date '" + echoed(argument) +
            "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
-           "or -Ny)";
+           "or -Ny, N at most " +
+           std::to_string(most_relative_count) + ")";
 }
 
 // The relative dates made days, against the run's now.
@@ -93,13 +97,13 @@ std::string date_for_message(const std::string& text, bool relative, std::option
 apply_result set_days(std::optional<double>& days, std::string_view argument) {
     days = parse_days_argument(argument);
     if (!days) {
-        return "invalid number of days '" + std::string(argument) +
-               "' (more than 0, such as 3 or 1.5)";
+        return "invalid number of days '" + echoed(argument) + "' (more than 0, at most " +
+               std::to_string(most_limit_days) + ", such as 3 or 1.5)";
     }
     return std::nullopt;
 }
 
-// The most days --gap takes: the days of the century window's years.
+// The most days --gap and --forget take: the days of the century window's years.
 constexpr unsigned most_gap_days = 36524;
 
 const option_spec options[] = {
@@ -132,14 +136,28 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.critical, a);
      }},
+    {"forget", '\0', "DAYS",
+     "leave out of link health the nodes silent for more\n"
+     "than DAYS (default 365; 0 never forgets)",
+     [](run_options& o, std::string_view a) -> apply_result {
+         const std::optional<unsigned> days = parse_digits(a, 5, 0, most_gap_days);
+         if (!days) {
+             return "invalid number of days '" + echoed(a) + "' (0 to " +
+                    std::to_string(most_gap_days) + ")";
+         }
+         o.forget_days = static_cast<int>(*days);
+         o.requested.given.add(output_option::forget);
+         return std::nullopt;
+     }},
     {"json", '\0', "", "", nullptr, output_option::json},
     {"top", '\0', "N",
      "with --by network or node: the N groups of most\n"
      "kilobytes, then one row of the others",
      [](run_options& o, std::string_view a) -> apply_result {
-         o.top = parse_digits(a, 9, 1, 999999999);
+         o.top = parse_digits(a, 9, 1, most_top_groups);
          if (!o.top) {
-             return "invalid number of groups '" + echoed(a) + "' (1 or more)";
+             return "invalid number of groups '" + echoed(a) + "' (1 to " +
+                    std::to_string(most_top_groups) + ")";
          }
          return std::nullopt;
      }},
@@ -533,7 +551,7 @@ std::optional<double> parse_days_argument(std::string_view text) {
         return std::nullopt;
     }
     const double days = decimal_number::read(text);
-    if (!(days > 0) || days > 36500) {
+    if (!(days > 0) || days > most_limit_days) {
         return std::nullopt;
     }
     return days;
@@ -569,14 +587,16 @@ std::string help_text() {
             std::to_string(most_default_threads) + " (" + std::to_string(node_summary_threads) +
             " for a summary by\n"
             "network or node).\n\n";
-    text += "--health, --check and --prometheus judge the calls of the " +
+    text += "--health, --check and --prometheus judge every node heard, by its rhythm in the\n" +
             std::to_string(default_window_days) +
-            " days up to now\n"
-            "(or of --from and --to): a node is WARNING and CRITICAL when silent for more\n"
-            "than 2 and 4 times its usual interval, at least " +
+            " days up to now (or from --from to --to): a node is WARNING and CRITICAL\n"
+            "when silent for more than 2 and 4 times its usual interval, at least " +
             plain_days(least_warning_days) + " and " + plain_days(least_critical_days) +
-            " days, or --warn and\n"
-            "--crit DAYS.\n\n";
+            "\n"
+            "days, or --warn and --crit DAYS; one silent for more than " +
+            std::to_string(default_forget_days) +
+            " days (--forget)\n"
+            "is left out.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

@@ -43,8 +43,9 @@ struct run_options {
     // (--html FILE, --prometheus FILE), written whole; the run refuses it when it is the archive,
     // by identity.
     std::string output_file;
-    fixed_limits limits;                // --warn, --crit: the limits of link health for every node
-    std::optional<date_time> now_given; // --now: the moment that stands for now
+    fixed_limits limits; // --warn, --crit: the limits of link health for every node
+    int forget_days = default_forget_days; // --forget: nodes silent for longer are left out
+    std::optional<date_time> now_given;    // --now: the moment that stands for now
     // The moment the run judges times against: --now, or the clock read once at the start of
     // the run. Relative dates and the health window take it.
     date_time now;
@@ -114,8 +115,13 @@ unsigned default_threads(const run_options& options, unsigned processors);
 // arguments.
 bool asks_for_monitoring_check(std::span<const std::string_view> arguments);
 
+// The most days --warn and --crit take: a century.
+inline constexpr int most_limit_days = 36500;
+// The most groups --top takes: as many as nine digits write.
+inline constexpr unsigned most_top_groups = 999999999;
+
 // A number of days as --warn and --crit take it: digits, with a decimal point and more digits if
-// wanted ("3", "1.5"), greater than 0 and at most 36500. Nothing for another text.
+// wanted ("3", "1.5"), greater than 0 and at most most_limit_days. Nothing for another text.
 std::optional<double> parse_days_argument(std::string_view text);
 
 std::string help_text();

@@ -11,15 +11,16 @@ namespace {
 using enum output_option;
 
 constexpr std::string_view option_names[output_option_count] = {
-    "--list",  "--csv",        "--net-log", "--bars", "--ascii",   "--json", "--html", "--health",
-    "--check", "--prometheus", "--verify",  "--by",   "--rounded", "--from", "--to",   "--network",
-    "--node",  "--direction",  "--warn",    "--crit", "--gap",     "--top",  "--sort",
+    "--list",    "--csv",    "--net-log", "--bars",       "--ascii",  "--json",
+    "--html",    "--health", "--check",   "--prometheus", "--verify", "--by",
+    "--rounded", "--from",   "--to",      "--network",    "--node",   "--direction",
+    "--warn",    "--crit",   "--gap",     "--forget",     "--top",    "--sort",
 };
 
 constexpr option_set selection_options = {from, to, network, node, direction};
 constexpr option_set summary_options = selection_options | option_set{by, rounded, top, sort};
 constexpr option_set call_options = selection_options | option_set{rounded};
-constexpr option_set health_options = selection_options | option_set{warn, crit};
+constexpr option_set health_options = selection_options | option_set{warn, crit, forget};
 
 // Refused in the group's words: "--health does not go with --list".
 constexpr refusal refused(output_option option) {
@@ -105,6 +106,14 @@ constexpr output_row rows[] = {
      .file_option = prometheus,
      .file_is = "the metrics are",
      .help = "the link health as Prometheus metrics in FILE"},
+    {.kind = output_kind::health_page,
+     .group = health_group,
+     .lead = health,
+     .chosen_by = {health, html},
+     .takes = health_options,
+     .consumer = consumer_kind::health,
+     .file_option = html,
+     .file_is = "the page is"},
     {.kind = output_kind::check_text,
      .group = verify_group,
      .lead = verify,
@@ -156,7 +165,8 @@ constexpr output_row rows[] = {
      .consumer = consumer_kind::summary,
      .file_option = html,
      .file_is = "the page is",
-     .help = "the summary as a self-contained HTML page in FILE"},
+     .help = "the summary as a self-contained HTML page in FILE,\n"
+             "or with --health the link health"},
     {.kind = output_kind::summary_bars,
      .group = bars_group,
      .lead = bars,

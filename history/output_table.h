@@ -32,6 +32,7 @@ enum class output_kind {
     health_json,    // --health --json: the same rows as one JSON document
     health_check,   // --check: the link health as a monitoring check's status line
     health_metrics, // --prometheus FILE: the link health as metrics written to FILE
+    health_page,    // --health --html FILE: the link health as an HTML page written to FILE
     check_text,     // --verify: the check of the whole archive, for people
     check_json,     // --verify --json: the check as one JSON document, for scripts
     call_list,      // --list: the selected calls, one per line
@@ -69,10 +70,11 @@ enum class output_option : unsigned {
     warn,
     crit,
     gap,
+    forget,
     top,
     sort,
 };
-inline constexpr unsigned output_option_count = 23;
+inline constexpr unsigned output_option_count = 24;
 
 // "--list" for output_option::list.
 std::string_view option_name(output_option option);

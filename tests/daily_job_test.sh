@@ -3,7 +3,8 @@
 #   - the systemd units pass systemd-analyze verify (the programs they start taken from this
 #     build, as the units name the installed ones);
 #   - the crontab line, run in a node's directory of sample logs, appends the calls to netlog.vtb
-#     and writes nethist.prom into the textfile directory, and nothing else there.
+#     and writes nethist.prom into the textfile directory, and nothing else there, and the page
+#     health.html beside netlog.vtb.
 # Exits 77 (skipped) for the units where systemd-analyze is missing, after the crontab line.
 #   daily_job_test.sh EXAMPLES_DIR NETHIST NETCOLLECT WORK_DIR
 set -eu
@@ -30,6 +31,8 @@ sh -c "$command" || fail "the crontab line failed: $command"
 [ "$(ls "$work/textfile")" = nethist.prom ] || fail "the textfile directory holds: $(ls "$work/textfile")"
 grep -qx 'nethist_archive_records 33' "$work/textfile/nethist.prom" ||
   fail "nethist.prom does not count the 33 records"
+grep -q '<h1>Link health of netlog.vtb</h1>' "$work/logs/health.html" ||
+  fail "the crontab line did not write the page of link health"
 
 analyze=$(command -v systemd-analyze || true)
 if [ -z "$analyze" ]; then

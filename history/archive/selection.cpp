@@ -93,7 +93,7 @@ std::optional<int> parse_relative_date(std::string_view text, int today) {
         return std::nullopt;
     }
     const std::string_view digits = text.substr(1, text.size() - 2);
-    if (digits.size() > 5 || !all_digits(digits)) {
+    if (digits.size() > 9 || !all_digits(digits) || number_of(digits) > most_relative_count) {
         return std::nullopt;
     }
     const int count = number_of(digits);

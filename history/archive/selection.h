@@ -26,8 +26,10 @@ struct day_range {
 std::optional<day_range> parse_date_argument(std::string_view text);
 
 // A date relative to the day `today`, as given to --from or --to: "today", "yesterday", or "-N"
-// and a unit, "-7d", "-2w", "-1m", "-1y": N (up to 99999) days, weeks, calendar months or years
-// before today (months_before for months and years). Nothing when the text is no such date.
+// and a unit, "-7d", "-2w", "-1m", "-1y": N (up to most_relative_count) days, weeks, calendar
+// months or years before today (months_before for months and years). Nothing when the text is no
+// such date.
+inline constexpr int most_relative_count = 99999;
 std::optional<int> parse_relative_date(std::string_view text, int today);
 
 // A node number as given to --node: digits only, at most 99999 ("417" and "00417" are one node).

@@ -2,6 +2,7 @@
 #include "health/health_tally.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace nethist {
@@ -14,9 +15,13 @@ health_tally::health_tally(const selection& select, const health_window& window)
 
 void health_tally::add_records(std::span<const char> records) {
     const bool every_call = selects_every_call(select_);
-    call c{};
+    // A record is read into the place of the batch's next call, whose date it takes over where
+    // it has the same bytes (read_call).
+    std::array<call, call_batch_size> batch{};
+    std::size_t held = 0;
     for (std::size_t at = 0; at + record_layout::record_size <= records.size();
          at += record_layout::record_size) {
+        call& c = batch[held];
         const record_kind kind =
             read_call(record_bytes(records.data() + at, record_layout::record_size), c);
         found_.count(kind, c);
@@ -24,8 +29,9 @@ void health_tally::add_records(std::span<const char> records) {
         case record_kind::call:
             ++counts_.records;
             ++counts_.calls;
-            if (every_call || selects(select_, c)) {
-                add_call(c);
+            if ((every_call || selects(select_, c)) && ++held == batch.size()) {
+                add_batch(batch);
+                held = 0;
             }
             break;
         case record_kind::bad_stamp:
@@ -39,14 +45,30 @@ void health_tally::add_records(std::span<const char> records) {
             break;
         }
     }
+    add_batch(std::span<const call>(batch.data(), held));
+}
+
+// The nodes of all the batch's calls are found first, then their tallies added to: the lookups
+// of many calls are then under way at once.
+void health_tally::add_batch(std::span<const call> calls) {
+    std::array<std::uint32_t, call_batch_size> ids{};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const call& c = calls[i];
+        ids[i] = window_.end < date_time{c.day, c.seconds} ? node_index::absent : id_of(c.node);
+    }
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (ids[i] != node_index::absent) {
+            add_to(nodes_[ids[i]], calls[i]);
+        }
+    }
 }
 
 void health_tally::add_call(const call& c) {
+    add_batch(std::span<const call>(&c, 1));
+}
+
+void health_tally::add_to(node_calls& n, const call& c) {
     const date_time made{c.day, c.seconds};
-    if (window_.end < made) {
-        return;
-    }
-    node_calls& n = node_of(c.node);
     ++(c.to_call ? n.archive_calls_to : n.archive_calls_from);
     n.archive_k_sent += c.k_sent;
     n.archive_k_received += c.k_received;
@@ -62,12 +84,12 @@ void health_tally::add_call(const call& c) {
     }
 }
 
-node_calls& health_tally::node_of(const node_key& key) {
+std::uint32_t health_tally::id_of(const node_key& key) {
     const std::uint32_t id = index_.id_of(key);
     if (id == nodes_.size()) {
         nodes_.emplace_back().node = key;
     }
-    return nodes_[id];
+    return id;
 }
 
 void health_tally::join(health_tally& later) {

@@ -40,7 +40,10 @@ class health_tally {
     }
 
   private:
-    node_calls& node_of(const node_key& key);
+    void add_batch(std::span<const call> calls);
+    void add_to(node_calls& n, const call& c);
+    // The number of the node `key`, which is added when it is new.
+    std::uint32_t id_of(const node_key& key);
 
     selection select_;
     health_window window_;

@@ -322,7 +322,7 @@ std::string verify_report_json(const verify_report& report, std::string_view nam
     std::string out;
     json_writer w(out);
     w.begin_object().key("format").string("nethist-verify/2");
-    w.line_break().key("file").string(name).key("bytes").number(report.bytes);
+    w.line_break().key("file").string(shown_argument(name)).key("bytes").number(report.bytes);
     w.key("records").number(report.records).key("calls").number(report.calls);
     w.key("first_date");
     report.first_day ? w.string(iso_date_of_day(*report.first_day)) : w.null();

@@ -4,7 +4,9 @@
 // only thinned out) and a legend. Colours come from CSS classes, so that the light and dark
 // schemes and the print styles change them in one place. Lengths of labels are counted in
 // columns (text_width: a wide character two, a combining mark none), each taken as about
-// label_char_width wide.
+// label_char_width wide where labels are spaced; where a label must stay on the chart it is
+// measured by label_reach, the most its glyphs take in the fonts of the page, so that a label of
+// wide letters (W, a full block) is not cut off at the chart's edge.
 #include "page/svg_chart.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "page/html_text.h"
 #include "text/text_width.h"
+#include "text/utf8.h"
 
 namespace nethist {
 namespace {
@@ -27,6 +30,10 @@ constexpr double margin_right = 16;
 constexpr double margin_top = 36;
 constexpr double plain_margin_bottom = 30; // under the plot, for labels that are not turned
 constexpr double label_char_width = 7;     // of the 12-unit labels, about
+// The most a column of a 12-unit label takes: an em; digits, small letters but m and w, and
+// the narrow signs of ASCII take less than 8.
+constexpr double label_em = 12;
+constexpr double narrow_label_char = 8;
 
 double drawn(const page_figure& figure) {
     return figure.value > 0 ? figure.value : 0; // NaN too
@@ -47,6 +54,24 @@ std::string shown_label(const std::string& label) {
         return label;
     }
     return std::string(cut_to_width(label, label_limit - 1)) + "\xE2\x80\xA6"; // U+2026
+}
+
+bool narrow_glyph(char32_t c) {
+    return (c >= 0x20 && c < 0x41 && c != '%' && c != '@') ||
+           (c >= 'a' && c <= 'z' && c != 'm' && c != 'w');
+}
+
+// The most room the label takes along its line.
+double label_reach(std::string_view label) {
+    double reach = 0;
+    for (std::size_t at = 0; at < label.size();) {
+        char32_t c = 0xFFFD;
+        const std::size_t length = utf8_sequence(label, at, c);
+        at += length > 0 ? length : 1;
+        reach +=
+            static_cast<double>(column_width(c)) * (narrow_glyph(c) ? narrow_label_char : label_em);
+    }
+    return reach;
 }
 
 // A round step for about five ticks up to largest: 1, 2 or 5 times a power of ten.
@@ -90,13 +115,14 @@ void frame_axis(chart_frame& frame, double largest_value) {
 // overlap, only every so many is shown (every bar keeps its figures in its title). A turned label
 // reaches left of its bar by half its length: the first one must stay on the chart. Under areas
 // the labels stay level, every so many of them, as far apart as the longest needs.
-void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longest_label) {
+void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longest_label,
+                  double longest_reach) {
     const auto slots = static_cast<double>(std::max<std::size_t>(chart.groups.size(), 1));
     const auto longest = static_cast<double>(longest_label);
     const double room = longest * label_char_width;
     frame.turned = chart.shape == chart_shape::bars &&
                    room > (chart_width - axis_margin - margin_right) / slots - 4;
-    const double turned_reach = std::min(longest, 20.0) * label_char_width * 0.5 + 8;
+    const double turned_reach = longest_reach * 0.5 + 8;
     frame.margin_left = frame.turned ? std::max(axis_margin, turned_reach) : axis_margin;
     frame.slot = (chart_width - frame.margin_left - margin_right) / slots;
     if (chart.shape == chart_shape::areas) {
@@ -106,8 +132,7 @@ void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longe
         frame.label_every = static_cast<std::size_t>(std::max(1.0, 16.0 / frame.slot + 0.999));
     }
     // A label turned by 60 degrees reaches down by sin 60 of its length, plus its own height.
-    const double margin_bottom =
-        frame.turned ? 24 + std::min(longest, 20.0) * 7.5 * 0.87 : plain_margin_bottom;
+    const double margin_bottom = frame.turned ? 24 + longest_reach * 0.87 : plain_margin_bottom;
     // The chart's height holds the plot with plain labels; turned ones add their room below it.
     const double plot_height =
         std::max<double>(60, chart.height - margin_top - plain_margin_bottom);
@@ -119,6 +144,7 @@ void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longe
 chart_frame frame_of(const chart_spec& chart) {
     double largest_value = 0;
     std::size_t longest_label = 0;
+    double longest_reach = 0;
     const std::size_t scaled =
         chart.rest_last && chart.groups.size() > 1 ? chart.groups.size() - 1 : chart.groups.size();
     for (std::size_t i = 0; i < chart.groups.size(); ++i) {
@@ -126,11 +152,13 @@ chart_frame frame_of(const chart_spec& chart) {
             largest_value = std::max(largest_value, drawn(figure_of(chart.lower, i)) +
                                                         drawn(figure_of(chart.upper, i)));
         }
-        longest_label = std::max(longest_label, text_width(shown_label(chart.groups[i])));
+        const std::string shown = shown_label(chart.groups[i]);
+        longest_label = std::max(longest_label, text_width(shown));
+        longest_reach = std::max(longest_reach, label_reach(shown));
     }
     chart_frame frame;
     frame_axis(frame, largest_value);
-    frame_labels(frame, chart, longest_label);
+    frame_labels(frame, chart, longest_label, longest_reach);
     return frame;
 }
 
@@ -278,8 +306,9 @@ void write_label(std::string& out, const chart_frame& frame, std::size_t i,
                x + " " + y + ")\">";
     } else {
         const std::string shown = shown_label(label);
-        // A level label that would run off the chart's right edge is left out.
-        if (label_x + static_cast<double>(text_width(shown)) * label_char_width / 2 > chart_width) {
+        // A level label that would run off either edge of the chart is left out.
+        const double half = label_reach(shown) / 2;
+        if (label_x - half < 0 || label_x + half > chart_width) {
             return;
         }
         open_text(out, label_x, frame.baseline + 18, "middle");

@@ -48,8 +48,11 @@ bool is_digit(char c) {
 // Whether a field begins with a decimal number: blanks, a sign, then a digit, or a point and a
 // digit. A field without one reads as 0 and holds no amount at all.
 bool begins_with_number(std::string_view field) {
-    std::size_t at = field.find_first_not_of(" \t");
-    if (at == std::string_view::npos) {
+    std::size_t at = 0;
+    while (at < field.size() && (field[at] == ' ' || field[at] == '\t')) {
+        ++at;
+    }
+    if (at == field.size()) {
         return false;
     }
     if (field[at] == '+' || field[at] == '-') {
@@ -140,7 +143,8 @@ class stretch_checker {
   public:
     explicit stretch_checker(std::uint64_t window) : doubled(window) {}
 
-    void check(const char* record, std::uint64_t offset);
+    // The records of `records`, standing one after another from byte `offset` on.
+    void check(std::span<const char> records, std::uint64_t offset);
     // The doubled runs of the stretch, and the one going on, taken into the findings.
     void take_doubled();
 
@@ -149,19 +153,26 @@ class stretch_checker {
     bool begun = false;
 
   private:
+    void check_record(const char* record, std::uint64_t offset);
     void check_call(const char* record, record_place at);
     void check_fields(const char* record, record_place at);
 
     call c_{};
 };
 
-void stretch_checker::check(const char* record, std::uint64_t offset) {
-    const record_place at = place_at(offset);
+void stretch_checker::check(std::span<const char> records, std::uint64_t offset) {
     if (!findings.any) {
         findings.any = true;
         findings.first_offset = offset;
     }
-    doubled.add(record, offset);
+    doubled.add_all(records, offset);
+    for (std::size_t at = 0; at < records.size(); at += record_size) {
+        check_record(records.data() + at, offset + at);
+    }
+}
+
+void stretch_checker::check_record(const char* record, std::uint64_t offset) {
+    const record_place at = place_at(offset);
     switch (read_call(record_bytes(record, record_size), c_)) {
     case record_kind::call:
         check_call(record, at);
@@ -415,9 +426,7 @@ verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
             if (!checker.begun && !begin_stretch(checker, file, size, settings, offset)) {
                 failed = true;
             }
-            for (std::size_t at = 0; at < records.size(); at += record_size) {
-                checker.check(records.data() + at, offset + at);
-            }
+            checker.check(records, offset);
         },
         [&](unsigned worker, std::uint64_t) {
             if (size && !end_stretch(checker_of(worker), joined)) {

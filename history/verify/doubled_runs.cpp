@@ -16,15 +16,24 @@ namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
 
-// A hash of the sixty bytes of a record, from its words.
+// A hash of the sixty bytes of a record, from its eight-byte words in two lanes at once (the
+// last word overlaps the one before it by four bytes).
 std::uint64_t hash_of(const char* record) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15u;
-    for (std::size_t at = 0; at < record_size; at += 4) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, record + at, 4);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-        hash ^= hash >> 29;
+    const auto word = [record](std::size_t at) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, record + at, 8);
+        return value;
+    };
+    std::uint64_t a = 0x9E3779B97F4A7C15u;
+    std::uint64_t b = 0xC2B2AE3D27D4EB4Fu;
+    for (const std::size_t at : {0, 16, 32, 48}) {
+        a = (a ^ word(at)) * 0xBF58476D1CE4E5B9u;
+        a ^= a >> 31;
+        b = (b ^ word(at == 48 ? 52 : at + 8)) * 0x94D049BB133111EBu;
+        b ^= b >> 29;
     }
+    std::uint64_t hash = a ^ (b * 0x9E3779B97F4A7C15u);
+    hash ^= hash >> 32;
     return hash;
 }
 
@@ -52,6 +61,10 @@ class record_index {
     }
     // Removes the entry of `hash` if it is still that of `index`.
     void remove(std::uint64_t hash, std::uint64_t index);
+    // The first entry where `hash` is looked for.
+    std::uint64_t first_entry(std::uint64_t hash) const {
+        return slots_[home(hash)].index;
+    }
 
   private:
     static constexpr std::uint64_t empty = UINT64_MAX;
@@ -96,11 +109,12 @@ void record_index::remove(std::uint64_t hash, std::uint64_t index) {
 
 struct doubled_run_finder::tables {
     explicit tables(std::uint64_t window)
-        : records(window * record_size), slots(window, no_slot), newest(window) {}
+        : records(window * record_size), slots(window, no_slot), hashes(window), newest(window) {}
     static constexpr std::uint64_t no_slot = UINT64_MAX;
     std::vector<char> records;
-    std::vector<std::uint64_t> slots; // the slot of each record held, or no_slot
-    record_index newest;              // hash -> newest slot held
+    std::vector<std::uint64_t> slots;  // the slot of each record held, or no_slot
+    std::vector<std::uint64_t> hashes; // the hash of each record held
+    record_index newest;               // hash -> newest slot held
 };
 
 doubled_run_finder::doubled_run_finder(std::uint64_t window)
@@ -111,8 +125,7 @@ doubled_run_finder::~doubled_run_finder() = default;
 void doubled_run_finder::reset() {
     for (std::uint64_t at = 0; at < window_; ++at) {
         if (tables_->slots[at] != tables::no_slot) {
-            tables_->newest.remove(hash_of(tables_->records.data() + at * record_size),
-                                   tables_->slots[at]);
+            tables_->newest.remove(tables_->hashes[at], tables_->slots[at]);
             tables_->slots[at] = tables::no_slot;
         }
     }
@@ -129,26 +142,52 @@ const char* doubled_run_finder::held(std::uint64_t slot) const {
                : nullptr;
 }
 
-void doubled_run_finder::keep(const char* record, std::uint64_t slot) {
+void doubled_run_finder::keep(const char* record, std::uint64_t slot, std::uint64_t hash) {
     const std::size_t at = slot % window_;
-    char* kept = tables_->records.data() + at * record_size;
     if (tables_->slots[at] != tables::no_slot) {
-        tables_->newest.remove(hash_of(kept), tables_->slots[at]);
+        tables_->newest.remove(tables_->hashes[at], tables_->slots[at]);
     }
-    std::memcpy(kept, record, record_size);
+    std::memcpy(tables_->records.data() + at * record_size, record, record_size);
     tables_->slots[at] = slot;
-    tables_->newest.set(hash_of(record), slot);
+    tables_->hashes[at] = hash;
+    tables_->newest.set(hash, slot);
     next_slot_ = slot + 1;
 }
 
 void doubled_run_finder::hold(const char* record, std::uint64_t offset) {
     const std::uint64_t slot = place_at(offset).record - 1;
     next_slot_ = slot;
-    keep(record, slot);
+    keep(record, slot, hash_of(record));
     state_.next_offset = offset + record_size;
 }
 
 void doubled_run_finder::add(const char* record, std::uint64_t offset) {
+    add_hashed(record, offset, hash_of(record));
+}
+
+void doubled_run_finder::touch(std::uint64_t hash, std::uint64_t slot) {
+    const std::size_t at = slot % window_;
+    touched_ +=
+        tables_->newest.first_entry(hash) + tables_->newest.first_entry(tables_->hashes[at]);
+}
+
+void doubled_run_finder::add_all(std::span<const char> records, std::uint64_t offset) {
+    constexpr std::size_t ahead = 8;
+    const std::size_t count = records.size() / record_size;
+    hashes_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        hashes_[i] = hash_of(records.data() + i * record_size);
+    }
+    const std::uint64_t first_slot = place_at(offset).record - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            touch(hashes_[i + ahead], first_slot + i + ahead);
+        }
+        add_hashed(records.data() + i * record_size, offset + i * record_size, hashes_[i]);
+    }
+}
+
+void doubled_run_finder::add_hashed(const char* record, std::uint64_t offset, std::uint64_t hash) {
     const record_place at = place_at(offset);
     const std::uint64_t slot = at.record - 1;
     next_slot_ = slot;
@@ -160,13 +199,13 @@ void doubled_run_finder::add(const char* record, std::uint64_t offset) {
         ++state_.run->records;
     } else {
         finish();
-        const std::optional<std::uint64_t> found = tables_->newest.find(hash_of(record));
+        const std::optional<std::uint64_t> found = tables_->newest.find(hash);
         if (found && equal_back(slot - *found)) {
             state_.distance = slot - *found;
             state_.run = record_run{at, 1, *found + 1};
         }
     }
-    keep(record, slot);
+    keep(record, slot, hash);
     state_.next_offset = offset + record_size;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "verify/archive_verify.h"
@@ -39,6 +40,8 @@ class doubled_run_finder {
     // The next record, at byte `offset`; a record that does not begin right after the one
     // before it ends the run going on.
     void add(const char* record, std::uint64_t offset);
+    // The records of `records`, standing one after another from byte `offset` on, each added.
+    void add_all(std::span<const char> records, std::uint64_t offset);
     // Ends the run going on, if any.
     void finish();
 
@@ -51,12 +54,18 @@ class doubled_run_finder {
   private:
     struct tables;
     const char* held(std::uint64_t slot) const;
-    void keep(const char* record, std::uint64_t slot);
+    void keep(const char* record, std::uint64_t slot, std::uint64_t hash);
+    void add_hashed(const char* record, std::uint64_t offset, std::uint64_t hash);
+    // Reads the table where `hash` and the record a slot's record would replace are looked up,
+    // a few records ahead, so that the memory is at hand when they are.
+    void touch(std::uint64_t hash, std::uint64_t slot);
 
     std::uint64_t window_;
     std::unique_ptr<tables> tables_;
     std::uint64_t next_slot_ = 0;
     doubled_state state_;
+    std::vector<std::uint64_t> hashes_; // of the records of a block
+    std::uint64_t touched_ = 0;         // what the reads ahead read, kept so they are done
 };
 
 } // namespace nethist

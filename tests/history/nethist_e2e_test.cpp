@@ -235,7 +235,7 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"-z"}, "nethist: invalid option -- 'z'\n"},
         {{"--from", "94/02/30"},
          "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny)\n"},
+         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)\n"},
         {{"--to"}, "nethist: option '--to' requires an argument\n"},
         {{"--from", "94/04", "--to", "94/03"}, "nethist: --from 94/04 is later than --to 94/03\n"},
         {{"--list", "--net-log"},
@@ -248,7 +248,7 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--from", std::string(30000, '9')},
          "nethist: invalid date '" + std::string(40, '9') +
              "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, "
-             "-Nm or -Ny)\n"},
+             "-Nm or -Ny, N at most 99999)\n"},
         {{"--" + std::string(1000, 'x')},
          "nethist: unrecognized option '--" + std::string(40, 'x') + "...'\n"},
         {{"--now", "2026-12-20T25:00"},

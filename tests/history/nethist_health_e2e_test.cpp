@@ -174,6 +174,9 @@ TEST(NethistHealth, ChecksOfEachState) {
          3,
          "NETHIST UNKNOWN - no node made or received a call from 2025-12-20 12:00:00 to "
          "2026-12-20 12:00:00\n"},
+        {{"--check", now, "--node", "5", "--forget", "0"},
+         3,
+         "NETHIST UNKNOWN - no node made or received a call up to 2026-12-20 12:00:00\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -187,10 +190,13 @@ TEST(NethistHealth, CheckThatCannotJudgeIsUnknown) {
     expect_run({"--check", now, "missing.vtb"},
                {3, "NETHIST UNKNOWN - I could not open the file \"missing.vtb\"\n",
                 "I could not open the file \"missing.vtb\"\n"});
-    expect_run({"--warn", "0", "--che", now},
-               {3, "NETHIST UNKNOWN - invalid number of days '0' (more than 0, such as 3 or 1.5)\n",
-                "nethist: invalid number of days '0' (more than 0, such as 3 or 1.5)\n"
-                "Try 'nethist --help' for more information.\n"});
+    expect_run(
+        {"--warn", "0", "--che", now},
+        {3,
+         "NETHIST UNKNOWN - invalid number of days '0' (more than 0, at most 36500, such as 3 or "
+         "1.5)\n",
+         "nethist: invalid number of days '0' (more than 0, at most 36500, such as 3 or 1.5)\n"
+         "Try 'nethist --help' for more information.\n"});
     expect_run({"--check", "--by", "node"}, {3, "NETHIST UNKNOWN - --check does not go with --by\n",
                                              "nethist: --check does not go with --by\n"
                                              "Try 'nethist --help' for more information.\n"});
@@ -487,25 +493,103 @@ TEST(NethistHealthNames, NodeFieldOfControlPicturesKeepsTheColumns) {
 
 namespace {
 
+// The page of link health, byte for byte: it replaces the file of that name, prints nothing, and
+// leaves nothing else beside it.
+TEST(NethistHealthPage, WritesTheGoldenPageAndNothingElse) {
+    e2e::scratch_dir dir;
+    const std::string archive = history_test::archive(nodes);
+    dir.write("netlog.vtb", archive);
+    dir.write("health.html", "yesterday's page\n");
+    const e2e::run_result result =
+        e2e::run(nethist, {"--health", "--html", "health.html", now}, dir.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    const e2e::file_map files = dir.files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.at("netlog.vtb"), archive);
+    EXPECT_EQ(e2e::written_text(files.at("health.html")), // CR LF on Windows
+              e2e::read_file(fs::path(GOLDEN_DIR) / "health-page.html"));
+}
+
+TEST(NethistHealthPage, WhatCannotBeWrittenOrDoesNotGoIsReported) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--health", "--html", "no/such/dir/p.html", now},
+         2,
+         "",
+         "I could not create the file \"no/such/dir/p.html\"\n"},
+        {{"--health", "--html", "./netlog.vtb", now},
+         2,
+         "",
+         "nethist: --html ./netlog.vtb names the file it reads; the page is never written over "
+         "it\nTry 'nethist --help' for more information.\n"},
+        {{"--check", "--html", "p.html"},
+         3,
+         "NETHIST UNKNOWN - --check does not go with --html\n",
+         "nethist: --check does not go with --html\nTry 'nethist --help' for more information.\n"},
+        {{"--html", "p.html", "--forget", "30"},
+         2,
+         "",
+         "nethist: --forget goes with --health, --check or --prometheus\nTry 'nethist --help' "
+         "for more information.\n"},
+        {{"--health", "--forget", "-1"},
+         2,
+         "",
+         "nethist: invalid number of days '-1' (0 to 36524)\nTry 'nethist --help' for more "
+         "information.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        expect_run(c.args, {c.status, c.out, c.err});
+    }
+}
+
 // The node silent since 2026-08-01 10:00 stays CRITICAL in the table, the check and the metrics
-// for the days to forget, and then leaves all three.
+// for the days to forget (365 by default, or --forget; 0 never forgets), and then leaves all
+// three.
 TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
-    const std::string row =
-        "\nOldnet         00001 2026-08-01 10:00   365.0     -   2.0   7.0     0 CRITICAL\n";
     const std::string state = "\nnethist_node_state{network=\"Oldnet\",node=\"00001\"} 2\n";
     const struct {
         std::vector<std::string> args;
         int status;
         std::string check;
+        std::string silence; // in the table's row
     } cases[] = {
         {{"--now", "2027-08-01T10:00"},
          2,
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
-         "warning=0 critical=1 longest_silence=31536000s\n"},
+         "warning=0 critical=1 longest_silence=31536000s\n",
+         "365.0"},
         {{"--now", "2027-08-01T10:01"},
          3,
          "NETHIST UNKNOWN - no node made or received a call from 2026-08-01 10:01:00 to "
-         "2027-08-01 10:01:00\n"},
+         "2027-08-01 10:01:00\n",
+         ""},
+        {{"--now", "2027-08-01T10:01", "--forget", "0"},
+         2,
+         "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
+         "warning=0 critical=1 longest_silence=31536060s\n",
+         "365.0"},
+        {{"--now", "2046-08-01T10:01", "--forget=0"},
+         2,
+         "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 7305.0 days | nodes=1 ok=0 "
+         "warning=0 critical=1 longest_silence=631152060s\n",
+         "7305.0"},
+        {{now, "--forget", "142"},
+         2,
+         "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 141.1 days | nodes=1 ok=0 "
+         "warning=0 critical=1 longest_silence=12189600s\n",
+         "141.1"},
+        {{now, "--forget", "141"},
+         3,
+         "NETHIST UNKNOWN - no node made or received a call from 2026-08-01 12:00:00 to "
+         "2026-12-20 12:00:00\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -514,6 +598,9 @@ TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
         e2e::scratch_dir dir;
         dir.write("netlog.vtb", history_test::archive(nodes));
         const bool judged = c.status != 3;
+        const std::string row = "\nOldnet         00001 2026-08-01 10:00 " +
+                                std::string(7 - c.silence.size(), ' ') + c.silence +
+                                "     -   2.0   7.0     0 CRITICAL\n";
         args.push_back("--check");
         const e2e::run_result check = e2e::run(nethist, args, dir.path());
         EXPECT_EQ(check.out, c.check);

@@ -293,8 +293,8 @@ TEST(NethistQueries, OptionsThatDoNotGoTogether) {
     } cases[] = {
         {{"--top", "2"}, "--top goes with --by network or --by node"},
         {{"--by", "week", "--sort", "calls"}, "--sort goes with --by network or --by node"},
-        {{"--by", "node", "--top", "0"}, "invalid number of groups '0' (1 or more)"},
-        {{"--by", "node", "--top", "-3"}, "invalid number of groups '-3' (1 or more)"},
+        {{"--by", "node", "--top", "0"}, "invalid number of groups '0' (1 to 999999999)"},
+        {{"--by", "node", "--top", "-3"}, "invalid number of groups '-3' (1 to 999999999)"},
         {{"--by", "node", "--sort", "size"},
          "invalid order 'size' (kilobytes, calls, minutes or name)"},
         {{"--json", "--csv"}, "--json does not go with --csv"},
@@ -303,7 +303,7 @@ TEST(NethistQueries, OptionsThatDoNotGoTogether) {
         {{"--json", "--bars"}, "--json does not go with --bars"},
         {{"--from", "-7"},
          "invalid date '-7' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, "
-         "-Nd, -Nw, -Nm or -Ny)"},
+         "-Nd, -Nw, -Nm or -Ny, N at most 99999)"},
         {{"--from", "today", "--to", "-1d", "--now", "2021-01-01"},
          "--from today (2021-01-01) is later than --to -1d (2020-12-31)"},
     };

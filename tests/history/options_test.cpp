@@ -215,10 +215,10 @@ TEST(Options, Errors) {
         {{"--list=yes"}, "option '--list' doesn't allow an argument"},
         {{"--from", "94/13/01"},
          "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny)"},
+         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
         {{"--to=03/14/94"},
          "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny)"},
+         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
         {{"--by", "weeks"},
          "invalid group 'weeks' (year, month, week, day, hour, weekday, network or node)"},
         {{"--node", "4x"}, "invalid node number '4x' (0 to 99999)"},

@@ -106,6 +106,19 @@ TEST(OutputFile, ALinkKeepsLeadingToTheNewFileAndADeviceIsWrittenInPlace) {
     EXPECT_TRUE(fs::is_symlink(dir / "page.html"));
     EXPECT_EQ(read_file(dir / "site" / "page.html"), "<p>new</p>");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "site"), fs::directory_iterator()), 1);
+    // A link that leads nowhere yet, by an absolute and a relative name, and through a second
+    // link: the file it leads to is created, and the links stay.
+    fs::create_symlink(dir / "site" / "new.html", dir / "absolute.html");
+    fs::create_symlink(fs::path("site") / "other.html", dir / "relative.html");
+    fs::create_symlink("relative.html", dir / "second.html");
+    EXPECT_EQ(write_binary(dir / "absolute.html"), write_result::written);
+    EXPECT_EQ(write_binary(dir / "second.html"), write_result::written);
+    for (const char* link : {"absolute.html", "relative.html", "second.html"}) {
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+    }
+    EXPECT_EQ(read_file(dir / "site" / "new.html"), "<p>new</p>");
+    EXPECT_EQ(read_file(dir / "site" / "other.html"), "<p>new</p>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "site"), fs::directory_iterator()), 3);
 }
 
 TEST(OutputFile, TheSameFileIsToldByIdentity) {
