@@ -20,8 +20,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// The summary of `records` in one segment of one worker.
+std::optional<nethist::summary> summary_in_one_piece(nethist::grouping by, bool rounded,
+                                                     std::span<const char> records) {
+    nethist::segmented_summary totals(by, rounded, 1);
+    totals.add_records(0, records, nethist::selection{});
+    totals.end_segment(0);
+    return totals.finish();
+}
 
 // The summary of `records` in segments of three records, shared out among three workers: the
 // first segment read alone, then three segments at a time, their records added in turn one by
@@ -85,36 +95,27 @@ void check_same(const nethist::summary_row& a, const nethist::summary_row& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Each pass reads the input from its start, through a stream and a reader of its own.
-    std::optional<fuzzing::input_file> input;
-    std::optional<nethist::archive_reader> pass;
+    const fuzzing::input_file input(fuzzing::as_text(data, size));
+    nethist::archive_reader reader(input.get(), size);
+    std::string read;
+    for (std::span<const char> block = reader.next_block(); !block.empty();
+         block = reader.next_block()) {
+        fuzzing::check(block.size() % 60 == 0, "blocks are whole records");
+        read.append(block.data(), block.size());
+    }
+    fuzzing::check(!reader.failed(), "the archive reads");
+    fuzzing::check(reader.torn_bytes() == size % 60, "the torn bytes are the last ones");
+    const std::span<const char> records(reinterpret_cast<const char*>(data), size / 60 * 60);
+    fuzzing::check(read == std::string_view(records.data(), records.size()),
+                   "the whole records are read");
     std::uint64_t calls = 0;
-    const nethist::call_source source = [&](const nethist::call_visitor& visit) {
-        pass.reset();
-        input.emplace(fuzzing::as_text(data, size));
-        nethist::archive_reader& reader = pass.emplace(input->get(), size);
-        nethist::call c{};
-        for (std::span<const char> block = reader.next_block(); !block.empty();
-             block = reader.next_block()) {
-            fuzzing::check(block.size() % 60 == 0, "blocks are whole records");
-            for (std::size_t at = 0; at < block.size(); at += 60) {
-                if (nethist::read_call(nethist::record_bytes(block.data() + at, 60), c) ==
-                    nethist::record_kind::call) {
-                    visit(c);
-                }
-            }
-        }
-        return !reader.failed();
-    };
 
     const bool rounded = size > 0 && (data[0] & 1) != 0;
     for (const nethist::grouping by :
          {nethist::grouping::year, nethist::grouping::month, nethist::grouping::day,
           nethist::grouping::hour, nethist::grouping::weekday, nethist::grouping::network,
           nethist::grouping::node}) {
-        const std::optional<nethist::summary> s = nethist::build_summary(by, rounded, source);
-        fuzzing::check(s.has_value(), "the archive reads");
-        fuzzing::check(pass->torn_bytes() == size % 60, "the torn bytes are the last ones");
+        const std::optional<nethist::summary> s = summary_in_one_piece(by, rounded, records);
         std::uint64_t sum = 0;
         for (const nethist::summary_row& row : s->rows) {
             fuzzing::check(row.calls() > 0, "every group has a call");
@@ -123,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         fuzzing::check(sum == s->totals.calls(), "the groups add up to the totals");
         calls = sum;
-        const std::span<const char> records(reinterpret_cast<const char*>(data), size / 60 * 60);
         const std::optional<nethist::summary> split = summary_in_segments(by, rounded, records);
         fuzzing::check(split.has_value() && split->rows.size() == s->rows.size(),
                        "the same groups in segments");
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzing::output_file net_log;
     std::uint64_t lines = 0;
     nethist::block_writer net_log_lines(net_log.get());
-    source([&](const nethist::call& c) {
+    nethist::visit_calls(records, nethist::selection{}, [&](const nethist::call& c) {
         const std::size_t before = net_log.text().size();
         nethist::write_net_log_line(net_log_lines, c);
         net_log_lines.flush();
