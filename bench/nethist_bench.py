@@ -46,6 +46,7 @@ RUNS = [
     ("--list --json", ["--list", "--json"]),
     ("--list", ["--list"]),
     ("--net-log", ["--net-log"]),
+    ("--verify", ["--verify"]),
 ]
 
 
@@ -137,7 +138,8 @@ def timed(command, path, env=None):
         status = subprocess.run(command + [path], stdout=null, stderr=subprocess.DEVNULL,
                                 env=env).returncode
         elapsed = time.perf_counter() - start
-    if status != 0:
+    # --verify says 1 when it finds damage (a shuffled archive is out of time order).
+    if status != 0 and not (status == 1 and "--verify" in command):
         sys.exit("%s failed with status %d" % (" ".join(command), status))
     return elapsed
 
@@ -149,7 +151,7 @@ def peak_memory(command, path, work, env=None):
     report = os.path.join(work, "time.out")
     with open(os.devnull, "wb") as null:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command + [path],
-                       stdout=null, stderr=subprocess.DEVNULL, check=True, env=env)
+                       stdout=null, stderr=subprocess.DEVNULL, env=env)
     with open(report) as f:
         return int(f.read().split()[-1])
 
