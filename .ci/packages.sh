@@ -14,19 +14,11 @@ windows_build=$source_dir/${1:-build-win}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mask_clock() { # the report title's date text
-  sed -E 's/\*\* (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}(\r?)$/** <date>\2/' "$1"
-}
 fail() {
   echo "packages: $*" >&2
   exit 1
 }
-# A directory holding the sample's daily logs and, as net.log, the analyser's sample log.
-sample_dir() {
-  mkdir -p "$1"
-  cp examples/netdat2.log examples/netdat1.log examples/netdat0.log "$1"
-  cp tests/analyser/golden/sample.log "$1/net.log"
-}
+source .ci/sample-logs.sh
 
 echo "== Debian package"
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \

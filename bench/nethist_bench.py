@@ -4,8 +4,8 @@
 For every size an archive netlog.vtb of that size is generated on the fly (60-byte records in time
 order, as netcollect appends them: about 2450 calls a day from 10000 nodes of five networks, a
 fifth of them calls from the remote node, some without a rate) in a temporary directory, which
-is removed at the end; then the same records with their days shuffled, for a last table of the
-month, day and node summaries of both side by side. Each repetition runs cat of the archive to /dev/null and every nethist
+is removed at the end; then the same records with their days shuffled and with every record
+shuffled, for a last table of the month, day, week and node summaries of the three side by side. Each repetition runs cat of the archive to /dev/null and every nethist
 output to /dev/null one after the other, with the archive in the page cache; the tables show
 medians and the ratio to cat. Peak resident memory is measured in one more run of each with
 /usr/bin/time (Debian's package time), where it is installed. Each thread setting (--threads: a
@@ -17,6 +17,7 @@ value of NETHIST_THREADS, or "default" for none) gets a table of its own.
 """
 
 import argparse
+import array
 import datetime
 import os
 import random
@@ -38,11 +39,14 @@ RUNS = [
     ("--by month --network corv --direction to", ["--network", "corv", "--direction", "to"]),
     ("--by week", ["--by", "week"]),
     ("--by node --top 10", ["--by", "node", "--top", "10"]),
+    ("--by network", ["--by", "network"]),
+    ("--json --by node", ["--json", "--by", "node"]),
     ("--json (the summary by month)", ["--json"]),
     ("--csv", ["--csv"]),
     ("--list --json", ["--list", "--json"]),
     ("--list", ["--list"]),
     ("--net-log", ["--net-log"]),
+    ("--verify", ["--verify"]),
 ]
 
 
@@ -99,6 +103,25 @@ def make_archive(path, size, shuffled=False):
     return written
 
 
+def shuffle_records(source, target, seed=29):
+    """The records of `source` written to `target` in a random order (no day's calls together any
+    more, as in an archive pieced together record by record): a Fisher-Yates shuffle of their
+    numbers, 4 bytes each, then the records copied in that order."""
+    with open(source, "rb") as f:
+        data = f.read()
+    count = len(data) // RECORD
+    order = array.array("I", range(count))
+    rng = random.Random(seed)
+    for i in range(count - 1, 0, -1):
+        j = rng.randrange(i + 1)
+        order[i], order[j] = order[j], order[i]
+    view = memoryview(data)
+    with open(target, "wb") as out:
+        for start in range(0, count, 65536):
+            out.write(b"".join(view[n * RECORD:(n + 1) * RECORD]
+                               for n in order[start:start + 65536]))
+
+
 def environment(threads):
     """The environment of a nethist run with NETHIST_THREADS as `threads` says."""
     env = dict(os.environ)
@@ -115,7 +138,8 @@ def timed(command, path, env=None):
         status = subprocess.run(command + [path], stdout=null, stderr=subprocess.DEVNULL,
                                 env=env).returncode
         elapsed = time.perf_counter() - start
-    if status != 0:
+    # --verify says 1 when it finds damage (a shuffled archive is out of time order).
+    if status != 0 and not (status == 1 and "--verify" in command):
         sys.exit("%s failed with status %d" % (" ".join(command), status))
     return elapsed
 
@@ -127,41 +151,49 @@ def peak_memory(command, path, work, env=None):
     report = os.path.join(work, "time.out")
     with open(os.devnull, "wb") as null:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command + [path],
-                       stdout=null, stderr=subprocess.DEVNULL, check=True, env=env)
+                       stdout=null, stderr=subprocess.DEVNULL, env=env)
     with open(report) as f:
         return int(f.read().split()[-1])
 
 
-ORDER_RUNS = [RUNS[0], RUNS[1], RUNS[3]]  # month, day, node
+ORDER_RUNS = [RUNS[0], RUNS[1], RUNS[5], RUNS[3]]  # month, day, week, node
 
 
-def compare_orders(nethist, path, size, work, repeat):
-    """The summaries of the archive in time order and with its days shuffled, side by side."""
+def compare_orders(nethist, path, size, work, repeat, threads):
+    """The summaries of the archive in time order, with its days shuffled and with every record
+    shuffled, side by side, each run after a cat of the same file."""
+    days = path + ".days"
+    make_archive(days, size, shuffled=True)
     shuffled = path + ".shuffled"
-    make_archive(shuffled, size, shuffled=True)
-    subprocess.run(["cat", shuffled], stdout=subprocess.DEVNULL, check=True)
-    env = environment("default")
-    times = {}
-    for _ in range(repeat):
+    shuffle_records(path, shuffled)
+    files = (("in order", path), ("days shuffled", days), ("shuffled", shuffled))
+    for _, file in files:
+        subprocess.run(["cat", file], stdout=subprocess.DEVNULL, check=True)
+    for setting in threads:
+        env = environment(setting)
+        times = {}
+        for _ in range(repeat):
+            for name, options in ORDER_RUNS:
+                for kind, file in files:
+                    times.setdefault(("cat", kind), []).append(timed(["cat"], file))
+                    times.setdefault((name, kind), []).append(
+                        timed([nethist] + options, file, env))
+        print("\nIn time order, with the days shuffled and with every record shuffled "
+              "(NETHIST_THREADS: %s)" % ("not set" if setting == "default" else setting))
+        print("| run |" + "".join(" %s (s) | ratio to cat | peak memory (KiB) |" % kind
+                                  for kind, _ in files) + " shuffled / in order |")
+        print("|---|" + "---|---|---|" * len(files) + "---|")
         for name, options in ORDER_RUNS:
-            for kind, file in (("cat", None), ("in order", path), ("shuffled", shuffled)):
-                command = ["cat"] if file is None else [nethist] + options
-                key = (name, kind)
-                times.setdefault(key, []).append(timed(command, file or path, env))
-    print("\nIn time order and with the days shuffled (NETHIST_THREADS not set)")
-    print("| run | in order (s) | ratio to cat | peak memory (KiB) | days shuffled (s) | "
-          "ratio to cat | peak memory (KiB) | shuffled / in order |")
-    print("|---|---|---|---|---|---|---|---|")
-    for name, options in ORDER_RUNS:
-        cat = statistics.median(times[(name, "cat")])
-        row = "| `nethist %s` |" % name
-        for kind, file in (("in order", path), ("shuffled", shuffled)):
-            median = statistics.median(times[(name, kind)])
-            kib = peak_memory([nethist] + options, file, work, env)
-            row += " %.3f | %.2f | %s |" % (median, median / cat, "-" if kib is None else kib)
-        ratio = statistics.median(times[(name, "shuffled")]) / statistics.median(
-            times[(name, "in order")])
-        print(row + " %.2f |" % ratio)
+            row = "| `nethist %s` |" % name
+            for kind, file in files:
+                median = statistics.median(times[(name, kind)])
+                cat = statistics.median(times[("cat", kind)])
+                kib = peak_memory([nethist] + options, file, work, env)
+                row += " %.3f | %.2f | %s |" % (median, median / cat, "-" if kib is None else kib)
+            ratio = statistics.median(times[(name, "shuffled")]) / statistics.median(
+                times[(name, "in order")])
+            print(row + " %.2f |" % ratio)
+    os.remove(days)
     os.remove(shuffled)
 
 
@@ -173,8 +205,14 @@ def main():
     parser.add_argument("--tmpdir", default=None)
     parser.add_argument("--threads", default="default,1",
                         help="values of NETHIST_THREADS, comma-separated; default: none set")
+    parser.add_argument("--runs", default=None,
+                        help="only the runs of these names (as the tables show them after nethist), "
+                        "comma-separated")
     args = parser.parse_args()
     nethist = os.path.abspath(args.nethist)
+    if args.runs:
+        wanted = args.runs.split(",")
+        RUNS[:] = [run for run in RUNS if any(text == run[0] for text in wanted)]
 
     work = tempfile.mkdtemp(prefix="nethist-bench-", dir=args.tmpdir)
     try:
@@ -205,7 +243,7 @@ def main():
                     median = statistics.median(times[(threads, name)])
                     kib = "-" if memory[name] is None else str(memory[name])
                     print("| `nethist %s` | %.3f | %.2f | %s |" % (name, median, median / cat, kib))
-            compare_orders(nethist, path, parse_size(size_text), work, args.repeat)
+            compare_orders(nethist, path, parse_size(size_text), work, args.repeat, settings)
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)

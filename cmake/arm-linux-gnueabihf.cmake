@@ -5,6 +5,9 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(vantorel_cross_triplet arm-linux-gnueabihf)
 set(vantorel_cross_qemu qemu-arm)
+# The compiler's note that GCC 7.1 changed how some arguments are passed, for every use of a
+# vector's iterator: nothing here is linked with code of such an old compiler.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 # The architecture of its Debian package.
 set(VANTOREL_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

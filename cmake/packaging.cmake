@@ -74,8 +74,8 @@ else()
     string(REGEX MATCH "^[0-9]+\\.[0-9]+" cross_libc "${cross_libc}")
     string(REGEX MATCH "^[0-9]+" cross_gcc "${CMAKE_CXX_COMPILER_VERSION}")
     if(NOT status EQUAL 0 OR NOT cross_libc)
-      message(FATAL_ERROR "the version of libc6-${VANTOREL_DEBIAN_ARCHITECTURE}-cross is not known: "
-                          "the package cannot say which C library it needs")
+      message(FATAL_ERROR "the version of libc6-${VANTOREL_DEBIAN_ARCHITECTURE}-cross is not "
+                          "known: the package cannot say which C library it needs")
     endif()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6 (>= ${cross_libc}), libgcc-s1 (>= ${cross_gcc}), libstdc++6 (>= ${cross_gcc})")

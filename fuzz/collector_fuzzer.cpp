@@ -113,44 +113,32 @@ std::string_view kept_part(std::string_view old_log) {
     return old_log.substr(0, whole);
 }
 
-} // namespace
+struct fuzz_input {
+    std::string_view old_log;
+    std::array<std::string_view, 3> daily_logs{};
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const private_dir dir;
-
+// The old netlog.vtb and the three daily logs of the input.
+fuzz_input split_input(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzzing::as_text(data, size);
     const std::size_t old_size =
         input.empty() ? 0 : std::min<std::size_t>(static_cast<unsigned char>(input[0]), size - 1);
-    const std::string_view old_log = input.substr(input.empty() ? 0 : 1, old_size);
+    fuzz_input split;
+    split.old_log = input.substr(input.empty() ? 0 : 1, old_size);
     std::string_view rest = input.substr(std::min<std::size_t>(size, 1 + old_size));
-
-    std::array<std::string_view, 3> daily_logs{};
-    for (std::size_t i = 0; i < daily_logs.size(); ++i) {
-        const std::size_t cut = i + 1 < daily_logs.size() ? rest.find('\f') : std::string::npos;
-        daily_logs[i] = rest.substr(0, cut);
+    for (std::size_t i = 0; i < split.daily_logs.size(); ++i) {
+        const std::size_t cut =
+            i + 1 < split.daily_logs.size() ? rest.find('\f') : std::string::npos;
+        split.daily_logs[i] = rest.substr(0, cut);
         rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
     }
+    return split;
+}
 
-    for (std::size_t i = 0; i < daily_logs.size(); ++i) {
-        write_file(dir.path() / netcollect::daily_log_names[i], daily_logs[i]);
-    }
-    const fs::path cumulative_log = dir.path() / netcollect::cumulative_log_name;
-    write_file(cumulative_log, old_log);
-
-    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path());
-    check(result.status == netcollect::exit_success && result.diagnostic.empty(),
-          "a run over three readable daily logs succeeds");
-
-    const std::string new_log = read_file(cumulative_log);
-    const std::string_view kept = kept_part(old_log);
-    check(new_log.size() >= kept.size() && new_log.compare(0, kept.size(), kept) == 0,
-          "netlog.vtb keeps its old bytes, but for a torn last record");
-    check((new_log.size() - kept.size()) % record_size == 0,
-          "netlog.vtb grows by whole 60-byte records");
-
-    // Every record appended is the record of a call record line, in line order.
+// Every record appended after `kept` is the record of a call record line, in line order.
+void check_appended(const fuzz_input& input, std::string_view new_log, std::size_t kept) {
     std::vector<std::string> candidates;
-    for (const std::string_view log : daily_logs) {
+    for (const std::string_view log : input.daily_logs) {
         for (const std::string& line : fuzzing::text_lines(log, 80)) {
             if (line.front() == '=') {
                 candidates.push_back(expected_record(line));
@@ -158,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     std::size_t next = 0;
-    for (std::size_t at = kept.size(); at < new_log.size(); at += record_size) {
-        const std::string_view record = std::string_view(new_log).substr(at, record_size);
+    for (std::size_t at = kept; at < new_log.size(); at += record_size) {
+        const std::string_view record = new_log.substr(at, record_size);
         check(record[14] == ' ', "a network name brings at most 14 characters into a record");
         while (next < candidates.size() && candidates[next] != record) {
             ++next;
@@ -168,5 +156,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "each appended record is that of a later call record line than the one before");
         ++next;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const private_dir dir;
+
+    const fuzz_input input = split_input(data, size);
+    for (std::size_t i = 0; i < input.daily_logs.size(); ++i) {
+        write_file(dir.path() / netcollect::daily_log_names[i], input.daily_logs[i]);
+    }
+    const fs::path cumulative_log = dir.path() / netcollect::cumulative_log_name;
+    write_file(cumulative_log, input.old_log);
+
+    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path());
+    check(result.status == netcollect::exit_success && result.diagnostic.empty(),
+          "a run over three readable daily logs succeeds");
+
+    const std::string new_log = read_file(cumulative_log);
+    const std::string_view kept = kept_part(input.old_log);
+    check(new_log.size() >= kept.size() && new_log.compare(0, kept.size(), kept) == 0,
+          "netlog.vtb keeps its old bytes, but for a torn last record");
+    check((new_log.size() - kept.size()) % record_size == 0,
+          "netlog.vtb grows by whole 60-byte records");
+    check_appended(input, new_log, kept.size());
     return 0;
 }

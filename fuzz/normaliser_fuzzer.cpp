@@ -86,6 +86,36 @@ void check_header(std::string_view header, const std::vector<std::string>& lines
     check(header.substr(51) == tail, "the header line ends with the day count and \"Nodes: ALL\"");
 }
 
+// The sorted records after the header of sortnet.log, each checked for its width.
+std::vector<std::string> sorted_records(const std::string& sortnet, std::size_t header_end) {
+    std::vector<std::string> records;
+    for (std::size_t at = header_end + 1; at < sortnet.size();) {
+        const std::size_t end = sortnet.find('\n', at);
+        check(end != std::string::npos, "every sorted record ends with a newline");
+        check(end - at == vantor::sorted_record_width, "every sorted record is 60 characters");
+        records.emplace_back(sortnet, at, end - at);
+        at = end + 1;
+    }
+    return records;
+}
+
+// The records stand in order, and they are exactly those of the call lines.
+void check_records(std::vector<std::string> records, const std::vector<std::string>& lines) {
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        check(records[i - 1].compare(0, 20, records[i], 0, 20) <= 0,
+              "the records stand in order of network name and node number");
+    }
+    std::vector<std::string> expected;
+    for (const std::string& line : lines) {
+        if (is_call_line(line)) {
+            expected.push_back(expected_record(line));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(records.begin(), records.end());
+    check(records == expected, "every call line gives its record once, and nothing else does");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -113,29 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t header_end = sortnet.find('\n');
     check(header_end != std::string::npos, "sortnet.log has a header line");
     check_header(std::string_view(sortnet).substr(0, header_end + 1), lines, day_count);
-
-    std::vector<std::string> records;
-    for (std::size_t at = header_end + 1; at < sortnet.size();) {
-        const std::size_t end = sortnet.find('\n', at);
-        check(end != std::string::npos, "every sorted record ends with a newline");
-        check(end - at == vantor::sorted_record_width, "every sorted record is 60 characters");
-        records.emplace_back(sortnet, at, end - at);
-        at = end + 1;
-    }
-
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        check(records[i - 1].compare(0, 20, records[i], 0, 20) <= 0,
-              "the records stand in order of network name and node number");
-    }
-
-    std::vector<std::string> expected;
-    for (const std::string& line : lines) {
-        if (is_call_line(line)) {
-            expected.push_back(expected_record(line));
-        }
-    }
-    std::sort(expected.begin(), expected.end());
-    std::sort(records.begin(), records.end());
-    check(records == expected, "every call line gives its record once, and nothing else does");
+    check_records(sorted_records(sortnet, header_end), lines);
     return 0;
 }

@@ -557,11 +557,9 @@ std::optional<double> parse_days_argument(std::string_view text) {
     return days;
 }
 
-unsigned default_threads(const run_options& options, unsigned processors) {
-    if (output_row_of(options.output).consumer == consumer_kind::summary &&
-        !is_time_grouping(options.grouping_or_month())) {
-        return std::min(processors, node_summary_threads);
-    }
+// Every output reads with the same threads: a network or node summary's workers keep only their
+// segment's nodes, within a budget of memory (summary/worker_budget.h).
+unsigned default_threads(const run_options& /*options*/, unsigned processors) {
     return std::min(processors, most_default_threads);
 }
 
@@ -584,9 +582,7 @@ std::string help_text() {
             std::to_string(most_threads) +
             ";\n"
             "by default as many as there are processors, up to " +
-            std::to_string(most_default_threads) + " (" + std::to_string(node_summary_threads) +
-            " for a summary by\n"
-            "network or node).\n\n";
+            std::to_string(most_default_threads) + ".\n\n";
     text += "--health, --check and --prometheus judge every node heard, by its rhythm in the\n" +
             std::to_string(default_window_days) +
             " days up to now (or from --from to --to): a node is WARNING and CRITICAL\n"

@@ -97,11 +97,9 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, date_t
                              run_options& options);
 
 // The threads that read the archive. NETHIST_THREADS sets 1 to most_threads of them; without it a
-// run takes as many as there are processors, up to most_default_threads, and a summary by network
-// or node (whose workers each keep the totals of every node) node_summary_threads at most.
+// run takes as many as there are processors, up to most_default_threads.
 inline constexpr unsigned most_threads = 64;
 inline constexpr unsigned most_default_threads = 12;
-inline constexpr unsigned node_summary_threads = 2;
 
 // The value of NETHIST_THREADS: the number of threads that read the archive, 1 to most_threads.
 // Nothing for another text.

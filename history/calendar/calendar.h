@@ -1,5 +1,7 @@
 // Civil dates of the proleptic Gregorian calendar as day numbers, local dates and times of day,
-// and the century window of the archive's two-digit years.
+// and the form --now takes. Full years only: the century window that places the archive's
+// two-digit years (80-99 in the 1900s, 00-79 in the 2000s) is common/century_window.h, used where
+// a two-digit year is read (a record, a date of --from or --to as yy/mm/dd).
 #pragma once
 
 #include <compare>
@@ -16,7 +18,7 @@ struct civil_date {
     int day = 0;   // 1-31
 };
 
-// The years of the archive's two-digit years are placed by century_window::full_year.
+// The days of the month of a full year (29 in February of a leap year); 0 for no such month.
 int days_in_month(int year, int month);
 
 // Days since 1970-01-01 (negative before it), and back.

@@ -7,8 +7,8 @@
 namespace nethist {
 
 progress_line::progress_line(std::FILE* terminal, std::string_view file_name, std::uintmax_t total)
-    : terminal_(total > 0 ? terminal : nullptr), file_name_(shown_argument(file_name)), total_(total),
-      start_(std::chrono::steady_clock::now()) {}
+    : terminal_(total > 0 ? terminal : nullptr), file_name_(shown_argument(file_name)),
+      total_(total), start_(std::chrono::steady_clock::now()) {}
 
 progress_line::~progress_line() {
     clear();

@@ -97,10 +97,7 @@ std::vector<chart_spec> folded_charts(const summary& s, const summary_cells& cel
             ++next;
             continue;
         }
-        others.calls_to += row.calls_to;
-        others.calls_from += row.calls_from;
-        others.k_sent += row.k_sent;
-        others.k_received += row.k_received;
+        add_to_row(others, row);
     }
     add_group(charts, cells, s, others);
     const std::string note = folded_note(s, kept.size());

@@ -1,16 +1,28 @@
-// Keeps a set of node numbers per time group and counts them, in any order of the calls.
+// Keeps a set of node numbers for a time group and counts them, in any order of the calls.
 #include "summary/distinct_nodes.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace nethist {
 
-void node_set::add(const node_set& other) {
-    if (other.words_.size() > words_.size()) {
-        words_.resize(other.words_.size());
+// Exactly the words asked for, which are those of every node known so far: the set grows again
+// only for nodes found later.
+void node_set::grow_to(std::size_t words) {
+    words_.reserve(words);
+    words_.resize(words);
+}
+
+void node_set::add(std::span<const std::uint32_t> ids, std::size_t room) {
+    if (ids.empty()) {
+        return;
     }
-    for (std::size_t i = 0; i < other.words_.size(); ++i) {
-        words_[i] |= other.words_[i];
+    const std::uint32_t largest = *std::max_element(ids.begin(), ids.end());
+    if (largest / 64 >= words_.size()) {
+        grow_to(std::max<std::size_t>(largest / 64 + 1, (room + 63) / 64));
+    }
+    for (const std::uint32_t id : ids) {
+        words_[id / 64] |= std::uint64_t{1} << (id % 64);
     }
 }
 
@@ -20,11 +32,6 @@ std::uint64_t node_set::size() const {
         count += static_cast<std::uint64_t>(std::popcount(word));
     }
     return count;
-}
-
-std::uint64_t group_nodes::count(int group) const {
-    const auto found = groups_.find(group);
-    return found == groups_.end() ? 0 : found->second.size();
 }
 
 } // namespace nethist

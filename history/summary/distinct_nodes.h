@@ -1,9 +1,9 @@
-// The distinct nodes of every time group: a set of node numbers per group, as a bit for each
-// number, which come out the same whatever the order in which the calls are added.
+// The distinct nodes of a time group: a set of node numbers, as a bit for each number, which
+// comes out the same whatever the order in which the numbers are added.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <span>
 #include <vector>
 
 namespace nethist {
@@ -12,42 +12,18 @@ namespace nethist {
 // needs.
 class node_set {
   public:
-    void insert(std::uint32_t id) {
-        const std::size_t word = id / 64;
-        if (word >= words_.size()) {
-            words_.resize(word + 1);
-        }
-        words_[word] |= std::uint64_t{1} << (id % 64);
-    }
-    // Room for the numbers below `ids` without growing.
-    void reserve(std::size_t ids) {
-        words_.reserve((ids + 63) / 64);
-    }
-    // Adds the numbers of `other`.
-    void add(const node_set& other);
+    // Adds the numbers of `ids`, in any order, each as often as it comes. A set that grows takes
+    // room for the numbers below `room` at once.
+    void add(std::span<const std::uint32_t> ids, std::size_t room = 0);
     std::uint64_t size() const;
     std::size_t bytes() const {
         return words_.capacity() * sizeof(std::uint64_t);
     }
 
   private:
+    void grow_to(std::size_t words);
+
     std::vector<std::uint64_t> words_;
-};
-
-// The nodes of every group, by the group's number.
-class group_nodes {
-  public:
-    void add(int group, const node_set& nodes) {
-        groups_[group].add(nodes);
-    }
-    void add(int group, std::uint32_t id) {
-        groups_[group].insert(id);
-    }
-    // The number of distinct nodes of the group.
-    std::uint64_t count(int group) const;
-
-  private:
-    std::map<int, node_set> groups_;
 };
 
 } // namespace nethist

@@ -8,18 +8,21 @@
 // out the same whatever the other workers did meanwhile.
 //
 // The distinct nodes of every time group are a set of node numbers, a bit for each
-// (distinct_nodes.h). A worker sets the bits of its segment's groups in sets of its own, which
-// join the group's set at the end of the segment, or sooner when together they grow past
-// kept_node_bytes (an archive whose segments each touch many groups). A union of sets is the
-// same in any order, so the distinct nodes come out exact however the calls are ordered in the
-// archive, from one reading of it: a pipe will do. A network's distinct nodes are the nodes of
-// the shared table in that network; the totals' are all of them.
+// (distinct_nodes.h). A worker notes the group and the node of each call of its segment, a pair
+// of numbers; once the segment has ended (in the worker's next block, or at the end) it sorts
+// them by group and adds each group's nodes to the group's set, under that group's lock, beside
+// the other workers. A union of sets is the same in any order, so the distinct nodes come out
+// exact however the calls are ordered in the archive, from one reading of it: a pipe will do;
+// and what a worker keeps for them is the same eight bytes a call whether a segment's calls fall
+// in one group or in thousands. A network's distinct nodes are the nodes of the shared table in
+// that network; the totals' are all of them.
 //
 // Memory grows with the number of distinct nodes and of groups, never with the number of calls:
 // a node costs its key in a table slot of 24 bytes (a slot in two to four kept free), and for
-// the network and node groupings its totals in the summary and in each worker; a time group
-// costs its sums and a bit for every node number up to the largest of its calls' (the days of
-// 20 years of 10000 nodes: at most 9 MiB), and a worker's groups the same bits for its segment.
+// the network and node groupings its totals in the summary and a place in each worker (whose
+// totals are those of its segment's nodes only); a time group costs its sums and a bit for every
+// node number up to the largest of its calls' (the days of 20 years of 10000 nodes: at most
+// 9 MiB), and a worker the pairs of its segment's calls.
 #include "summary/segmented_summary.h"
 
 #include <algorithm>
@@ -31,9 +34,8 @@
 #include <shared_mutex>
 #include <string>
 
-#include "summary/distinct_nodes.h"
 #include "summary/node_index.h"
-#include "summary/worker_budget.h"
+#include "summary/time_groups.h"
 #include "summary/worker_totals.h"
 
 namespace nethist {
@@ -50,8 +52,10 @@ std::string trimmed(std::string_view text) {
 } // namespace
 
 struct segmented_summary::state {
-    state(grouping by_, bool rounded_, unsigned workers, std::size_t node_bytes_kept_)
-        : by(by_), rounded(rounded_), node_bytes_kept(node_bytes_kept_), budget(workers) {
+    state(grouping by_, bool rounded_, unsigned workers, std::size_t node_bytes_kept_,
+          std::size_t budget_bytes)
+        : by(by_), rounded(rounded_), node_bytes_kept(node_bytes_kept_),
+          budget(workers, budget_bytes) {
         (is_time_grouping(by) ? time_parts.resize(budget.limit())
                               : node_parts.resize(budget.limit()));
     }
@@ -65,22 +69,29 @@ struct segmented_summary::state {
     std::vector<time_part> time_parts; // time groupings: one for each worker
     std::vector<node_part> node_parts; // network and node groupings: one for each worker
 
-    std::map<int, call_totals> groups; // time groupings
-    std::mutex group_nodes_lock;       // workers add to group_nodes before their turn too
-    group_nodes nodes_of_groups;
+    time_groups groups;               // time groupings
     std::deque<call_totals> per_node; // network and node groupings; grows without copies
 
     std::vector<std::uint32_t> shared_ids(const node_index& own);
-    void add_nodes(time_part& part);
+    static void find_targets(time_part& part, time_groups& groups);
     void join(time_part& part, const std::vector<std::uint32_t>& shared_id);
     void join(node_part& part, const std::vector<std::uint32_t>& shared_id);
     // The worker's part empty again for its next segment, or given back when it stops.
-    template <typename Part> unsigned after_segment(Part& part, unsigned worker) {
+    unsigned after_segment(node_part& part, unsigned worker) {
         const unsigned limit = budget.after_segment(part.node_bytes());
         if (worker >= limit) {
-            part = Part();
+            part = node_part();
         } else {
             part.clear();
+        }
+        return limit;
+    }
+    unsigned after_segment(time_part& part, unsigned worker) {
+        const unsigned limit = budget.after_segment(part.kept_bytes(node_bytes_kept));
+        part.clear();
+        if (worker >= limit) {
+            part.ended.join();
+            part = time_part();
         }
         return limit;
     }
@@ -99,30 +110,34 @@ std::vector<std::uint32_t> segmented_summary::state::shared_ids(const node_index
     return join_nodes(own, nodes.table);
 }
 
-// The nodes of the worker's groups join the groups' sets, and its own sets are given back.
-void segmented_summary::state::add_nodes(time_part& part) {
-    const std::lock_guard<std::mutex> lock(group_nodes_lock);
-    for (auto& [key, g] : part.groups) {
-        nodes_of_groups.add(key, g.nodes);
-        g.nodes = node_set();
+// The summary's groups of the worker's groups that have none yet.
+void segmented_summary::state::find_targets(time_part& part, time_groups& groups) {
+    std::vector<time_group*>& targets = part.nodes.targets;
+    if (targets.size() < part.keys.size()) {
+        groups.find(std::span<const int>(part.keys).subspan(targets.size()), targets);
     }
 }
 
+// The worker's sums join their groups', in the order of the segments; its calls of nodes wait
+// in `ended` for the worker to add them to their groups' sets (which may be done in any order).
 void segmented_summary::state::join(time_part& part, const std::vector<std::uint32_t>& shared_id) {
-    for (const auto& [key, g] : part.groups) {
-        groups[key].add(g.sums);
+    find_targets(part, groups);
+    for (std::size_t g = 0; g < part.keys.size(); ++g) {
+        part.nodes.targets[g]->sums.add(part.sums[g]);
     }
-    add_nodes(part);
-    const std::lock_guard<std::mutex> lock(group_nodes_lock);
-    for (const auto& [key, id] : part.fresh_calls) {
-        nodes_of_groups.add(key, shared_id[id]);
+    for (const node_calls::entry& e : part.fresh_calls) {
+        part.nodes.calls.push_back({e.group, shared_id[e.node]});
     }
+    if (!part.ended.empty()) { // a segment of no block since the one before
+        part.ended.join();
+    }
+    std::swap(part.ended, part.nodes);
 }
 
 void segmented_summary::state::join(node_part& part, const std::vector<std::uint32_t>& shared_id) {
     per_node.resize(nodes.table.size());
-    for (std::uint32_t id = 0; id < part.known.size(); ++id) {
-        per_node[id].add(part.known[id]);
+    for (std::size_t i = 0; i < part.touched.size(); ++i) {
+        per_node[part.touched_ids[i]].add(part.touched[i]);
     }
     for (std::uint32_t id = 0; id < part.fresh.size(); ++id) {
         per_node[shared_id[id]].add(part.fresh[id]);
@@ -130,12 +145,13 @@ void segmented_summary::state::join(node_part& part, const std::vector<std::uint
 }
 
 void segmented_summary::state::add_time_rows(summary& result, call_totals& all) const {
-    result.rows.reserve(groups.size());
-    for (const auto& [key, t] : groups) {
-        summary_row row = row_of(t, nodes_of_groups.count(key));
-        row.group = key;
+    const std::vector<const time_group*> in_order = groups.in_order();
+    result.rows.reserve(in_order.size());
+    for (const time_group* g : in_order) {
+        summary_row row = row_of(g->sums, g->nodes.size());
+        row.group = g->key;
         result.rows.push_back(std::move(row));
-        all.add(t);
+        all.add(g->sums);
     }
 }
 
@@ -183,8 +199,8 @@ void segmented_summary::state::add_node_rows(summary& result, call_totals& all) 
 }
 
 segmented_summary::segmented_summary(grouping by, bool rounded, unsigned workers,
-                                     std::size_t node_bytes_kept)
-    : state_(std::make_unique<state>(by, rounded, workers, node_bytes_kept)) {}
+                                     std::size_t node_bytes_kept, std::size_t budget_bytes)
+    : state_(std::make_unique<state>(by, rounded, workers, node_bytes_kept, budget_bytes)) {}
 
 segmented_summary::~segmented_summary() = default;
 
@@ -195,6 +211,9 @@ void segmented_summary::set_naming(node_naming naming) {
 record_tally segmented_summary::add_records(unsigned worker, std::span<const char> records,
                                             const selection& select) {
     state& s = *state_;
+    if (is_time_grouping(s.by) && !s.time_parts[worker].ended.empty()) {
+        s.time_parts[worker].join_ended();
+    }
     const bool alone = !s.first_ended;
     std::shared_lock<std::shared_mutex> reading(s.nodes.lock, std::defer_lock);
     std::unique_lock<std::shared_mutex> adding(s.nodes.lock, std::defer_lock);
@@ -210,30 +229,14 @@ record_tally segmented_summary::add_records(unsigned worker, std::span<const cha
             time_part& part = s.time_parts[worker];
             const record_tally found =
                 add_block<By, Rounded>(part, s.nodes.table, alone, records, select);
-            if (part.node_bytes() > s.node_bytes_kept) {
-                s.add_nodes(part);
+            if (part.node_bytes() > part.calls_kept(s.node_bytes_kept)) {
+                state::find_targets(part, s.groups);
+                part.nodes.join();
             }
             return found;
         } else {
             return add_block<By, Rounded>(s.node_parts[worker], s.nodes.table, alone, records,
                                           select);
-        }
-    });
-}
-
-void segmented_summary::add_call(unsigned worker, const call& c) {
-    state& s = *state_;
-    const std::unique_lock<std::shared_mutex> lock(s.nodes.lock);
-    const bool alone = !s.first_ended;
-    with_grouping(s.by, s.rounded, [&](auto by_tag, auto rounded_tag) {
-        constexpr grouping By = decltype(by_tag)::value;
-        constexpr bool Rounded = decltype(rounded_tag)::value;
-        if constexpr (is_time_grouping(By)) {
-            time_part& part = s.time_parts[worker];
-            part.add<By, Rounded>(c, number_of(part.new_nodes, s.nodes.table, alone, c.node));
-        } else {
-            node_part& part = s.node_parts[worker];
-            part.add<Rounded>(c, number_of(part.new_nodes, s.nodes.table, alone, c.node));
         }
     });
 }
@@ -251,8 +254,13 @@ unsigned segmented_summary::end_segment(unsigned worker) {
     return s.after_segment(part, worker);
 }
 
-summary segmented_summary::finish() const {
-    const state& s = *state_;
+summary segmented_summary::finish() {
+    state& s = *state_;
+    for (time_part& part : s.time_parts) {
+        if (!part.ended.empty()) {
+            part.ended.join();
+        }
+    }
     summary result;
     result.by = s.by;
     result.rounded = s.rounded;
@@ -266,15 +274,6 @@ summary segmented_summary::finish() const {
     }
     result.totals = row_of(all, s.nodes.table.size());
     return result;
-}
-
-std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source) {
-    segmented_summary totals(by, rounded, 1);
-    if (!source([&totals](const call& c) { totals.add_call(0, c); })) {
-        return std::nullopt;
-    }
-    totals.end_segment(0);
-    return totals.finish();
 }
 
 } // namespace nethist

@@ -8,34 +8,27 @@
 // order of the calls, in one reading of them.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "archive/call_record.h"
 #include "archive/selection.h"
 #include "summary/node_index.h"
 #include "summary/summary.h"
+#include "summary/worker_budget.h"
 
 namespace nethist {
 
-// Hands every selected call to the visitor, from the first to the last; false when the calls
-// could not all be read.
-using call_visitor = std::function<void(const call&)>;
-using call_source = std::function<bool(const call_visitor&)>;
-
-// Totals the calls of `source`, read once, by `by`. Nothing when the source failed.
-std::optional<summary> build_summary(grouping by, bool rounded, const call_source& source);
-
-// Past this size a worker's sets of the nodes of its groups join the summary's before its segment
-// ends (where a segment has calls of very many groups).
-inline constexpr std::size_t kept_node_bytes = std::size_t{1} << 20;
+// Past this size (4096 calls), or two calls for each group of its segment where that is more, a
+// worker's calls of its segment join their groups' sets of nodes before the segment ends, so
+// that what a worker keeps for them stays small whatever the size of its segments.
+inline constexpr std::size_t kept_node_bytes = std::size_t{32} << 10;
 
 class segmented_summary {
   public:
     segmented_summary(grouping by, bool rounded, unsigned workers,
-                      std::size_t node_bytes_kept = kept_node_bytes);
+                      std::size_t node_bytes_kept = kept_node_bytes,
+                      std::size_t budget_bytes = worker_budget_bytes);
     ~segmented_summary();
     segmented_summary(const segmented_summary&) = delete;
     segmented_summary& operator=(const segmented_summary&) = delete;
@@ -50,15 +43,14 @@ class segmented_summary {
     // it): it alone then puts the nodes in the shared table, which keeps no second copy.
     record_tally add_records(unsigned worker, std::span<const char> records,
                              const selection& select);
-    // Totals one call of the worker's segment.
-    void add_call(unsigned worker, const call& c);
     // Adds the worker's totals to the summary's; one worker at a time, in the order of the
     // segments. Gives how many workers should go on reading (the workers numbered below it):
-    // fewer as the archive shows more distinct nodes, whose numbers each worker keeps.
+    // fewer as a network or node summary shows more distinct nodes, for each of which each of its
+    // workers keeps a place.
     unsigned end_segment(unsigned worker);
 
     // The summary, once every segment has ended.
-    summary finish() const;
+    summary finish();
 
   private:
     struct state;

@@ -1,10 +1,14 @@
 // End-to-end tests of archives out of time order, as restored backups and archives merged by hand
 // leave them: every summary counts each group's distinct nodes exactly, whatever the number of
-// threads, and reads the archive once, so that a pipe will do.
+// threads, and reads the archive once, so that a pipe will do; a large archive in time order,
+// with its days shuffled and with all its records shuffled gives every summary byte for byte.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,88 @@ TEST(NethistOutOfOrder, APipedArchiveIsReadOnce) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dir.files(), files);
+}
+
+enum class record_order { in_order, days_shuffled, shuffled };
+
+// 150000 calls (two segments of a summary's threads and some), 100 a day from 1996 on, of
+// 2000 node numbers in four networks, every amount a whole number; in time order, with the days in
+// another order (each day's calls together), or every record anywhere.
+std::string many_calls(record_order order) {
+    static const char* const networks[] = {"Corvanet", "Meshlink", "Tide", "Tidewire"};
+    std::mt19937 random(1996);
+    std::vector<std::vector<std::string>> days(1500);
+    char text[16];
+    for (std::size_t day = 0; day < days.size(); ++day) {
+        const int d = static_cast<int>(day); // the 28 first days of every month
+        for (int i = 0; i < 100; ++i) {
+            record r;
+            r.network = networks[random() % 4];
+            std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(random() % 2000));
+            r.node = text;
+            std::snprintf(text, sizeof text, "%02d/%02d/%02d", (96 + d / 336) % 100,
+                          d % 336 / 28 + 1, d % 28 + 1);
+            r.date = text;
+            const int second = i * 864;
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600, second / 60 % 60,
+                          second % 60);
+            r.time = text;
+            r.direction = random() % 5 == 0 ? "Fr" : "To";
+            std::snprintf(text, sizeof text, "%6uK", static_cast<unsigned>(random() % 200000));
+            r.sent = text;
+            std::snprintf(text, sizeof text, "%4u", static_cast<unsigned>(random() % 3) * 1200);
+            r.cps = text;
+            const unsigned tenths = static_cast<unsigned>(random() % 999) + 1;
+            std::snprintf(text, sizeof text, "%2u.%u", tenths / 10, tenths % 10);
+            r.minutes = text;
+            days[day].push_back(r.bytes());
+        }
+    }
+    if (order == record_order::days_shuffled) {
+        std::shuffle(days.begin(), days.end(), random);
+    }
+    std::vector<std::string> records;
+    for (const std::vector<std::string>& day : days) {
+        records.insert(records.end(), day.begin(), day.end());
+    }
+    if (order == record_order::shuffled) {
+        std::shuffle(records.begin(), records.end(), random);
+    }
+    std::string bytes;
+    for (const std::string& r : records) {
+        bytes += r;
+    }
+    return bytes;
+}
+
+TEST(NethistOutOfOrder, EverySummaryTheSameInAnyOrderAtAnyNumberOfThreads) {
+    const std::vector<std::vector<std::string>> outputs = {
+        {"--by", "day"},  {"--by", "week"},           {"--csv", "--by", "day"},
+        {"--by", "node"}, {"--json", "--by", "node"}, {"--by", "network", "--direction", "to"}};
+    std::vector<std::string> expected; // in time order, one thread
+    for (const record_order order :
+         {record_order::in_order, record_order::days_shuffled, record_order::shuffled}) {
+        SCOPED_TRACE("order " + std::to_string(static_cast<int>(order)));
+        const e2e::file_map files = {{"netlog.vtb", many_calls(order)}};
+        e2e::scratch_dir dir;
+        dir.write_all(files);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            SCOPED_TRACE(outputs[i][0] + " " + outputs[i][1]);
+            for (const char* threads : {"1", "2", "7", "64"}) {
+                SCOPED_TRACE(std::string("NETHIST_THREADS=") + threads);
+                const e2e::run_result result =
+                    e2e::run(nethist, outputs[i], dir.path(), {{"NETHIST_THREADS", threads}});
+                EXPECT_EQ(result.err, "");
+                EXPECT_EQ(result.status, 0);
+                if (expected.size() == i) {
+                    expected.push_back(result.out);
+                    EXPECT_GT(result.out.size(), 800u);
+                }
+                EXPECT_TRUE(result.out == expected[i]) << "the outputs differ";
+            }
+        }
+        EXPECT_EQ(dir.files(), files);
+    }
 }
 
 } // namespace

@@ -24,7 +24,8 @@ constexpr std::size_t record_size = 60;
 std::string numbered_records(std::size_t count) {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
-        char text[record_size + 1];
+        // Room for the widest number the compiler sees `i` can be, not only the record.
+        char text[record_size + 11];
         std::snprintf(text, sizeof text, "%010zu%010d94/03/1412:00:00%024d", i, 0, 0);
         bytes.append(text, record_size);
     }

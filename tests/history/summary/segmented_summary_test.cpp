@@ -19,6 +19,7 @@
 #include "archive/selection.h"
 #include "calendar/calendar.h"
 #include "records.h"
+#include "summary_of_records.h"
 #include "temp_file.h"
 
 namespace nethist {
@@ -112,20 +113,6 @@ std::string generated_archive(bool odd_fields, record_order order) {
     return history_test::archive(records);
 }
 
-// Every call of the bytes, counting how often they are read.
-struct bytes_source {
-    const std::string& bytes;
-    int passes = 0;
-
-    call_source source() {
-        return [this](const call_visitor& visit) {
-            ++passes;
-            visit_calls(std::span<const char>(bytes), selection{}, visit);
-            return true;
-        };
-    }
-};
-
 // Every value of a summary, the numbers to the last bit.
 std::string described(const summary& s) {
     std::string text;
@@ -171,7 +158,8 @@ struct segmented_run {
 
 segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size, grouping by,
                         bool rounded, unsigned threads, std::size_t segment_records,
-                        std::size_t node_bytes_kept = kept_node_bytes) {
+                        std::size_t node_bytes_kept = kept_node_bytes,
+                        std::size_t budget_bytes = worker_budget_bytes) {
     segmented_run result;
     std::FILE* stream = std::fopen(file.path().string().c_str(), "rb");
     EXPECT_NE(stream, nullptr);
@@ -179,7 +167,7 @@ segmented_run summarise(const history_test::temp_file& file, std::uintmax_t size
         return result;
     }
     archive_reader reader(stream, size);
-    segmented_summary totals(by, rounded, threads, node_bytes_kept);
+    segmented_summary totals(by, rounded, threads, node_bytes_kept, budget_bytes);
     const selection every_call;
     std::vector<std::uint64_t> bad_stamps(threads, 0);
     result.worker_limit = threads;
@@ -267,8 +255,8 @@ struct archive_case {
 
 class SegmentedSummary : public testing::TestWithParam<archive_case> {};
 
-// Every summary in segments of 1, 13 and 4096 records, by 1, 3 and 8 workers, is the same, the
-// distinct nodes of every group are those of a plain count, and the calls are read once.
+// Every summary in segments of 1, 13 and 4096 records, by 1, 3 and 8 workers, is the same, and
+// the distinct nodes of every group are those of a plain count.
 TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
     const archive_case kind = GetParam();
     const std::string bytes = generated_archive(kind.odd_fields, kind.order);
@@ -281,11 +269,8 @@ TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
         const std::map<std::string, std::size_t> expected_nodes = distinct_nodes(bytes, by);
         for (const bool rounded : {false, true}) {
             SCOPED_TRACE(std::string(grouping_name(by)) + (rounded ? ", rounded" : ""));
-            bytes_source plain{bytes};
-            const std::optional<summary> one_by_one = build_summary(by, rounded, plain.source());
-            ASSERT_TRUE(one_by_one);
-            EXPECT_EQ(counted_nodes(*one_by_one), expected_nodes);
-            EXPECT_EQ(plain.passes, 1);
+            const summary one_by_one = summary_of_records(by, rounded, bytes);
+            EXPECT_EQ(counted_nodes(one_by_one), expected_nodes);
             for (const std::size_t segment_records : {1u, 13u, 4096u}) {
                 SCOPED_TRACE("segments of " + std::to_string(segment_records));
                 const segmented_run first =
@@ -293,7 +278,7 @@ TEST_P(SegmentedSummary, TheSameForAnyNumberOfWorkers) {
                 EXPECT_EQ(first.bad_stamps, expected_bad_stamps);
                 EXPECT_EQ(counted_nodes(*first.result), expected_nodes);
                 if (!kind.odd_fields || segment_records >= records) {
-                    expect_same(first.text, described(*one_by_one));
+                    expect_same(first.text, described(one_by_one));
                 }
                 // Segments of one record cost a hand-over between the workers each, which is
                 // slow under Wine: those are read by three workers only, and not rounded,
@@ -332,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, SegmentedSummary,
                          case_name);
 
 TEST(SegmentedSummary, NodesJoinedBeforeTheSegmentEndsCountTheSame) {
-    // With no room kept for them, a worker's sets of nodes join the summary's after every block.
+    // With no room kept for them, a worker's calls add their nodes to their groups' sets after
+    // every block, before the segment ends.
     const std::string bytes = generated_archive(false, record_order::shuffled);
     const history_test::temp_file file(bytes);
     for (const grouping by : {grouping::year, grouping::day, grouping::hour}) {
@@ -347,10 +333,11 @@ TEST(SegmentedSummary, NodesJoinedBeforeTheSegmentEndsCountTheSame) {
 }
 
 TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
-    // 40000 calls of 18100 nodes, most of them new after the first 4000 calls: the workers'
-    // totals of every node of a network or node summary outgrow their budget, and all but one
-    // stop; the few bytes a time summary keeps for each node still leave room for all. The
-    // summaries are as they would be.
+    // 40000 calls of 18100 nodes, most of them new after the first 4000 calls: the places the
+    // workers of a network or node summary keep for every node outgrow a budget of 256 KiB, and
+    // all but one stop; a time summary keeps nothing for each node in its workers, which all go
+    // on. A day summary of calls in no order, whose segments each have calls of hundreds of days,
+    // goes on with fewer. The summaries are as they would be.
     std::vector<record> records;
     char node[8];
     for (int i = 0; i < 40000; ++i) {
@@ -366,11 +353,21 @@ TEST(SegmentedSummary, FewerWorkersGoOnWhenTheArchiveHasManyNodes) {
     for (const grouping by : {grouping::month, grouping::hour, grouping::network, grouping::node}) {
         SCOPED_TRACE(grouping_name(by));
         const segmented_run one = summarise(file, bytes.size(), by, false, 1, 1000);
-        const segmented_run more = summarise(file, bytes.size(), by, false, 6, 1000);
+        const segmented_run more =
+            summarise(file, bytes.size(), by, false, 6, 1000, 16 << 10, 256 << 10);
         expect_same(more.text, one.text);
         EXPECT_EQ(more.worker_limit, is_time_grouping(by) ? 6u : 1u);
         EXPECT_EQ(counted_nodes(*more.result), distinct_nodes(bytes, by));
     }
+    const std::string scattered = generated_archive(false, record_order::shuffled);
+    const history_test::temp_file scattered_file(scattered);
+    const segmented_run one = summarise(scattered_file, scattered.size(), grouping::day, false, 1,
+                                        500, 16 << 10, 256 << 10);
+    const segmented_run more = summarise(scattered_file, scattered.size(), grouping::day, false, 6,
+                                         500, 16 << 10, 256 << 10);
+    expect_same(more.text, one.text);
+    EXPECT_LT(more.worker_limit, 6u);
+    EXPECT_GT(more.worker_limit, 1u);
 }
 
 TEST(SegmentedSummary, TenthsOfMinutesAddUpExactly) {
@@ -388,12 +385,10 @@ TEST(SegmentedSummary, TenthsOfMinutesAddUpExactly) {
             EXPECT_EQ(run.result->totals.minutes_from,
                       rounded ? static_cast<double>(n) : static_cast<double>(n) / 10);
         }
-        bytes_source plain{bytes};
-        const std::optional<summary> s = build_summary(grouping::day, false, plain.source());
-        ASSERT_TRUE(s);
-        EXPECT_EQ(s->totals.minutes_from, static_cast<double>(n) / 10);
+        const summary s = summary_of_records(grouping::day, false, bytes);
+        EXPECT_EQ(s.totals.minutes_from, static_cast<double>(n) / 10);
         if (n == 10) {
-            EXPECT_EQ(s->totals.minutes_from, 1.0);
+            EXPECT_EQ(s.totals.minutes_from, 1.0);
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "summary/segmented_summary.h"
+#include "summary_of_records.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +14,21 @@ namespace {
 
 using history_test::record;
 
-// A source over records held in memory, counting how often it is read.
+// Records held in memory, one after the other.
 struct memory_source {
-    std::vector<std::string> records;
-    int passes = 0;
-
-    call_source source() {
-        return [this](const call_visitor& visit) {
-            ++passes;
-            call c;
-            for (const std::string& bytes : records) {
-                if (read_call(record_bytes(bytes.data(), 60), c) == record_kind::call) {
-                    visit(c);
-                }
-            }
-            return true;
-        };
-    }
+    std::string bytes;
 };
 
 memory_source source_of(const std::vector<record>& records) {
     memory_source s;
     for (const record& r : records) {
-        s.records.push_back(r.bytes());
+        s.bytes += r.bytes();
     }
     return s;
 }
 
-summary summarise(memory_source& s, grouping by, bool rounded = false) {
-    const std::optional<summary> result = build_summary(by, rounded, s.source());
-    EXPECT_TRUE(result);
-    return result.value_or(summary{});
+summary summarise(const memory_source& s, grouping by, bool rounded = false) {
+    return summary_of_records(by, rounded, s.bytes);
 }
 
 std::vector<std::string> labels(const summary& s) {
@@ -193,7 +177,7 @@ bool same_rows(const summary& a, const summary& b) {
 }
 
 // The distinct nodes of an archive out of time order come out as for the same calls in time
-// order, and either is read once.
+// order.
 TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
     std::vector<record> calls;
     std::mt19937 random(7);
@@ -218,8 +202,6 @@ TEST(Summary, AnArchiveOutOfTimeOrderGivesTheSameGroups) {
         const summary b = summarise(out_of_order, by);
         EXPECT_TRUE(same_rows(a, b)) << grouping_name(by);
         EXPECT_EQ(a.totals.nodes, b.totals.nodes);
-        EXPECT_EQ(in_order.passes, 1) << grouping_name(by);
-        EXPECT_EQ(out_of_order.passes, 1) << grouping_name(by);
     }
 }
 

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The ARM builds. For each architecture (arm64 and armhf by default), a tree built with Debian's
+# cross compiler and Debian's build flags for that architecture, whose unit tests and end-to-end
+# suites run under qemu-user; then the Debian package of that tree, checked by lintian, unpacked,
+# and its programs run under qemu on the sample logs, where they must leave the files that the
+# programs of the PC's tree leave. Prints the time of each step.
+#   .ci/cross.sh [HOST_BUILD_DIR [ARCHITECTURE...]]   (default build, arm64 armhf; the host tree
+#                                                      configured and built already)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+host_build=$PWD/${1:-build}
+shift || true
+architectures=("$@")
+[ ${#architectures[@]} -gt 0 ] || architectures=(arm64 armhf)
+jobs=$(nproc)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "cross: $*" >&2
+  exit 1
+}
+source .ci/sample-logs.sh
+
+# The sample logs through netcollect, vantor and nethist (each started as LAUNCH PROGRAM), in DIR.
+#   run_sample DIR LAUNCH NETCOLLECT VANTOR NETHIST
+run_sample() {
+  local dir=$1 launch=$2 netcollect=$3 vantor=$4 nethist=$5
+  sample_dir "$dir"
+  (cd "$dir" && $launch "$netcollect" && $launch "$vantor" -A >console.txt &&
+     $launch "$nethist" >summary.txt && $launch "$nethist" --csv >calls.csv)
+}
+
+echo "== the PC's programs on the sample logs"
+pc=$work/pc
+run_sample "$pc" "" "$host_build/collector/netcollect" "$host_build/analyser/vantor" \
+  "$host_build/history/nethist"
+
+for arch in "${architectures[@]}"; do
+  case $arch in
+    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 ;;
+    armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm ;;
+    *) fail "no toolchain for $arch" ;;
+  esac
+  tree=build-$arch
+  flags() { dpkg-architecture -a "$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
+
+  echo "== $arch: build with Debian's build flags for $arch"
+  start=$SECONDS
+  CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+    cmake -S . -B "$tree" --toolchain "cmake/$triplet.cmake" -DCMAKE_BUILD_TYPE=None \
+      -DVANTOREL_WERROR=ON
+  cmake --build "$tree" --parallel "$jobs"
+  built=$((SECONDS - start))
+
+  echo "== $arch: unit tests and end-to-end suites under $qemu"
+  start=$SECONDS
+  ctest --test-dir "$tree" --output-on-failure --parallel "$jobs"
+  tested=$((SECONDS - start))
+
+  echo "== $arch: Debian package"
+  start=$SECONDS
+  rm -f "$tree"/vantorel_*.deb
+  (cd "$tree" && cpack)
+  deb=$(echo "$tree"/vantorel_*_"$arch".deb)
+  [ -f "$deb" ] || fail "no Debian package for $arch in $tree"
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+  lintian --fail-on error,warning "$deb"
+  root=$work/$arch/root
+  mkdir -p "$root"
+  dpkg-deb -x "$deb" "$root"
+  for page in vantor netcollect nethist; do
+    [ -f "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page.1.gz in $deb"
+  done
+
+  echo "== $arch: the packaged programs under $qemu on the sample logs"
+  ran=$work/$arch/run
+  bin=$root/usr/bin
+  run_sample "$ran" "$qemu -L /usr/$triplet" "$bin/netcollect" "$bin/vantor" "$bin/nethist"
+  [ "$(stat -c %s "$ran/netlog.vtb")" = 1980 ] ||
+    fail "netlog.vtb of the sample is not 33 records ($arch)"
+  mask_clock "$ran/report.net" | cmp - tests/analyser/golden/sample-A.report ||
+    fail "the $arch vantor wrote another report"
+  for f in netlog.vtb summary.txt calls.csv; do
+    cmp "$ran/$f" "$pc/$f" || fail "the $arch programs left another $f than the PC's"
+  done
+  packaged=$((SECONDS - start))
+  echo "== $arch: built in $built s, tests $tested s, package $packaged s"
+done
