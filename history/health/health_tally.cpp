@@ -104,12 +104,7 @@ void health_tally::join(health_tally& later) {
             n.last = from.last;
         }
         n.days.insert(n.days.end(), from.days.begin(), from.days.end());
-        n.calls_to += from.calls_to;
-        n.calls_from += from.calls_from;
-        n.archive_calls_to += from.archive_calls_to;
-        n.archive_calls_from += from.archive_calls_from;
-        n.archive_k_sent += from.archive_k_sent;
-        n.archive_k_received += from.archive_k_received;
+        n.add_counts(from);
     }
     later.nodes_.clear();
     later.index_.clear();

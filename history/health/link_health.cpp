@@ -69,6 +69,15 @@ link_state state_for(std::int64_t silence_seconds, const health_limits& limits) 
     return link_state::ok;
 }
 
+void node_tally::add_counts(const node_tally& from) {
+    calls_to += from.calls_to;
+    calls_from += from.calls_from;
+    archive_calls_to += from.archive_calls_to;
+    archive_calls_from += from.archive_calls_from;
+    archive_k_sent += from.archive_k_sent;
+    archive_k_received += from.archive_k_received;
+}
+
 std::string node_tally::network() const {
     std::size_t length = record_layout::network.width;
     while (length > 0 && node[length - 1] == ' ') {

@@ -92,6 +92,8 @@ struct node_tally {
     std::uint64_t archive_calls() const {
         return archive_calls_to + archive_calls_from;
     }
+    // The calls of `from` counted with these (the counts only: not its days nor its last call).
+    void add_counts(const node_tally& from);
     // The network name without the spaces after it, and the five characters of the node.
     std::string network() const;
     std::string node_text() const;

@@ -30,12 +30,7 @@ void join(node_tally& into, node_tally& from) {
                    std::back_inserter(days));
     into.days = std::move(days);
     into.last = std::max(into.last, from.last);
-    into.calls_to += from.calls_to;
-    into.calls_from += from.calls_from;
-    into.archive_calls_to += from.archive_calls_to;
-    into.archive_calls_from += from.archive_calls_from;
-    into.archive_k_sent += from.archive_k_sent;
-    into.archive_k_received += from.archive_k_received;
+    into.add_counts(from);
 }
 
 } // namespace
