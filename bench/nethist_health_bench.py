@@ -5,8 +5,10 @@ The archives are those of nethist_bench.py (about 2450 calls a day from 10000 no
 1985-01-01 on), generated on the fly in a temporary directory that is removed at the end, and
 judged the day after their last call. Each repetition runs cat of the archive to /dev/null, then
 the health page, the metrics and the health table, one after the other, with the archive in the
-page cache; the table shows medians and the ratio to cat. Peak resident memory comes from one
-more run of each under /usr/bin/time (Debian's package time), where it is installed.
+page cache, and the summary by month beside them for comparison; the table shows medians and
+the ratio to cat. Peak resident memory comes from one more run of each under /usr/bin/time
+(Debian's package time), where it is installed. Each thread setting (--threads: a value of
+NETHIST_THREADS, or "default" for none) gets rows of its own.
 
   bench/nethist_health_bench.py --nethist build-bench/history/nethist              # 16M, 1G
   bench/nethist_health_bench.py --nethist build-bench/history/nethist --sizes 16M --repeat 3
@@ -32,6 +34,7 @@ def runs(work):
         ("--health --html page.html", ["--health", "--html", os.path.join(work, "page.html")]),
         ("--prometheus nethist.prom", ["--prometheus", os.path.join(work, "nethist.prom")]),
         ("--health", ["--health"]),
+        ("(the summary by month)", []),
     ]
 
 
@@ -51,31 +54,38 @@ def main():
     parser.add_argument("--sizes", default="16M,1G")
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--tmpdir", default=None)
+    parser.add_argument("--threads", default="default,1",
+                        help="values of NETHIST_THREADS, comma-separated; default: none set")
     args = parser.parse_args()
     nethist = os.path.abspath(args.nethist)
     work = tempfile.mkdtemp(prefix="nethist-health-bench-", dir=args.tmpdir)
     try:
-        print("| archive | run | median (s) | ratio to cat | peak memory (KiB) |")
-        print("|---|---|---|---|---|")
+        print("| archive | threads | run | median (s) | ratio to cat | peak memory (KiB) |")
+        print("|---|---|---|---|---|---|")
         for size_text in args.sizes.split(","):
             path = os.path.join(work, "netlog.vtb")
             size = nethist_bench.make_archive(path, nethist_bench.parse_size(size_text))
             now = ["--now", day_after(path)]
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)  # page cache
+            settings = args.threads.split(",")
             times = {"cat": []}
             for _ in range(args.repeat):
                 times["cat"].append(nethist_bench.timed(["cat"], path))
-                for name, options in runs(work):
-                    times.setdefault(name, []).append(
-                        nethist_bench.timed([nethist] + options + now, path))
+                for threads in settings:
+                    env = nethist_bench.environment(threads)
+                    for name, options in runs(work):
+                        times.setdefault((threads, name), []).append(
+                            nethist_bench.timed([nethist] + options + now, path, env))
             cat = statistics.median(times["cat"])
             label = "%s (%d records)" % (size_text, size // nethist_bench.RECORD)
-            print("| %s | `cat FILE >/dev/null` | %.3f | 1 | - |" % (label, cat))
-            for name, options in runs(work):
-                median = statistics.median(times[name])
-                kib = nethist_bench.peak_memory([nethist] + options + now, path, work)
-                print("| %s | `nethist %s` | %.3f | %.2f | %s |" % (
-                    label, name, median, median / cat, "-" if kib is None else kib))
+            print("| %s | - | `cat FILE >/dev/null` | %.3f | 1 | - |" % (label, cat))
+            for threads in settings:
+                env = nethist_bench.environment(threads)
+                for name, options in runs(work):
+                    median = statistics.median(times[(threads, name)])
+                    kib = nethist_bench.peak_memory([nethist] + options + now, path, work, env)
+                    print("| %s | %s | `nethist %s` | %.3f | %.2f | %s |" % (
+                        label, threads, name, median, median / cat, "-" if kib is None else kib))
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -92,9 +92,8 @@ void check_same(const nethist::summary_row& a, const nethist::summary_row& b) {
                    "the same sums");
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The whole records of the archive, read through a stream in blocks of whole records.
+std::span<const char> read_records(const std::uint8_t* data, std::size_t size) {
     const fuzzing::input_file input(fuzzing::as_text(data, size));
     nethist::archive_reader reader(input.get(), size);
     std::string read;
@@ -108,32 +107,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const char> records(reinterpret_cast<const char*>(data), size / 60 * 60);
     fuzzing::check(read == std::string_view(records.data(), records.size()),
                    "the whole records are read");
-    std::uint64_t calls = 0;
+    return records;
+}
 
+// The summary by `by` in one piece and in segments, checked and written; its number of calls.
+std::uint64_t check_summary(nethist::grouping by, bool rounded, std::span<const char> records) {
+    const std::optional<nethist::summary> s = summary_in_one_piece(by, rounded, records);
+    std::uint64_t sum = 0;
+    for (const nethist::summary_row& row : s->rows) {
+        fuzzing::check(row.calls() > 0, "every group has a call");
+        fuzzing::check(row.nodes <= s->totals.nodes, "a group has no more nodes than all");
+        sum += row.calls();
+    }
+    fuzzing::check(sum == s->totals.calls(), "the groups add up to the totals");
+    const std::optional<nethist::summary> split = summary_in_segments(by, rounded, records);
+    fuzzing::check(split.has_value() && split->rows.size() == s->rows.size(),
+                   "the same groups in segments");
+    for (std::size_t i = 0; i < s->rows.size(); ++i) {
+        check_same(s->rows[i], split->rows[i]);
+    }
+    check_same(s->totals, split->totals);
+    const fuzzing::output_file table;
+    nethist::write_summary_table(table.get(), *s, "netlog.vtb", {});
+    nethist::write_summary_csv(table.get(), *s);
+    return sum;
+}
+
+// The call's net.log line keeps the columns vantor reads, and its amounts can be right.
+void check_net_log_line(const nethist::call& c, const std::string& line) {
+    fuzzing::check(line.size() > net_log::fixed_width && line[net_log::minutes.first + 2] == '.',
+                   "net.log columns");
+    fuzzing::check(line.substr(net_log::minutes_unit.first, 6) == " min  ", "net.log columns");
+    const auto within = [](double amount, double largest) {
+        return amount >= 0 && amount <= largest;
+    };
+    fuzzing::check(within(c.k_sent, nethist::largest_kilobytes) &&
+                       within(c.k_received, nethist::largest_kilobytes) &&
+                       within(c.cps, nethist::largest_rate) &&
+                       within(c.minutes, nethist::largest_minutes) &&
+                       within(c.rounded_minutes, nethist::largest_minutes + 1),
+                   "every amount can be right");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const char> records = read_records(data, size);
     const bool rounded = size > 0 && (data[0] & 1) != 0;
+    std::uint64_t calls = 0;
     for (const nethist::grouping by :
          {nethist::grouping::year, nethist::grouping::month, nethist::grouping::day,
           nethist::grouping::hour, nethist::grouping::weekday, nethist::grouping::network,
           nethist::grouping::node}) {
-        const std::optional<nethist::summary> s = summary_in_one_piece(by, rounded, records);
-        std::uint64_t sum = 0;
-        for (const nethist::summary_row& row : s->rows) {
-            fuzzing::check(row.calls() > 0, "every group has a call");
-            fuzzing::check(row.nodes <= s->totals.nodes, "a group has no more nodes than all");
-            sum += row.calls();
-        }
-        fuzzing::check(sum == s->totals.calls(), "the groups add up to the totals");
-        calls = sum;
-        const std::optional<nethist::summary> split = summary_in_segments(by, rounded, records);
-        fuzzing::check(split.has_value() && split->rows.size() == s->rows.size(),
-                       "the same groups in segments");
-        for (std::size_t i = 0; i < s->rows.size(); ++i) {
-            check_same(s->rows[i], split->rows[i]);
-        }
-        check_same(s->totals, split->totals);
-        const fuzzing::output_file table;
-        nethist::write_summary_table(table.get(), *s, "netlog.vtb", {});
-        nethist::write_summary_csv(table.get(), *s);
+        calls = check_summary(by, rounded, records);
     }
 
     const fuzzing::output_file net_log;
@@ -143,20 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = net_log.text().size();
         nethist::write_net_log_line(net_log_lines, c);
         net_log_lines.flush();
-        const std::string line = net_log.text().substr(before);
-        fuzzing::check(line.size() > net_log::fixed_width &&
-                           line[net_log::minutes.first + 2] == '.',
-                       "net.log columns");
-        fuzzing::check(line.substr(net_log::minutes_unit.first, 6) == " min  ", "net.log columns");
-        const auto within = [](double amount, double largest) {
-            return amount >= 0 && amount <= largest;
-        };
-        fuzzing::check(within(c.k_sent, nethist::largest_kilobytes) &&
-                           within(c.k_received, nethist::largest_kilobytes) &&
-                           within(c.cps, nethist::largest_rate) &&
-                           within(c.minutes, nethist::largest_minutes) &&
-                           within(c.rounded_minutes, nethist::largest_minutes + 1),
-                       "every amount can be right");
+        check_net_log_line(c, net_log.text().substr(before));
         ++lines;
     });
     fuzzing::check(lines == calls, "one net.log line per call");

@@ -67,7 +67,7 @@ void health_tally::add_call(const call& c) {
     add_batch(std::span<const call>(&c, 1));
 }
 
-void health_tally::add_to(node_calls& n, const call& c) {
+void health_tally::add_to(node_tally& n, const call& c) {
     const date_time made{c.day, c.seconds};
     ++(c.to_call ? n.archive_calls_to : n.archive_calls_from);
     n.archive_k_sent += c.k_sent;
@@ -93,13 +93,13 @@ std::uint32_t health_tally::id_of(const node_key& key) {
 }
 
 void health_tally::join(health_tally& later) {
-    for (node_calls& from : later.nodes_) {
+    for (node_tally& from : later.nodes_) {
         const std::uint32_t id = index_.id_of(from.node);
         if (id == nodes_.size()) {
             nodes_.push_back(std::move(from));
             continue;
         }
-        node_calls& n = nodes_[id];
+        node_tally& n = nodes_[id];
         if (n.last < from.last) { // both hold a call: a node is added with its first
             n.last = from.last;
         }
@@ -121,14 +121,14 @@ void health_tally::join(health_tally& later) {
     later.found_ = {};
 }
 
-std::vector<node_calls> health_tally::nodes() const {
-    std::vector<node_calls> result = nodes_;
-    for (node_calls& n : result) {
+std::vector<node_tally> health_tally::nodes() const {
+    std::vector<node_tally> result = nodes_;
+    for (node_tally& n : result) {
         // Calls out of time order leave days out of order or twice.
         std::sort(n.days.begin(), n.days.end());
         n.days.erase(std::unique(n.days.begin(), n.days.end()), n.days.end());
     }
-    std::sort(result.begin(), result.end(), [](const node_calls& a, const node_calls& b) {
+    std::sort(result.begin(), result.end(), [](const node_tally& a, const node_tally& b) {
         return std::memcmp(a.node.data(), b.node.data(), a.node.size()) < 0;
     });
     return result;

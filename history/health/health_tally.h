@@ -30,7 +30,7 @@ class health_tally {
 
     // Every node with a call up to the end of the window, in the report's order, and the counts of
     // the archive (torn bytes aside: the reader knows them).
-    std::vector<node_calls> nodes() const;
+    std::vector<node_tally> nodes() const;
     const archive_counts& counts() const {
         return counts_;
     }
@@ -41,7 +41,7 @@ class health_tally {
 
   private:
     void add_batch(std::span<const call> calls);
-    void add_to(node_calls& n, const call& c);
+    void add_to(node_tally& n, const call& c);
     // The number of the node `key`, which is added when it is new.
     std::uint32_t id_of(const node_key& key);
 
@@ -49,7 +49,7 @@ class health_tally {
     health_window window_;
     // Each node found, numbered by the index in the order first seen: one lookup for each call.
     node_index index_;
-    std::vector<node_calls> nodes_;
+    std::vector<node_tally> nodes_;
     archive_counts counts_;
     record_tally found_;
 };

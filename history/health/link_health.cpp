@@ -69,7 +69,7 @@ link_state state_for(std::int64_t silence_seconds, const health_limits& limits) 
     return link_state::ok;
 }
 
-std::string node_calls::network() const {
+std::string node_tally::network() const {
     std::size_t length = record_layout::network.width;
     while (length > 0 && node[length - 1] == ' ') {
         --length;
@@ -77,11 +77,11 @@ std::string node_calls::network() const {
     return std::string(node.data(), length);
 }
 
-std::string node_calls::node_text() const {
+std::string node_tally::node_text() const {
     return std::string(node.data() + record_layout::network.width, record_layout::node.width);
 }
 
-node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed) {
+node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed) {
     node_health health;
     health.interval = usual_interval(calls.days);
     health.silence_seconds = std::max<std::int64_t>(0, seconds_of(now) - seconds_of(calls.last));
@@ -97,11 +97,11 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
     return forget_days > 0 && silence_seconds > std::int64_t{forget_days} * seconds_per_day;
 }
 
-std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
+std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
                                      const fixed_limits& fixed, int forget_days) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
-    for (node_calls& n : nodes) {
+    for (node_tally& n : nodes) {
         node_health health = judge_node(std::move(n), now, fixed);
         if (!is_forgotten(health.silence_seconds, forget_days)) {
             judged.push_back(std::move(health));

@@ -72,7 +72,7 @@ const char* state_name(link_state state);
 link_state state_for(std::int64_t silence_seconds, const health_limits& limits);
 
 // What a run gathered of one node's calls.
-struct node_calls {
+struct node_tally {
     node_key node{};
     std::vector<int> days; // days with a call in the window, ascending, each once
     date_time last;        // the last call up to the end of the window, in it or before it
@@ -98,7 +98,7 @@ struct node_calls {
 };
 
 struct node_health {
-    node_calls calls;
+    node_tally calls;
     std::string network; // the name as the outputs show it (UTF-8): the run decodes calls.network()
     std::string node;    // the node field as the outputs show it: the run decodes calls.node_text()
     std::optional<double> interval; // days
@@ -111,7 +111,7 @@ struct node_health {
     }
 };
 
-node_health judge_node(node_calls calls, date_time now, const fixed_limits& fixed);
+node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed);
 
 // --forget: a node silent for longer than this many days is left out of every output, so that a
 // node gone for good stops being reported some day; 0 never forgets.
@@ -122,7 +122,7 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days);
 
 // Every node judged and not forgotten, worst first: CRITICAL before WARNING before OK, the
 // longest silence first within a state, then in the report's order (network name, then node).
-std::vector<node_health> judge_nodes(std::vector<node_calls> nodes, date_time now,
+std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
                                      const fixed_limits& fixed,
                                      int forget_days = default_forget_days);
 

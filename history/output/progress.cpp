@@ -3,6 +3,7 @@
 
 #include "output/output_text.h"
 #include "output/shown_text.h"
+#include "text/text_width.h"
 
 namespace nethist {
 
@@ -27,7 +28,7 @@ void progress_line::update(std::uintmax_t done) {
     }
     shown_ = percent;
     const std::string text = format("nethist: %3d%% of ", percent) + file_name_ + " read";
-    length_ = text.size();
+    length_ = text_width(text); // columns, which the spaces of clear() cover
     std::fputs((text + "\r").c_str(), terminal_);
     std::fflush(terminal_);
 }

@@ -21,7 +21,7 @@ std::string_view network_of(const node_key& key) {
 }
 
 // The calls of `from` added to those of `into`, the node with the smaller key.
-void join(node_calls& into, node_calls& from) {
+void join(node_tally& into, node_tally& from) {
     if (std::memcmp(from.node.data(), into.node.data(), from.node.size()) < 0) {
         std::swap(into.node, from.node);
     }
@@ -48,11 +48,11 @@ std::string shown_node_name(const node_key& key, text_encoding encoding) {
                       encoding);
 }
 
-std::vector<node_calls> one_per_shown_node(std::vector<node_calls> nodes, text_encoding encoding) {
+std::vector<node_tally> one_per_shown_node(std::vector<node_tally> nodes, text_encoding encoding) {
     std::map<std::string, std::size_t> at_name;
-    std::vector<node_calls> joined;
+    std::vector<node_tally> joined;
     joined.reserve(nodes.size());
-    for (node_calls& n : nodes) {
+    for (node_tally& n : nodes) {
         const auto [at, added] =
             at_name.try_emplace(shown_node_name(n.node, encoding), joined.size());
         if (added) {
@@ -61,7 +61,7 @@ std::vector<node_calls> one_per_shown_node(std::vector<node_calls> nodes, text_e
             join(joined[at->second], n);
         }
     }
-    std::sort(joined.begin(), joined.end(), [](const node_calls& a, const node_calls& b) {
+    std::sort(joined.begin(), joined.end(), [](const node_tally& a, const node_tally& b) {
         return std::memcmp(a.node.data(), b.node.data(), a.node.size()) < 0;
     });
     return joined;

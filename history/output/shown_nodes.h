@@ -20,7 +20,7 @@ std::string shown_node_name(const node_key& key, text_encoding encoding);
 
 // The calls of the nodes of one text joined as those of one node, whose key is the smallest of
 // theirs; in the order of those keys.
-std::vector<node_calls> one_per_shown_node(std::vector<node_calls> nodes, text_encoding encoding);
+std::vector<node_tally> one_per_shown_node(std::vector<node_tally> nodes, text_encoding encoding);
 
 // The rows of a summary by network or by node whose names, as show_names made them, are the same
 // joined into the first of them (time rows are left as they are). A summary's node numbers are

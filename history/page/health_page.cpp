@@ -128,9 +128,15 @@ std::string strip_cell(const node_health& n, const health_window& window) {
            "</title>";
     out += "<rect class=\"quiet\" x=\"0\" y=\"0\" width=\"" +
            svg_number(static_cast<std::uint64_t>(std::max(days, 1))) + "\" height=\"1\"/>";
-    for (const int day : n.calls.days) {
-        out += "<rect class=\"call\" x=\"" + svg_number((day - window.first_day) + 0.1) +
-               "\" y=\"0\" width=\"0.8\" height=\"1\"/>";
+    if (!n.calls.days.empty()) {
+        // One path of a square of 0.8 by 1 on each day with a call: a fifth of the bytes of a
+        // rectangle each, in a page of thousands of nodes.
+        out += "<path class=\"call\" d=\"";
+        for (const int day : n.calls.days) {
+            out += "M" + svg_number(static_cast<std::uint64_t>(day - window.first_day)) +
+                   ".1 0h.8v1h-.8z";
+        }
+        out += "\"/>";
     }
     return out + "</svg>";
 }

@@ -25,7 +25,7 @@ const char* const style_sheet = R"(:root {
   }
 }
 body {
-  margin: 1.5rem auto; padding: 0 1rem; max-width: 62rem;
+  margin: 1.5rem auto; padding: 0 1rem; max-width: 72rem;
   font: 15px/1.45 system-ui, sans-serif; color: var(--fg); background: var(--bg);
 }
 h1 { font-size: 1.45rem; margin: 0 0 0.3rem; }
@@ -43,7 +43,8 @@ g.bar:hover rect { opacity: 0.75; }
 .break { stroke: var(--bg); stroke-width: 3; fill: none; }
 .slot { fill: transparent; }
 g.point:hover .slot { fill: var(--fg); fill-opacity: 0.12; }
-.table-box { overflow-x: auto; }
+.table-box { overflow: auto; max-height: 85vh; }
+thead { position: sticky; top: 0; background: var(--bg); }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid var(--rule); white-space: nowrap; }
 th { text-align: left; }
@@ -61,7 +62,8 @@ tfoot td { font-weight: bold; border-top: 2px solid var(--fg); }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   section, table, tr { break-inside: avoid; }
   g.bar:hover rect { opacity: 1; }
-  .table-box { overflow: visible; }
+  .table-box { overflow: visible; max-height: none; }
+  thead { position: static; }
 }
 )";
 

@@ -9,20 +9,21 @@
 //
 // The distinct nodes of every time group are a set of node numbers, a bit for each
 // (distinct_nodes.h). A worker notes the group and the node of each call of its segment, a pair
-// of numbers; once the segment has ended (in the worker's next block, or at the end) it sorts
-// them by group and adds each group's nodes to the group's set, under that group's lock, beside
-// the other workers. A union of sets is the same in any order, so the distinct nodes come out
-// exact however the calls are ordered in the archive, from one reading of it: a pipe will do;
-// and what a worker keeps for them is the same eight bytes a call whether a segment's calls fall
-// in one group or in thousands. A network's distinct nodes are the nodes of the shared table in
-// that network; the totals' are all of them.
+// of numbers; once it holds enough of them (kept_node_bytes, or two for each group of its
+// segment) it sorts them by group and adds each group's nodes to the group's set, under that
+// group's lock, beside the other workers, and the last ones of a segment likewise when it begins
+// its next block (or at the end). A union of sets is the same in any order, so the distinct nodes
+// come out exact however the calls are ordered in the archive, from one reading of it: a pipe
+// will do; and what a worker keeps for them is the same eight bytes a call whether a segment's
+// calls fall in one group or in thousands. A network's distinct nodes are the nodes of the shared
+// table in that network; the totals' are all of them.
 //
 // Memory grows with the number of distinct nodes and of groups, never with the number of calls:
 // a node costs its key in a table slot of 24 bytes (a slot in two to four kept free), and for
 // the network and node groupings its totals in the summary and a place in each worker (whose
 // totals are those of its segment's nodes only); a time group costs its sums and a bit for every
-// node number up to the largest of its calls' (the days of 20 years of 10000 nodes: at most
-// 9 MiB), and a worker the pairs of its segment's calls.
+// node known when its set was first added to (the days of 20 years of 10000 nodes: 9 MiB), and
+// a worker the sums of its segment's groups and the pairs of the calls it holds.
 #include "summary/segmented_summary.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ void segmented_summary::state::join(time_part& part, const std::vector<std::uint
     for (std::size_t g = 0; g < part.keys.size(); ++g) {
         part.nodes.targets[g]->sums.add(part.sums[g]);
     }
-    for (const node_calls::entry& e : part.fresh_calls) {
+    for (const call_nodes::entry& e : part.fresh_calls) {
         part.nodes.calls.push_back({e.group, shared_id[e.node]});
     }
     if (!part.ended.empty()) { // a segment of no block since the one before

@@ -1,5 +1,4 @@
-// Decides how many workers of a network or node summary go on, from the memory their node numbers
-// take.
+// Decides how many workers of a summary go on, from the memory each keeps for its segment.
 #include "summary/worker_budget.h"
 
 #include <algorithm>

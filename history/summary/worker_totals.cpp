@@ -23,7 +23,7 @@ void clear_new_nodes(node_index& table) {
 
 // The calls sorted by group by counting (their groups are numbered from 0 in the segment), then
 // each group's nodes added at once.
-void node_calls::join() {
+void call_nodes::join() {
     ends_.assign(targets.size() + 1, 0);
     for (const entry& e : calls) {
         ++ends_[e.group + 1];

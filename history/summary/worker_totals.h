@@ -28,7 +28,7 @@ template <bool Rounded> double tenths_of_call(const call& c) {
 // The nodes of a worker's calls by the groups of its segment, waiting to join those groups'
 // sets: a pair for every call, so that their cost grows with the calls of the segment and not
 // with how many groups they fall in, nor how scattered those are over the archive.
-struct node_calls {
+struct call_nodes {
     struct entry {
         std::uint32_t group; // the group's number in the segment
         std::uint32_t node;  // the node's number in the shared table
@@ -62,12 +62,12 @@ struct alignas(64) time_part {
     group_index index;
     std::vector<int> keys;         // of the segment's groups, by their number in index
     std::vector<call_totals> sums; // likewise
-    node_calls nodes;              // the calls of nodes in the shared table
+    call_nodes nodes;              // the calls of nodes in the shared table
     // The calls of nodes that only new_nodes has: their group and their number there.
-    std::vector<node_calls::entry> fresh_calls;
+    std::vector<call_nodes::entry> fresh_calls;
     // The calls of the worker's segment before, which the worker joins to their groups once it
     // begins the next one (or at the end), beside the other workers.
-    node_calls ended;
+    call_nodes ended;
     std::uint32_t cached = UINT32_MAX; // the group of the call before
     int cached_key = 0;
 
@@ -86,20 +86,20 @@ struct alignas(64) time_part {
     }
     // The bytes of the segment's calls noted for their nodes so far.
     std::size_t node_bytes() const {
-        return (nodes.calls.size() + fresh_calls.size()) * sizeof(node_calls::entry);
+        return (nodes.calls.size() + fresh_calls.size()) * sizeof(call_nodes::entry);
     }
     // The bytes of calls the part keeps before it joins them to their groups: `least`, or two
     // calls for each group of its segment where that is more, so that a segment of calls in no
     // order still joins several calls of a group at once.
     std::size_t calls_kept(std::size_t least) const {
-        return std::max(least, keys.size() * 2 * sizeof(node_calls::entry));
+        return std::max(least, keys.size() * 2 * sizeof(call_nodes::entry));
     }
     // About what the part keeps for its segment: its groups (their keys, sums, two slots of the
     // index, their ends when sorted, and targets twice over) and its calls between joins, and as
     // much sorted.
     std::size_t kept_bytes(std::size_t least_calls_kept) const {
-        constexpr std::size_t per_group = sizeof(int) + sizeof(call_totals) + 24 +
-                                          sizeof(std::uint32_t) + 2 * sizeof(time_group*);
+        constexpr std::size_t per_group =
+            sizeof(int) + sizeof(call_totals) + 24 + sizeof(std::uint32_t) + 2 * sizeof(void*);
         return keys.size() * per_group + 2 * calls_kept(least_calls_kept);
     }
     // Empty again for the next segment (all but `ended`).

@@ -23,6 +23,7 @@ Exits 77 (skipped, with a message) where xmllint, html5lib or chromium is missin
 import argparse
 import datetime
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -149,7 +150,9 @@ def check_strip(cells, name, days):
     width = float(strip.attrs["viewbox"].split()[2])  # the parser lowers attribute names
     if width != WINDOW_DAYS:
         fail(f"{name}: a strip of {width} days, not {WINDOW_DAYS}")
-    marked = sorted(int(float(rect.attrs["x"])) for rect in strip.find_all("rect", "call"))
+    # A square "Mx.1 0h.8v1h-.8z" on each day x with a call.
+    marked = sorted(int(float(x)) for path in strip.find_all("path", "call")
+                    for x in re.findall(r"M([0-9.]+) 0h", path.attrs["d"]))
     expected = sorted((d.date() - FIRST_DAY).days for d in days if d.date() >= FIRST_DAY)
     if marked != expected:
         fail(f"{name}: the strip marks the days {marked}, not {expected}")

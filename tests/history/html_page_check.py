@@ -166,6 +166,41 @@ def check_coded_names(chromium, profile, pages):
         print(f"{page.name}: the names decoded in the table and the charts: {', '.join(shown)}")
 
 
+# Labels of letters wider than most: fourteen W, and fourteen full blocks (code page 437's 0xDB).
+WIDE_NAMES = [b"W" * 14, b"\xdb" * 14]
+
+
+def build_wide_labels_page(args, work):
+    """The page by node of names of wide letters, whose labels are turned under the bars."""
+    folder = work / "nethist-wide"
+    folder.mkdir()
+    records = b""
+    for i, name in enumerate(WIDE_NAMES * 12):
+        rest = f"{i + 1:05d}94/03/1412:00:00To{100 + i:6d}K{50:6d}K2400 1.0".encode("ascii")
+        records += name.ljust(15, b" ") + rest
+    (folder / "netlog.vtb").write_bytes(records)
+    page = folder / "nethist-wide.html"
+    run_nethist(str(pathlib.Path(args.nethist).resolve()), folder, "node", page)
+    return page
+
+
+def check_wide_labels(chromium, profile, page):
+    """Every label of the charts stays inside its chart, at the widths the page is read at."""
+    measured = page.with_name("measure-" + page.name)
+    measured.write_text(page.read_text(encoding="utf-8").replace("</body>",
+                                                                 LABELS_INSIDE + "</body>"),
+                        encoding="utf-8")
+    for width in (1280, 700):
+        dom = parse_dom(run_chromium(chromium, profile / f"wide{width}",
+                                     ["--dump-dom", f"--window-size={width},900"], measured))
+        outside = next(dom.find_all("body")).attrs.get("data-outside")
+        if outside is None:
+            fail("the labels of the wide names were not measured")
+        if outside:
+            fail(f"at {width} pixels labels stick out of their chart: {outside}")
+    print("labels of wide letters: each inside its chart")
+
+
 def build_page(args, work):
     nethist, netcollect = (str(pathlib.Path(p).resolve()) for p in (args.nethist, args.netcollect))
     for log in ("netdat2.log", "netdat1.log", "netdat0.log"):
@@ -438,27 +473,53 @@ MEASURE = """<script>
 const box = document.querySelector(".table-box");
 document.body.dataset.pageWidth = document.documentElement.scrollWidth;
 document.body.dataset.windowWidth = document.documentElement.clientWidth;
+document.body.dataset.windowHeight = window.innerHeight;
 document.body.dataset.boxScrollWidth = box.scrollWidth;
 document.body.dataset.boxWidth = box.clientWidth;
+document.body.dataset.boxHeight = Math.ceil(box.getBoundingClientRect().height);
+</script>
+"""
+
+# Every label of the charts inside its chart: the labels that stick out of their chart, as
+# "label: how far".
+LABELS_INSIDE = """<script>
+const out = [];
+for (const svg of document.querySelectorAll("svg")) {
+  const box = svg.getBoundingClientRect();
+  for (const text of svg.querySelectorAll("text")) {
+    const r = text.getBoundingClientRect();
+    const past = Math.max(box.left - r.left, r.right - box.right, box.top - r.top,
+                          r.bottom - box.bottom);
+    if (past > 0.5) out.push(text.textContent + ": " + past.toFixed(1));
+  }
+}
+document.body.dataset.outside = out.join(" | ");
 </script>
 """
 
 
 def check_widths(chromium, profile, page, rows):
-    """In narrow windows the page stays as wide as the window and the table scrolls in its box."""
+    """At 1280 pixels the table of nodes fits; in narrower windows the page stays as wide as the
+    window and the table scrolls in its box, which is never taller than the window, so that its
+    last columns are reached without scrolling to the table's end."""
     measured = page.with_name("measure-" + page.name)
     measured.write_text(page.read_text(encoding="utf-8").replace("</body>", MEASURE + "</body>"),
                         encoding="utf-8")
-    for width in (1000, 700):
+    for width in (1280, 1000, 700):
         dom = parse_dom(run_chromium(chromium, profile / f"width{width}",
                                      ["--dump-dom", f"--window-size={width},900"], measured))
         body = next(dom.find_all("body"))
         sizes = {k: int(body.attrs.get(f"data-{k}", "-1"))
-                 for k in ("page-width", "window-width", "box-scroll-width", "box-width")}
+                 for k in ("page-width", "window-width", "window-height", "box-scroll-width",
+                           "box-width", "box-height")}
         if sizes["window-width"] <= 0 or sizes["page-width"] > sizes["window-width"]:
             fail(f"at {width} pixels the page scrolls sideways: {sizes}")
         if width == 700 and sizes["box-scroll-width"] <= sizes["box-width"]:
             fail(f"at {width} pixels the table of {rows} rows does not overflow its box: {sizes}")
+        if width == 1280 and sizes["box-scroll-width"] > sizes["box-width"]:
+            fail(f"at {width} pixels the table of {rows} rows is wider than its box: {sizes}")
+        if sizes["box-height"] > sizes["window-height"]:
+            fail(f"at {width} pixels the table's box is taller than the window: {sizes}")
         print(f"at {width} pixels: page {sizes['page-width']} wide in a window of "
               f"{sizes['window-width']}, the table {sizes['box-scroll-width']} in its box of "
               f"{sizes['box-width']}")
@@ -516,12 +577,14 @@ def main():
         page = pathlib.Path(args.page) if args.page else build_page(args, work)
         nodes = days = None
         coded = []
+        wide = None
         if not args.page:
             nodes = build_archive_page(args, work, "nethist-nodes", many_nodes_records(), "node")
             days = build_archive_page(args, work, "nethist-days", many_days_records(), "day")
             coded = build_coded_names_pages(args, work)
+            wide = build_wide_labels_page(args, work)
         if args.mode == "valid":
-            for each in (page, nodes, days, *coded):
+            for each in (page, nodes, days, *coded, wide):
                 if each:
                     check_valid(each)
             return
@@ -533,6 +596,7 @@ def main():
             check_many_nodes(chromium, profile, nodes, out)
             check_many_days(chromium, profile, days, out)
             check_coded_names(chromium, profile, coded)
+            check_wide_labels(chromium, profile, wide)
 
 
 if __name__ == "__main__":

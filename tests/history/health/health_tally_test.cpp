@@ -33,7 +33,7 @@ const std::vector<record> calls = {
     call_at("Oldnet", "00001", "26/09/30", "10:00:00"),
 };
 
-std::string node_line(const node_calls& n) {
+std::string node_line(const node_tally& n) {
     std::string days;
     for (const int d : n.days) {
         days += " " + iso_date_of_day(d);
@@ -46,7 +46,7 @@ std::string node_line(const node_calls& n) {
 
 std::vector<std::string> lines_of(const health_tally& t) {
     std::vector<std::string> lines;
-    for (const node_calls& n : t.nodes()) {
+    for (const node_tally& n : t.nodes()) {
         lines.push_back(node_line(n));
     }
     return lines;

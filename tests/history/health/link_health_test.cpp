@@ -121,8 +121,8 @@ TEST(Window, IsTheNinetyDaysUpToNowUnlessGiven) {
     EXPECT_FALSE(w.holds({now.day, now.second + 1}));
 }
 
-node_calls node_with(const char* name, std::vector<int> days, date_time last) {
-    node_calls n;
+node_tally node_with(const char* name, std::vector<int> days, date_time last) {
+    node_tally n;
     std::string key = name;
     key.resize(n.node.size(), ' ');
     std::copy(key.begin(), key.end(), n.node.begin());
@@ -138,7 +138,7 @@ TEST(JudgeNodes, WorstFirstThenLongestSilenceThenByName) {
     const auto daily_until = [&](int last_day) {
         return days_from(last_day - 9, {1, 1, 1, 1, 1, 1, 1, 1, 1});
     };
-    std::vector<node_calls> nodes = {
+    std::vector<node_tally> nodes = {
         node_with("Tidewire       00961", daily_until(today), {today, 3600}),
         node_with("Corvanet       00417", daily_until(today - 10), {today - 10, 12 * 3600}),
         node_with("Meshlink       00731", daily_until(today - 3), {today - 3, 0}),

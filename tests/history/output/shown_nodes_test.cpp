@@ -20,8 +20,8 @@ node_key key_of(const std::string& network, const std::string& node) {
     return key;
 }
 
-node_calls calls_of(const node_key& key, std::vector<int> days, std::uint64_t to) {
-    node_calls n;
+node_tally calls_of(const node_key& key, std::vector<int> days, std::uint64_t to) {
+    node_tally n;
     n.node = key;
     n.days = std::move(days);
     n.last = {n.days.back(), 3600};
@@ -48,7 +48,7 @@ TEST(ShownNodes, NamesThatShowTheSameAreOneNode) {
     const node_key utf8 = key_of("Z\xC3\xBCrich", "00417");
     const node_key cp437 = key_of("Z\x81rich", "00417");
     const node_key other = key_of("Corvanet", "00417");
-    const std::vector<node_calls> joined = one_per_shown_node(
+    const std::vector<node_tally> joined = one_per_shown_node(
         {calls_of(utf8, {10, 12, 20}, 3), calls_of(other, {5}, 1), calls_of(cp437, {11, 12}, 2)},
         e);
     ASSERT_EQ(joined.size(), 2U);

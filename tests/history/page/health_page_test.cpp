@@ -107,12 +107,12 @@ TEST(HealthPage, StripMarksTheDaysWithACall) {
     EXPECT_EQ(old.find("class=\"call\""), std::string::npos);
     const std::string late = strip_of(page.find("<td>Meshlink</td>"));
     EXPECT_NE(late.find("<title>Calls on 2 of the 10 days</title>" + quiet +
-                        "<rect class=\"call\" x=\"0.1\" y=\"0\" width=\"0.8\" height=\"1\"/>"
-                        "<rect class=\"call\" x=\"6.1\" y=\"0\" width=\"0.8\" height=\"1\"/>"),
+                        "<path class=\"call\" d=\"M0.1 0h.8v1h-.8zM6.1 0h.8v1h-.8z\"/>"),
               std::string::npos)
         << late;
     const std::string today = strip_of(page.find("<td>&lt;b&gt;"));
-    EXPECT_NE(today.find("<rect class=\"call\" x=\"9.1\""), std::string::npos) << today;
+    EXPECT_NE(today.find("<path class=\"call\" d=\"M9.1 0h.8v1h-.8z\"/>"), std::string::npos)
+        << today;
 }
 
 // The bar stands for one and a half times the larger limit: a silence past it fills the bar and

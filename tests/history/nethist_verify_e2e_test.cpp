@@ -1,5 +1,6 @@
-// End-to-end tests of nethist on damaged archives: records that lost their place (a byte lost or
-// added shifts every record after it), and nethist --verify, which reports every kind of damage.
+// End-to-end tests of nethist on damaged archives: records shifted by a byte lost or added, found
+// where they stand by every output, NUL bytes and damaged stamps left out, and nethist --verify,
+// which reports every kind of damage, the same from any number of threads and from a pipe.
 // Each case runs the program in a fresh scratch directory and compares standard output, standard
 // error, the exit status and every file left behind, byte for byte.
 #include "e2e.h"
