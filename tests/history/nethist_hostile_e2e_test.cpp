@@ -4,7 +4,8 @@
 // node, since they show the same), a node field `"\,|` that is no number, and a network whose name
 // is blank beside the others row of --top. Standard output, standard error, the exit status and
 // every file left behind are compared; the metrics of names that show the same are read by
-// promtool, and each of their label sets must occur once.
+// promtool, and each of their label sets must occur once; a dangling link as the page's or the
+// metrics' file has its file created.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
