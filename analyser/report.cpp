@@ -3,8 +3,8 @@
 #include "report.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace vantor {
 
@@ -26,32 +26,26 @@ double raised(double value, double floor, double substitute) {
 
 } // namespace
 
-std::tm current_local_time() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local;
-}
-
-std::string date_text(const std::tm& time) {
-    const auto name = [](const auto& names, int index) {
-        return index >= 0 && index < static_cast<int>(names.size())
-                   ? names[static_cast<std::size_t>(index)]
-                   : "???";
+std::string date_text(const platform::local_time& time) {
+    const auto name = [](const auto& names, unsigned index) {
+        return index < names.size() ? names[index] : "???";
     };
+    const std::chrono::year_month_day date{std::chrono::year(time.year),
+                                           std::chrono::month(static_cast<unsigned>(time.month)),
+                                           std::chrono::day(static_cast<unsigned>(time.day))};
+    const unsigned weekday =
+        date.ok() ? std::chrono::weekday(std::chrono::sys_days(date)).c_encoding() : 7;
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%s %s %02d %02d:%02d:%02d %4d\n",
-                  name(weekday_names, time.tm_wday), name(month_names, time.tm_mon), time.tm_mday,
-                  time.tm_hour, time.tm_min, time.tm_sec, time.tm_year + 1900);
+                  name(weekday_names, weekday),
+                  name(month_names, static_cast<unsigned>(time.month - 1)), time.day, time.hour,
+                  time.minute, time.second, time.year);
     return text.data();
 }
 
 void write_header_block(run_state& state, std::string_view header_line) {
-    std::fprintf(state.report_file, "    ** NETWORK TRAFFIC SUMMARY ** Vantorel v1.3 ** %s",
+    std::fprintf(state.report_file,
+                 "    ** NETWORK TRAFFIC SUMMARY ** Vantorel v" VANTOREL_VERSION " ** %s",
                  date_text(state.local_time()).c_str());
     std::fwrite(header_line.data(), 1, header_line.size(), state.report_file);
     std::fputs(

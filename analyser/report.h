@@ -8,17 +8,17 @@
 //   rule, grand totals, rule, five lines of ratios, rule
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "accumulation.h"
+#include "platform.h"
 #include "run_state.h"
 
 namespace vantor {
 
 // "Www Mmm dd hh:mm:ss yyyy" and a newline, as the title line shows the time of the run.
-std::string date_text(const std::tm& time);
+std::string date_text(const platform::local_time& time);
 
 // Title line, the header line as read (its line end included), banner, headings and rule.
 void write_header_block(run_state& state, std::string_view header_line);

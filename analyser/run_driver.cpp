@@ -1,6 +1,7 @@
 // Implementation details: the run is the usage check, the selection line, then the analysis
 // under the lock on net.log: the normaliser writes sortnet.log, the accumulation reads it back
-// into report.net, and the working file is removed whatever became of the report.
+// into a new report.net that replaces the old one whole, and the working file is removed
+// whatever became of the report.
 #include "run_driver.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform.h"
 #include "settings.h"
 #include "unique_file.h"
+#include "whole_file.h"
 
 namespace vantor {
 
@@ -44,7 +46,7 @@ constexpr const char* usage_text =
     "          * LD flag defaults to all nodes, + includes ONLY LD nodes,\n"
     "            - includes only NON-LD nodes, blank includes ALL\n\n"
     "          * detailed operating information is in the User's Manual\n"
-    "          Thanks for using Vantorel 1.3!\n";
+    "          Thanks for using Vantorel " VANTOREL_VERSION "!\n";
 
 std::string shortened(std::string_view text, std::size_t capacity) {
     return std::string(text.substr(0, capacity));
@@ -64,7 +66,7 @@ int file_failure(run_state& state, std::string_view verb, std::string_view name)
     const std::string line = files::could_not(verb, name);
     std::fputs(line.c_str(), state.errors);
     std::fflush(state.errors);
-    return 2;
+    return exit_file_error;
 }
 
 // Removes the working file directly; whether that succeeds does not change the run.
@@ -102,7 +104,7 @@ int normalise(run_state& state) {
     }
     switch (normalised.status) {
     case normalise_status::done:
-        return 0;
+        return exit_success;
     case normalise_status::sortnet_not_created:
         return file_failure(state, "write", "sortnet.log");
     case normalise_status::log_not_opened:
@@ -110,45 +112,52 @@ int normalise(run_state& state) {
     case normalise_status::log_not_read:
         return file_failure(state, "read", "net.log");
     }
-    return 0;
+    return exit_success;
 }
 
 // The accumulation and the report from the open sortnet.log; the working file is removed once
-// both files are closed. The result is the exit status.
+// both files are closed. report.net is written whole: into a temporary file beside it, flushed
+// to disk and renamed over it, so that a run that fails (a full disk, a file size limit) leaves
+// the report that stood, never part of one. The result is the exit status.
 int write_report(run_state& state, files::unique_file sortnet) {
-    state.report_file = std::fopen("report.net", "w");
-    if (state.report_file == nullptr) {
-        sortnet.reset();
-        remove_sortnet_log();
-        return file_failure(state, "create", "report.net");
-    }
-    std::fputs("Analyzing records.....\r", state.console);
-    accumulate_calls(state, sortnet.get());
-    const bool sortnet_failed = std::ferror(sortnet.get()) != 0;
+    bool sortnet_failed = false;
+    const files::write_result written =
+        files::write_file_whole("report.net", platform::file_content::text, [&](std::FILE* report) {
+            state.report_file = report;
+            std::fputs("Analyzing records.....\r", state.console);
+            accumulate_calls(state, sortnet.get());
+            state.report_file = nullptr;
+            sortnet_failed = std::ferror(sortnet.get()) != 0;
+            sortnet.reset();
+            std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
+            // A report of part of sortnet.log does not replace the one that stood.
+            return !sortnet_failed;
+        });
     sortnet.reset();
-    std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
-    const bool report_failed = std::ferror(state.report_file) != 0;
-    const bool report_closed = std::fclose(state.report_file) == 0;
-    state.report_file = nullptr;
     remove_sortnet_log();
     if (sortnet_failed) {
         return file_failure(state, "read", "sortnet.log");
     }
-    if (report_failed || !report_closed) {
-        return file_failure(state, "write", "report.net");
+    switch (written) {
+    case files::write_result::written:
+        return exit_success;
+    case files::write_result::not_created:
+        return file_failure(state, "create", "report.net");
+    case files::write_result::not_written:
+        break;
     }
-    return 0;
+    return file_failure(state, "write", "report.net");
 }
 
 // The analysis proper: normaliser, accumulation, report. The result is the exit status.
 int analyse(run_state& state) {
-    if (const int status = normalise(state); status != 0) {
+    if (const int status = normalise(state); status != exit_success) {
         return status;
     }
     files::unique_file sortnet = files::open("sortnet.log", "rb");
     if (!sortnet) {
         message(state.errors, "%s\n", "I could not open the file sortnet.log");
-        return 2;
+        return exit_file_error;
     }
     return write_report(state, std::move(sortnet));
 }
@@ -199,17 +208,17 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     const std::string_view first = args.empty() ? std::string_view{} : args[0];
     if (first.empty() || (first[0] != '-' && first[0] != '@')) {
         std::fputs(usage_text, state.console);
-        return 2;
+        return exit_usage;
     }
     if (first[0] == '@') {
         print_settings_listing(slots, state.console);
-        return 0;
+        return exit_success;
     }
     const char letter = first.size() > 1 ? upper(first[1]) : '\0';
     if (letter != 'A' && letter != 'R') {
         std::fputs("Unrecognized command line switch\n", state.console);
         std::fputs(closing_line, state.console);
-        return 3;
+        return exit_unknown_switch;
     }
     state.round_times = letter == 'R' ? 1 : 0;
 
@@ -220,13 +229,13 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     files::unique_file lock = lock_analysis(state.errors);
     const int status = analyse(state);
     lock.reset();
-    if (status != 0) {
+    if (status != exit_success) {
         return status;
     }
     const std::time_t end = std::time(nullptr);
     std::fprintf(state.console, "Processing time: %6.0f seconds.\n", std::difftime(end, start));
     std::fputs(closing_line, state.console);
-    return 0;
+    return exit_success;
 }
 
 } // namespace vantor

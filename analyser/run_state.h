@@ -2,12 +2,10 @@
 #pragma once
 
 #include <cstdio>
-#include <ctime>
+
+#include "platform.h"
 
 namespace vantor {
-
-// The local date and time, as the report's title line shows it. A seam so that tests can fix it.
-std::tm current_local_time();
 
 struct run_state {
     int round_times = 0;              // 1: minutes rounded up to whole minutes (switch R)
@@ -16,7 +14,8 @@ struct run_state {
     int node_counter = 0;             // node lines written so far, plus one once a call is seen
     std::FILE* console = stdout;      // progress and result texts
     std::FILE* errors = stderr;       // failures
-    std::tm (*local_time)() = current_local_time;
+    // The local date and time, as the report's title line shows it; tests fix it.
+    platform::local_time (*local_time)() = platform::local_time_now;
 };
 
 } // namespace vantor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,7 +29,10 @@ struct collect_result {
 // each daily log and stays fixed while that log is read. What was appended is on stable storage
 // before the lock goes. The first daily log that cannot be opened, and any failure to append to
 // netlog.vtb or to flush it, ends the run with exit_file_error; what was appended before stays.
-collect_result collect_daily_logs(const std::filesystem::path& directory);
+// Before anything is read, the NUL bytes a power cut left at the end of netlog.vtb and then a
+// torn last record are cut off; the first is said in one line on `notices` (as is a wait for the
+// lock), and the run goes on as usual.
+collect_result collect_daily_logs(const std::filesystem::path& directory, std::FILE* notices);
 
 // The program: collects in the current directory, prints the diagnostic, if any, to standard
 // error and returns the exit status.

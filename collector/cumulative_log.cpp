@@ -10,16 +10,21 @@
 #include "lock_wait.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace netcollect {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t zero_block_size = 65536;
 
 // A call key as the collector writes it from a dated call line: "yy/mm/ddhh:mm:ss". Only the
 // last whole record of a torn file has one where it is looked for; in a window that does not
@@ -50,9 +55,43 @@ bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
     return platform::read_at(in, end - key_offset_from_end, key.data(), key.size()) == key.size();
 }
 
+// The last bytes of a file, enough to look for the key of every record that can end in them.
+constexpr std::size_t tail_reach = record_size + key_offset_from_end;
+
+// Where the last whole record ends in a file of `size` bytes that ends in part of one: counted in
+// records from the file's start; or, where a byte lost or added before has moved the records, the
+// last place within a record's length of the end where a record's key stands. Nothing when the
+// file ends in a whole record (a key stands 40 bytes before its end) or no record is found.
+std::optional<std::uintmax_t> end_of_last_whole_record(std::FILE* in, std::uintmax_t size) {
+    const std::uintmax_t from = size > tail_reach ? size - tail_reach : 0;
+    std::array<char, tail_reach> tail{};
+    const auto length = static_cast<std::size_t>(size - from);
+    if (platform::read_at(in, from, tail.data(), length) != length) {
+        return std::nullopt;
+    }
+    const auto key_before = [&](std::uintmax_t end) {
+        call_key key;
+        std::memcpy(key.data(), tail.data() + (end - key_offset_from_end - from), key.size());
+        return looks_like_key(key);
+    };
+    if (key_before(size)) {
+        return std::nullopt;
+    }
+    const std::uintmax_t counted = size / record_size * record_size;
+    if (counted != size && key_before(counted)) {
+        return counted;
+    }
+    for (std::uintmax_t end = size - 1; end > size - record_size && end >= record_size; --end) {
+        if (key_before(end)) {
+            return end;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<call_key> read_newest_key(const fs::path& file) {
+std::optional<call_key> read_last_record_key(const fs::path& file) {
     const files::unique_file in = open_for_key(file);
     if (!in) {
         return std::nullopt;
@@ -66,29 +105,59 @@ std::optional<call_key> read_newest_key(const fs::path& file) {
     return key;
 }
 
+zero_tail cut_zero_tail(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return {};
+    }
+    const files::unique_file in = open_for_key(file);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!in || ec) {
+        return {};
+    }
+    // Read back from the end until a byte other than NUL: one byte for a file that does not end
+    // in NUL, then blocks.
+    std::vector<char> block(1);
+    std::uintmax_t end = size; // the file up to here may end in NUL bytes
+    while (end > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(block.size(), end));
+        if (platform::read_at(in.get(), end - n, block.data(), n) != n) {
+            return {};
+        }
+        std::size_t kept = n;
+        while (kept > 0 && block[kept - 1] == '\0') {
+            --kept;
+        }
+        end -= n - kept;
+        if (kept > 0) {
+            break;
+        }
+        block.resize(zero_block_size);
+    }
+    if (end == size) {
+        return {};
+    }
+    return {size - end, !platform::resize_file(file, end)};
+}
+
 repair_status cut_torn_record(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         return repair_status::unchanged;
     }
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size < record_size || size % record_size == 0) {
+    if (ec || size < record_size) {
         return repair_status::unchanged;
     }
-    const std::uintmax_t whole = size / record_size * record_size;
+    std::optional<std::uintmax_t> whole;
     {
         const files::unique_file in = open_for_key(file);
-        // The file must end in something that is not a whole record, after a whole record.
-        call_key last;
-        call_key last_whole;
-        if (!in || !read_key_at(in.get(), size, last) ||
-            !read_key_at(in.get(), whole, last_whole) || looks_like_key(last) ||
-            !looks_like_key(last_whole)) {
-            return repair_status::unchanged;
-        }
+        whole = in ? end_of_last_whole_record(in.get(), size) : std::nullopt;
     }
-    fs::resize_file(file, whole, ec);
-    return ec ? repair_status::failed : repair_status::cut;
+    if (!whole) {
+        return repair_status::unchanged;
+    }
+    return platform::resize_file(file, *whole) ? repair_status::cut : repair_status::failed;
 }
 
 record_appender::record_appender(fs::path file)
@@ -127,14 +196,14 @@ append_status record_appender::write_batch() {
     const std::uintmax_t before = fs::file_size(path_, ec);
     const bool can_cut = !ec;
     written_ = true;
-    if (std::fwrite(batch_.data(), 1, bytes, file_.get()) == bytes) {
+    if (platform::write_unbuffered(file_.get(), batch_.data(), bytes) == bytes) {
         return append_status::ok;
     }
     if (can_cut) {
         const std::uintmax_t after = fs::file_size(path_, ec);
         if (!ec && after > before) {
             const std::uintmax_t whole = (after - before) / record_size * record_size;
-            fs::resize_file(path_, before + whole, ec);
+            platform::resize_file(path_, before + whole);
         }
     }
     return append_status::write_failed;

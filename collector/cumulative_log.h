@@ -11,6 +11,7 @@
 #include "unique_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,19 +20,36 @@
 
 namespace netcollect {
 
-// The key of the newest stored call; nothing when the file is missing, cannot be read or holds
+// The call key of the last record, taken as the newest stored call: the 16 bytes that begin 40
+// bytes before the end of the file. Nothing when the file is missing, cannot be read or holds
 // fewer than 40 bytes.
-std::optional<call_key> read_newest_key(const std::filesystem::path& file);
+std::optional<call_key> read_last_record_key(const std::filesystem::path& file);
+
+// A power cut while records were being appended can leave the appended range as NUL bytes: the
+// file's new length reached the disk and its data did not. A record ends in its minutes, digits
+// about a decimal point, so NUL bytes at the end of the file are such a hole and no part of a
+// record: before a run reads the newest stored key, every NUL byte at the end of the file is cut
+// off (a file of NUL bytes only becomes empty), and then cut_torn_record takes off what is left of
+// a record that the hole began in. Otherwise the key would be read from the NUL bytes, older than
+// every call, and the daily logs' calls appended a second time.
+struct zero_tail {
+    std::uintmax_t cut = 0; // NUL bytes cut off the end
+    bool failed = false;    // they were found but could not be cut off
+};
+zero_tail cut_zero_tail(const std::filesystem::path& file);
 
 // An append that was interrupted inside the write (the process killed, the machine stopped) can
 // leave part of a record at the end: the operating system may stop a large write between two
 // memory pages, and pages do not end where records end. Before a run reads or appends anything
 // that part is cut off again, so that the newest-key lookup finds the last whole record. Only a
-// file that plainly is whole records and a part of one more is cut: at least one record long,
-// not a whole number of records, no call key ("yy/mm/ddhh:mm:ss") where the key of a last whole
-// record would stand, and a call key where the key of the last whole record stands when the
-// file is counted in records from its start. Any other file is left as it is, among
-// them one that begins with something other than a record and goes on with whole records.
+// file that plainly is whole records and a part of one more is cut: at least one record long, no
+// call key ("yy/mm/ddhh:mm:ss") where the key of a last whole record would stand, and a call key
+// where the key of the last whole record stands when the file is counted in records from its
+// start. Where a byte lost or added inside the file has moved the records after it (so that new
+// records were appended where the moved ones end), the last whole record is the last one whose
+// key stands within a record's length of the end, and the file is cut where it ends. Any other
+// file is left as it is, among them one that begins with something other than a record and goes
+// on with whole records.
 enum class repair_status {
     unchanged,
     cut,

@@ -11,7 +11,9 @@
 //   open file at once;
 // - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
 // - the machine's local date and time;
-// - the standard descriptors made open, the identity of a file, a file put in another's place.
+// - the standard descriptors made open, the identity of a file, a file put in another's place;
+// - an unbuffered write and the resizing of a file, and a watcher that these, the flushes and
+//   the replacing of a file are told to, for tests of the states a power cut leaves.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -139,5 +142,35 @@ std::optional<std::uint64_t> size_of(std::FILE* file);
 // whoever opens `to` finds the old file or the new one whole, never neither or a part. Both are in
 // one directory. False when it fails: then both are as they were.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes `size` bytes to the unbuffered stream `file` (opened to append) with one write; the
+// number of bytes written, fewer when the write failed part way (a full disk, a file size limit).
+std::size_t write_unbuffered(std::FILE* file, const char* bytes, std::size_t size);
+
+// Cuts the regular file `file` to `size` bytes (or grows it with NUL bytes); false when it fails.
+bool resize_file(const std::filesystem::path& file, std::uint64_t size);
+
+// A change that one of the functions above made to a file, as a watcher sees it once it is done.
+// The programs set no watcher; a test that builds the states a power cut can leave records the
+// changes of a run with one.
+struct file_change {
+    enum class kind {
+        write,           // write_unbuffered: `bytes` written at `offset` of `file`
+        resize,          // resize_file: `path` cut or grown to `offset` bytes
+        flush,           // flush_to_disk: what was written to `file` is on stable storage
+        flush_directory, // flush_directory: the entries of the directory `path` are
+        replace,         // replace_file: the file `path` now stands at `to`
+    };
+    kind what = kind::write;
+    std::FILE* file = nullptr;
+    std::filesystem::path path;
+    std::filesystem::path to;
+    std::uint64_t offset = 0;
+    std::string_view bytes;
+};
+using file_change_watcher = void (*)(const file_change&);
+
+// Sets the watcher that every change is told to (nullptr: none, as in the programs).
+void watch_file_changes(file_change_watcher watcher);
 
 } // namespace platform

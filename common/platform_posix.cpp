@@ -1,5 +1,6 @@
 // The POSIX form of the platform layer.
 #include "platform.h"
+#include "platform_detail.h"
 
 #include <cerrno>
 #include <ctime>
@@ -73,7 +74,7 @@ void unlock_file(std::FILE* file) {
     flock(fileno(file), LOCK_UN);
 }
 
-bool flush_to_disk(std::FILE* file) {
+bool detail::flush_file_data(std::FILE* file) {
     if (std::fflush(file) != 0) {
         return false;
     }
@@ -87,7 +88,7 @@ bool flush_to_disk(std::FILE* file) {
     return true;
 }
 
-bool flush_directory(const std::filesystem::path& directory) {
+bool detail::flush_directory_entries(const std::filesystem::path& directory) {
     const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         // A directory that this user may write in but not read cannot be opened to flush it; the
@@ -203,7 +204,7 @@ std::optional<std::uint64_t> size_of(std::FILE* file) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool detail::move_over(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 

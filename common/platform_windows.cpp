@@ -1,5 +1,6 @@
 // The Windows form of the platform layer.
 #include "platform.h"
+#include "platform_detail.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -94,7 +95,7 @@ void unlock_file(std::FILE* file) {
     }
 }
 
-bool flush_to_disk(std::FILE* file) {
+bool detail::flush_file_data(std::FILE* file) {
     if (std::fflush(file) != 0) {
         return false;
     }
@@ -111,7 +112,7 @@ bool flush_to_disk(std::FILE* file) {
 }
 
 // A file's directory entry is made durable with the file's own metadata.
-bool flush_directory(const std::filesystem::path&) {
+bool detail::flush_directory_entries(const std::filesystem::path&) {
     return true;
 }
 
@@ -286,7 +287,7 @@ std::optional<std::uint64_t> size_of(std::FILE* file) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool detail::move_over(const std::filesystem::path& from, const std::filesystem::path& to) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 

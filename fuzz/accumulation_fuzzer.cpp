@@ -5,27 +5,19 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "accumulation.h"
+#include "platform.h"
 #include "run_state.h"
 
 namespace {
 
 using fuzzing::check;
 
-std::tm fixed_time() {
-    std::tm t{};
-    t.tm_year = 94;
-    t.tm_mon = 10;
-    t.tm_mday = 30;
-    t.tm_wday = 3;
-    t.tm_hour = 23;
-    t.tm_min = 59;
-    t.tm_sec = 58;
-    return t;
+platform::local_time fixed_time() {
+    return {.year = 1994, .month = 11, .day = 30, .hour = 23, .minute = 59, .second = 58};
 }
 
 const std::string rule(78, '=');

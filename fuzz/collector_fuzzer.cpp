@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,16 +102,38 @@ bool looks_like_key(std::string_view key) {
     return true;
 }
 
+// Where the last whole record of a log that ends in part of one ends: counted in records from its
+// start, or else the last place within a record's length of its end with a key 40 bytes before
+// it (the records moved by a byte lost or added); npos when it ends whole or no record is found.
+std::size_t end_of_last_whole_record(std::string_view log) {
+    const auto key_before = [log](std::size_t end) {
+        return looks_like_key(log.substr(end - 40, 16));
+    };
+    if (key_before(log.size())) {
+        return std::string_view::npos;
+    }
+    const std::size_t counted = log.size() / record_size * record_size;
+    if (counted != log.size() && key_before(counted)) {
+        return counted;
+    }
+    for (std::size_t end = log.size() - 1; end > log.size() - record_size && end >= record_size;
+         --end) {
+        if (key_before(end)) {
+            return end;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::string_view kept_part(std::string_view old_log) {
-    if (old_log.size() < record_size || old_log.size() % record_size == 0) {
+    // NUL bytes at the end are cut off first, then a torn last record.
+    const std::size_t end = old_log.find_last_not_of('\0');
+    old_log = old_log.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    if (old_log.size() < record_size) {
         return old_log;
     }
-    const std::size_t whole = old_log.size() / record_size * record_size;
-    if (looks_like_key(old_log.substr(old_log.size() - 40, 16)) ||
-        !looks_like_key(old_log.substr(whole - 40, 16))) {
-        return old_log;
-    }
-    return old_log.substr(0, whole);
+    const std::size_t whole = end_of_last_whole_record(old_log);
+    return whole == std::string_view::npos ? old_log : old_log.substr(0, whole);
 }
 
 struct fuzz_input {
@@ -162,6 +185,10 @@ void check_appended(const fuzz_input& input, std::string_view new_log, std::size
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const private_dir dir;
+    // The notice of a cut NUL tail, written over at each run.
+    static std::FILE* const notices = std::tmpfile();
+    check(notices != nullptr, "a file for the notices can be made");
+    std::rewind(notices);
 
     const fuzz_input input = split_input(data, size);
     for (std::size_t i = 0; i < input.daily_logs.size(); ++i) {
@@ -170,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path cumulative_log = dir.path() / netcollect::cumulative_log_name;
     write_file(cumulative_log, input.old_log);
 
-    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path());
+    const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path(), notices);
     check(result.status == netcollect::exit_success && result.diagnostic.empty(),
           "a run over three readable daily logs succeeds");
 

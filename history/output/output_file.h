@@ -1,39 +1,18 @@
-// A file that an output writes by name (--html FILE, and any later output to a named file),
-// written whole or not at all.
-//
-// The content goes to a new temporary file in FILE's directory, named ".FILE.XXXXXX" (so that it
-// is on FILE's file system and hidden from a plain listing), which is flushed to disk and then
-// renamed over FILE in one step: whoever reads FILE meanwhile (a web server, a metrics scraper)
-// sees the old file or the new one, never a part. On any failure (the directory not writable, the
-// disk full, a file size limit) the temporary file is removed, FILE is as it was, and the result
-// says what failed; the caller names FILE on standard error and exits with status 2.
-//
-// Where FILE is a link, the file it leads to is replaced, and the link stays. Where FILE names
-// something that is no regular file (a terminal, a pipe, the null device), the content is written
-// into it directly, as a rename would put a file in its place. An existing FILE that this user
-// may not write is left alone, as it was when it was written in place. A run killed while it
-// writes leaves its temporary file behind.
+// The named outputs of nethist (--html FILE, --prometheus FILE and any later output to a named
+// file) are written whole by files::write_file_whole (whole_file.h): a temporary file beside FILE,
+// flushed to disk and renamed over it. The run refuses a named output that is the archive itself.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
 #include "platform.h"
+#include "whole_file.h"
 
 namespace nethist {
 
-enum class write_result {
-    written,
-    not_created, // no file could be made in FILE's place (no such directory, no permission)
-    not_written, // the content could not be written whole, or FILE not replaced
-};
-
-// Writes `path` whole: `write` writes the content to the stream it is given, opened as `content`
-// says (a text file has CR LF line ends on Windows), and gives false when it could not write all
-// of it; a write that fails on the stream is seen there as well.
-write_result write_file_whole(const std::filesystem::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write);
+using files::write_file_whole;
+using files::write_result;
 
 // True when `path` names the very file that the open stream `file` is, by identity rather than
 // by name: another name, a link or /dev/stdout that leads to it are the same file.

@@ -2,23 +2,14 @@
 #pragma once
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "run_state.h"
 
 namespace vantor::testing {
 
-inline std::tm fixed_time() {
-    std::tm t{};
-    t.tm_year = 94;
-    t.tm_mon = 2;
-    t.tm_mday = 3;
-    t.tm_wday = 4;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
-    return t;
+inline platform::local_time fixed_time() {
+    return {.year = 1994, .month = 3, .day = 3, .hour = 9, .minute = 5, .second = 7};
 }
 
 inline std::string contents(std::FILE* file) {

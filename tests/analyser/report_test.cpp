@@ -10,14 +10,19 @@ namespace {
 using testing::capture;
 
 TEST(Report, DateTextHasTwoDigitDaysAndFourDigitYears) {
-    std::tm t = testing::fixed_time();
-    EXPECT_EQ(date_text(t), "Thu Mar 03 09:05:07 1994\n");
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 22;
-    t.tm_wday = 2;
-    t.tm_hour = 23;
-    EXPECT_EQ(date_text(t), "Tue Dec 22 23:05:07 2026\n");
+    EXPECT_EQ(date_text(testing::fixed_time()), "Thu Mar 03 09:05:07 1994\n");
+    const struct {
+        platform::local_time time;
+        const char* text;
+    } cases[] = {
+        {{2026, 12, 22, 23, 5, 7}, "Tue Dec 22 23:05:07 2026\n"},
+        {{2000, 2, 29, 0, 0, 0}, "Tue Feb 29 00:00:00 2000\n"},
+        {{2038, 1, 19, 3, 14, 8}, "Tue Jan 19 03:14:08 2038\n"},
+        {{1999, 12, 31, 23, 59, 59}, "Fri Dec 31 23:59:59 1999\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(date_text(c.time), c.text);
+    }
 }
 
 TEST(Report, HeaderBlockNamesTheKindOfTimes) {

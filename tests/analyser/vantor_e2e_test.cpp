@@ -363,6 +363,51 @@ TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
     EXPECT_EQ(left, (file_map{{"net.log", golden("sample.log")}}));
 }
 
+// A log of 200 calls of 200 nodes: its report (a line per node) is larger than its sortnet.log (a
+// line per call), so a file size limit between the two stops the report and not the working file.
+std::string log_of_200_nodes() {
+    std::string log;
+    for (int node = 1; node <= 200; ++node) {
+        log += call_line("03/14/94", "10:00:00", node % 2 == 0 ? "To" : "Fm", node, 10 * node, node,
+                         2400, 1.5, "Meshlink") +
+               "\r\n";
+    }
+    return log;
+}
+
+TEST(VantorFailures, ReportCutShortByAFileSizeLimitLeavesTheOldReport) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP()
+            << "Linux only: Windows has no limit on the size of the files a process writes";
+    }
+    if (!std::filesystem::exists("/bin/sh")) {
+        GTEST_SKIP() << "no /bin/sh here to set a file size limit";
+    }
+    const file_map given = {{"net.log", log_of_200_nodes()}, {"report.net", "the report before\n"}};
+    const outcome whole = vantor_in({{"net.log", log_of_200_nodes()}}, {"-A"});
+    ASSERT_EQ(whole.status, 0);
+    // 28 blocks of 512 bytes: sortnet.log is written whole, the report is not.
+    ASSERT_GT(whole.files.at("report.net").size(), 28u * 512);
+    e2e::scratch_dir dir;
+    dir.write_all(given);
+    const e2e::run_result r =
+        e2e::run("/bin/sh", {"-c", "ulimit -f 28 && trap '' XFSZ && exec \"$0\" -A", VANTOR_PATH},
+                 dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "I could not write the file \"report.net\"\n");
+    const std::string header =
+        "From: 03/14/94 10:00:00 To: 03/14/94 10:00:00 For: 1 day Nodes: ALL\n";
+    EXPECT_EQ(r.out, all_selection + "Analyzing records.....\r" + header +
+                         "Times are actual connect time\nProcessing calls, please wait.....\r"
+                         "\nWriting report file - report.net\n");
+    // The report that stood is there as it was; neither the working file nor the temporary
+    // report is left.
+    const file_map left = dir.files();
+    EXPECT_TRUE(left == given) << left.size() << " files, report.net of "
+                               << (left.count("report.net") ? left.at("report.net").size() : 0)
+                               << " bytes";
+}
+
 } // namespace
 
 namespace {

@@ -527,6 +527,105 @@ TEST(netcollect, hostile_bytes_give_whole_records_only) {
     }
 }
 
+// The sample daily logs of examples/ and the archive they make, 33 records.
+e2e::file_map sample_logs() {
+    e2e::file_map logs;
+    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
+        logs[name] = e2e::read_file(fs::path(EXAMPLES_DIR) / name);
+    }
+    return logs;
+}
+
+std::string sample_archive() {
+    e2e::scratch_dir dir;
+    dir.write_all(sample_logs());
+    e2e::run(program, {}, dir.path());
+    return e2e::read_file(dir.path() / "netlog.vtb");
+}
+
+std::string nul_bytes_cut(int count) {
+    return "netcollect: cut " + std::to_string(count) +
+           " NUL bytes off the end of the file \"netlog.vtb\": a power cut left them where records "
+           "were being appended\n";
+}
+
+// An archive whose end a power cut or a lost byte damaged, collected again from the daily logs it
+// was collected from: every call once, and a warning only for the NUL bytes.
+TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
+    const std::string full = sample_archive();
+    ASSERT_EQ(full.size(), 33u * 60);
+    const std::string nuls(720, '\0');
+    std::string byte_lost_in_last_record = full;
+    byte_lost_in_last_record.erase(1975, 1);
+    const struct {
+        const char* name;
+        std::string given;
+        std::string err;
+    } cases[] = {
+        {"NUL bytes after 20 records", full.substr(0, 1200) + nuls.substr(0, 700),
+         nul_bytes_cut(700)},
+        {"NUL bytes of whole records", full.substr(0, 1200) + nuls, nul_bytes_cut(720)},
+        {"NUL bytes after part of a record", full.substr(0, 1230) + nuls.substr(0, 670),
+         nul_bytes_cut(670)},
+        {"NUL bytes only", nuls.substr(0, 700), nul_bytes_cut(700)},
+        {"a byte lost in the last record, after its key", byte_lost_in_last_record, ""},
+        {"a torn last record", full.substr(0, 1950), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::scratch_dir dir;
+        e2e::file_map given = sample_logs();
+        given["netlog.vtb"] = c.given;
+        dir.write_all(given);
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == full);
+    }
+}
+
+// A byte lost inside the archive moves every record after it; the next day's calls are appended
+// after the last record where it now stands, none lost and none doubled, and nothing of the old
+// bytes is cut. So too after such a run was cut short in its first record, or by a power cut that
+// left NUL bytes: the part of a record is cut where the moved records end.
+TEST(netcollect, byte_lost_inside_the_archive_then_a_day_collected) {
+    std::string damaged = sample_archive();
+    damaged.erase(1205, 1);
+    const e2e::file_map logs = sample_logs();
+    const call next_day[] = {
+        call{.date = "03/17/94", .time = "01:02:03"},
+        call{.date = "03/17/94", .time = "22:10:00", .direction = "Fr", .network = "Tidewire"},
+    };
+    const std::string appended = records({next_day[0], next_day[1]});
+    const struct {
+        const char* name;
+        std::string given;
+        std::string err;
+    } cases[] = {
+        {"the archive as it was", damaged, ""},
+        {"a torn first record after it", damaged + appended.substr(0, 30), ""},
+        {"a torn record of 59 bytes after it", damaged + appended.substr(0, 59), ""},
+        {"a whole and a torn record after it", damaged + appended.substr(0, 61), ""},
+        {"NUL bytes after part of a record",
+         damaged + appended.substr(0, 69) + std::string(51, '\0'), nul_bytes_cut(51)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::scratch_dir dir;
+        dir.write_all(
+            {{"netlog.vtb", c.given},
+             {"netdat2.log", logs.at("netdat1.log")},
+             {"netdat1.log", logs.at("netdat0.log")},
+             {"netdat0.log", e2e::crlf(banner + lines({next_day[0].line(), next_day[1].line()}))}});
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == damaged + appended);
+    }
+}
+
 // Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
 // append is cut short in the middle of a record. Standard output and error are captured beside
 // the directory.

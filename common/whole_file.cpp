@@ -1,0 +1,122 @@
+// A replaced file written whole: a temporary file beside it, flushed to disk, renamed over it.
+//
+// Implementation details: the temporary file is created exclusively, never through a link, under
+// a name made of the clock and a counter, tried again under another name when one is taken; it
+// takes the permissions of the file it replaces.
+#include "whole_file.h"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int temporary_name_tries = 100;
+// Links followed to the file they lead to, as many as the systems follow.
+constexpr int most_link_hops = 40;
+
+// The file the output takes the place of: where `path` is a link, the file it leads to (through
+// every link after it), which need not exist yet: a dangling link has its file created. A loop of
+// links is replaced itself.
+fs::path replaced_file(const fs::path& path) {
+    fs::path at = path;
+    for (int hop = 0; hop < most_link_hops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+            return at;
+        }
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) {
+            return path;
+        }
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return path;
+}
+
+// A new file beside `target`, open for writing; nullptr when none could be made.
+std::FILE* create_beside(const fs::path& target, platform::file_content content,
+                         fs::path& created) {
+    const auto seed = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < temporary_name_tries; ++attempt) {
+        const unsigned long long number =
+            (seed + static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL) % 1000000ULL;
+        std::string name = "." + target.filename().string() + ".";
+        const std::string digits = std::to_string(number);
+        name += std::string(6 - digits.size(), '0') + digits;
+        created = target.parent_path() / name;
+        if (std::FILE* file = platform::create_exclusive(created, content); file != nullptr) {
+            return file;
+        }
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(created, ec))) {
+            return nullptr; // not a name taken: the directory refuses new files
+        }
+    }
+    return nullptr;
+}
+
+// `write` into a stream and then out to the file: false when any of it failed.
+bool write_out(std::FILE* file, const std::function<bool(std::FILE*)>& write, bool durable) {
+    const bool complete = write(file);
+    const bool flushed = durable ? platform::flush_to_disk(file) : std::fflush(file) == 0;
+    const bool written = complete && flushed && std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// A terminal, a pipe or a device: written in place.
+write_result write_in_place(const fs::path& path, platform::file_content content,
+                            const std::function<bool(std::FILE*)>& write) {
+    std::FILE* file =
+        std::fopen(path.string().c_str(), content == platform::file_content::text ? "w" : "wb");
+    if (file == nullptr) {
+        return write_result::not_created;
+    }
+    return write_out(file, write, false) ? write_result::written : write_result::not_written;
+}
+
+// An existing file that may not be written is not replaced either.
+bool may_write(const fs::path& target) {
+    std::FILE* file = std::fopen(target.string().c_str(), "ab");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+write_result write_file_whole(const fs::path& path, platform::file_content content,
+                              const std::function<bool(std::FILE*)>& write) {
+    const fs::path target = replaced_file(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return fs::is_directory(status) ? write_result::not_created
+                                        : write_in_place(target, content, write);
+    }
+    if (fs::exists(status) && !may_write(target)) {
+        return write_result::not_created;
+    }
+    fs::path temporary;
+    std::FILE* file = create_beside(target, content, temporary);
+    if (file == nullptr) {
+        return write_result::not_created;
+    }
+    if (fs::exists(status)) {
+        fs::permissions(temporary, status.permissions(), ec);
+    }
+    if (write_out(file, write, true) && platform::replace_file(temporary, target)) {
+        return write_result::written;
+    }
+    fs::remove(temporary, ec);
+    return write_result::not_written;
+}
+
+} // namespace files
