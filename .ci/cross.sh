@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The ARM builds. For each architecture (arm64 and armhf by default), a tree built with Debian's
-# cross compiler and Debian's build flags for that architecture, whose unit tests and end-to-end
-# suites run under qemu-user; then the Debian package of that tree, checked by lintian, unpacked,
-# and its programs run under qemu on the sample logs, where they must leave the files that the
+# The builds for other architectures. For each (arm64, armhf and i386 by default), a tree built
+# with Debian's cross compiler and Debian's build flags for that architecture, whose unit tests
+# and end-to-end suites run under qemu-user (i386: started by its own dynamic loader, as a 64-bit
+# PC runs its code itself); then the Debian package of that tree, checked by lintian, unpacked,
+# and its programs run the same way on the sample logs, where they must leave the files that the
 # programs of the PC's tree leave. Prints the time of each step.
-#   .ci/cross.sh [HOST_BUILD_DIR [ARCHITECTURE...]]   (default build, arm64 armhf; the host tree
-#                                                      configured and built already)
+#   .ci/cross.sh [HOST_BUILD_DIR [ARCHITECTURE...]]   (default build, arm64 armhf i386; the
+#                                                      host tree configured and built already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host_build=$PWD/${1:-build}
 shift || true
 architectures=("$@")
-[ ${#architectures[@]} -gt 0 ] || architectures=(arm64 armhf)
+[ ${#architectures[@]} -gt 0 ] || architectures=(arm64 armhf i386)
 jobs=$(nproc)
 
 work=$(mktemp -d)
@@ -39,8 +40,10 @@ run_sample "$pc" "" "$host_build/collector/netcollect" "$host_build/analyser/van
 
 for arch in "${architectures[@]}"; do
   case $arch in
-    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 ;;
-    armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm ;;
+    arm64) triplet=aarch64-linux-gnu launch="qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
+    armhf) triplet=arm-linux-gnueabihf launch="qemu-arm -L /usr/arm-linux-gnueabihf" ;;
+    i386) triplet=i686-linux-gnu
+      launch="/usr/$triplet/lib/ld-linux.so.2 --library-path /usr/$triplet/lib" ;;
     *) fail "no toolchain for $arch" ;;
   esac
   tree=build-$arch
@@ -54,7 +57,7 @@ for arch in "${architectures[@]}"; do
   cmake --build "$tree" --parallel "$jobs"
   built=$((SECONDS - start))
 
-  echo "== $arch: unit tests and end-to-end suites under $qemu"
+  echo "== $arch: unit tests and end-to-end suites, run by ${launch%% *}"
   start=$SECONDS
   ctest --test-dir "$tree" --output-on-failure --parallel "$jobs"
   tested=$((SECONDS - start))
@@ -75,10 +78,10 @@ for arch in "${architectures[@]}"; do
     [ -f "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page.1.gz in $deb"
   done
 
-  echo "== $arch: the packaged programs under $qemu on the sample logs"
+  echo "== $arch: the packaged programs on the sample logs, run by ${launch%% *}"
   ran=$work/$arch/run
   bin=$root/usr/bin
-  run_sample "$ran" "$qemu -L /usr/$triplet" "$bin/netcollect" "$bin/vantor" "$bin/nethist"
+  run_sample "$ran" "$launch" "$bin/netcollect" "$bin/vantor" "$bin/nethist"
   [ "$(stat -c %s "$ran/netlog.vtb")" = 1980 ] ||
     fail "netlog.vtb of the sample is not 33 records ($arch)"
   mask_clock "$ran/report.net" | cmp - tests/analyser/golden/sample-A.report ||

@@ -13,9 +13,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The programs and the test programs run under qemu-user where it is installed. The end-to-end
-# suites start the programs through launchers that do the same (tests/CMakeLists.txt).
-find_program(VANTOREL_QEMU ${vantorel_cross_qemu})
-if(VANTOREL_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOREL_QEMU} -L /usr/${vantorel_cross_triplet})
+# The programs and the test programs run under qemu-user where it is installed, or, for a target
+# whose code this machine's processor runs itself (vantorel_cross_loader), started by the
+# target's dynamic loader with the target's libraries. The end-to-end suites start the programs
+# through launchers that do the same (tests/CMakeLists.txt).
+if(vantorel_cross_loader)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/${vantorel_cross_triplet}/lib/${vantorel_cross_loader}
+      --library-path /usr/${vantorel_cross_triplet}/lib)
+else()
+  find_program(VANTOREL_QEMU ${vantorel_cross_qemu})
+  if(VANTOREL_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOREL_QEMU} -L /usr/${vantorel_cross_triplet})
+  endif()
 endif()

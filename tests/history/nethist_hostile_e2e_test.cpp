@@ -4,7 +4,8 @@
 // node, since they show the same), a node field `"\,|` that is no number, and a network whose name
 // is blank beside the others row of --top. Standard output, standard error, the exit status and
 // every file left behind are compared; the metrics of names that show the same are read by
-// promtool, and each of their label sets must occur once.
+// promtool, and each of their label sets must occur once; a dangling link as the page's or the
+// metrics' file has its file created.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +489,34 @@ TEST(NethistHostileText, MessagesShowWhatTheyEchoAndTheRealLimits) {
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "I could not open the file \"x\u241B]0;PWN\u2407\uFFFD.vtb\"\n");
     EXPECT_EQ(missing.status, 2);
+}
+
+// A link given as the page's or the metrics' file that leads to no file yet: the file it leads to
+// is created, and the link stays a link.
+TEST(NethistHostileText, ADanglingLinkHasItsFileCreated) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: a link made here is no link to the Windows programs";
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* target;
+        const char* begins;
+    } cases[] = {
+        {{"--html", "link"}, "page.html", "<!DOCTYPE html>"},
+        {{"--prometheus", "link", "--now", "2026-12-24"}, "m.prom", "# HELP"},
+    };
+    for (const auto& c : cases) {
+        const e2e::scratch_dir dir;
+        dir.write("netlog.vtb", hostile_archive);
+        fs::create_symlink(c.target, dir.path() / "link");
+        const e2e::run_result result = e2e::run(nethist, c.args, dir.path(), utc);
+        EXPECT_EQ(result.out + result.err, "") << c.target;
+        EXPECT_EQ(result.status, 0) << c.target;
+        e2e::file_map files = dir.files();
+        EXPECT_EQ(files.size(), 3U) << c.target;
+        EXPECT_EQ(files["link"], std::string("-> ") + c.target);
+        EXPECT_EQ(files[c.target].rfind(c.begins, 0), 0U) << c.target;
+    }
 }
 
 } // namespace
