@@ -147,6 +147,10 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // number of bytes written, fewer when the write failed part way (a full disk, a file size limit).
 std::size_t write_unbuffered(std::FILE* file, const char* bytes, std::size_t size);
 
+// A stream that reads the bytes of `bytes`, which must outlive it: a stream over memory where the
+// C library offers one, else a temporary file holding a copy. Null when neither opens.
+std::FILE* open_bytes_for_reading(std::string& bytes);
+
 // Cuts the regular file `file` to `size` bytes (or grows it with NUL bytes); false when it fails.
 bool resize_file(const std::filesystem::path& file, std::uint64_t size);
 

@@ -291,4 +291,18 @@ bool detail::move_over(const std::filesystem::path& from, const std::filesystem:
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+std::FILE* open_bytes_for_reading(std::string& bytes) {
+    // The C library has no stream over memory here: a temporary file holds a copy.
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        return nullptr;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        std::fclose(file);
+        return nullptr;
+    }
+    std::rewind(file);
+    return file;
+}
+
 } // namespace platform

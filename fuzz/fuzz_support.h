@@ -11,18 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
 #include "unique_file.h"
-
-#if defined(__has_include)
-#if __has_include(<unistd.h>)
-#include <unistd.h>
-#endif
-#endif
-#if defined(_POSIX_VERSION) && _POSIX_VERSION >= 200809L
-#define VANTOREL_FUZZ_MEMORY_STREAMS 1
-#else
-#define VANTOREL_FUZZ_MEMORY_STREAMS 0
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -40,20 +30,12 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
                      : std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-// A stream open for reading over a copy of `bytes`: in memory where POSIX offers it, else a
-// temporary file.
+// A stream open for reading over a copy of `bytes`: in memory where the platform offers it, else
+// a temporary file.
 class input_file {
   public:
     explicit input_file(std::string_view bytes) : bytes_(bytes) {
-#if VANTOREL_FUZZ_MEMORY_STREAMS
-        file_.reset(fmemopen(bytes_.data(), bytes_.size(), "rb"));
-#else
-        file_.reset(std::tmpfile());
-        if (file_) {
-            std::fwrite(bytes_.data(), 1, bytes_.size(), file_.get());
-            std::rewind(file_.get());
-        }
-#endif
+        file_.reset(platform::open_bytes_for_reading(bytes_));
         check(file_ != nullptr, "the input stream opens");
     }
     input_file(const input_file&) = delete;
@@ -68,22 +50,12 @@ class input_file {
     files::unique_file file_;
 };
 
-// A stream open for writing whose bytes can be taken back.
+// A stream open for writing whose bytes can be taken back: a temporary file.
 class output_file {
   public:
     output_file() {
-#if VANTOREL_FUZZ_MEMORY_STREAMS
-        file_.reset(open_memstream(&buffer_, &size_));
-#else
         file_.reset(std::tmpfile());
-#endif
         check(file_ != nullptr, "the output stream opens");
-    }
-    ~output_file() {
-        file_.reset(); // a memory stream writes its last bytes into the buffer when it closes
-#if VANTOREL_FUZZ_MEMORY_STREAMS
-        std::free(buffer_);
-#endif
     }
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;
@@ -95,9 +67,6 @@ class output_file {
     // Everything written so far.
     std::string text() const {
         std::fflush(file_.get());
-#if VANTOREL_FUZZ_MEMORY_STREAMS
-        return std::string(buffer_, size_);
-#else
         std::string bytes;
         std::rewind(file_.get());
         char block[4096];
@@ -105,16 +74,12 @@ class output_file {
         while ((n = std::fread(block, 1, sizeof block, file_.get())) > 0) {
             bytes.append(block, n);
         }
+        std::fseek(file_.get(), 0, SEEK_END); // later writes go after what was read back
         return bytes;
-#endif
     }
 
   private:
     files::unique_file file_;
-#if VANTOREL_FUZZ_MEMORY_STREAMS
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-#endif
 };
 
 // The lines that a program reading `bytes` as a DOS text file with a line limit of `limit`
