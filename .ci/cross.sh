@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# The builds for other architectures. For each (arm64, armhf and i386 by default), a tree built
+# The builds for other architectures. For each (arm64 and armhf by default, or i386), a tree built
 # with Debian's cross compiler and Debian's build flags for that architecture, whose unit tests
 # and end-to-end suites run under qemu-user (i386: started by its own dynamic loader, as a 64-bit
 # PC runs its code itself); then the Debian package of that tree, checked by lintian, unpacked,
 # and its programs run the same way on the sample logs, where they must leave the files that the
 # programs of the PC's tree leave. Prints the time of each step.
-#   .ci/cross.sh [HOST_BUILD_DIR [ARCHITECTURE...]]   (default build, arm64 armhf i386; the
-#                                                      host tree configured and built already)
+#   .ci/cross.sh [HOST_BUILD_DIR [ARCHITECTURE...]]   (default build, arm64 armhf; i386 too
+#                                                      when named; the host tree configured
+#                                                      and built already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host_build=$PWD/${1:-build}
 shift || true
 architectures=("$@")
-[ ${#architectures[@]} -gt 0 ] || architectures=(arm64 armhf i386)
+[ ${#architectures[@]} -gt 0 ] || architectures=(arm64 armhf)
 jobs=$(nproc)
+# The long cases that test nothing of the processor or the word size (a collector killed at many
+# points, two analyses at once, a reader during replacements) run on x86-64 only, to keep CI
+# within its hour on two cores (.ci/stage-times.md).
+x86_64_only='^(NetcollectKilled\.LeavesAPrefixThatARerunCompletes|'
+x86_64_only+='VantorOverlap\.TwoAnalysesAtOnceEachGiveWhatOneRunGives|'
+x86_64_only+='NethistMetrics\.AReaderSeesTheOldFileOrTheNewNeverAPart)$'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +66,7 @@ for arch in "${architectures[@]}"; do
 
   echo "== $arch: unit tests and end-to-end suites, run by ${launch%% *}"
   start=$SECONDS
-  ctest --test-dir "$tree" --output-on-failure --parallel "$jobs"
+  ctest --test-dir "$tree" --output-on-failure --parallel "$jobs" -E "$x86_64_only"
   tested=$((SECONDS - start))
 
   echo "== $arch: Debian package"
