@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform.h"
+
 namespace unix_time {
 
-struct local_date_time {
-    int year = 1970;
-    int month = 1; // 1-12
-    int day = 1;   // 1-31
-    int hour = 0;  // 0-23
-    int minute = 0;
-    int second = 0; // 0-59
-};
+// A date and time of the day, as the platform layer gives the local time now.
+using local_date_time = platform::local_time;
 
 // The last year a time_t of 32 bits holds whole (it ends on 19 January 2038).
 constexpr int last_year_of_32_bits = 2037;

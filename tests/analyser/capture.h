@@ -5,23 +5,12 @@
 #include <string>
 
 #include "run_state.h"
+#include "scratch.h"
 
 namespace vantor::testing {
 
 inline platform::local_time fixed_time() {
     return {.year = 1994, .month = 3, .day = 3, .hour = 9, .minute = 5, .second = 7};
-}
-
-inline std::string contents(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-    }
-    return text;
 }
 
 inline std::FILE* file_holding(const std::string& bytes) {
@@ -47,10 +36,10 @@ struct capture {
     capture(const capture&) = delete;
     capture& operator=(const capture&) = delete;
     std::string report() const {
-        return contents(state.report_file);
+        return test_support::stream_text(state.report_file);
     }
     std::string console() const {
-        return contents(state.console);
+        return test_support::stream_text(state.console);
     }
 };
 
