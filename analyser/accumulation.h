@@ -16,18 +16,6 @@
 
 namespace vantor {
 
-// Eight totals, in this order; the counts are reals too.
-struct traffic_totals {
-    double k_sent = 0.0;
-    double k_recd = 0.0;
-    double cps_sum = 0.0;
-    double to_minutes = 0.0;
-    double from_minutes = 0.0;
-    double cps_calls = 0.0;
-    double to_calls = 0.0;
-    double from_calls = 0.0;
-};
-
 // The decimal number that the four characters of `line` from `column` begin with, read by
 // decimal_number::read (0 when none; "inf", "nan" and "0x10" are 0 too, an exponent too large
 // is infinite); nothing after the four characters is read.
