@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "summary/distinct_nodes.h"
+#include "summary/node_set.h"
 #include "summary/group_index.h"
 #include "summary/summary.h"
 
