@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,11 @@ struct recent_call {
     bool moved = false;  // sent or received more than 0 K
     bool failed = false; // moved nothing, or lasted less than a minute
 
-    friend constexpr auto operator<=>(const recent_call&, const recent_call&) = default;
+    friend bool operator==(const recent_call&, const recent_call&) = default;
+    friend bool operator<(const recent_call& a, const recent_call& b) {
+        return std::tie(a.made, a.rate, a.moved, a.failed) <
+               std::tie(b.made, b.rate, b.moved, b.failed);
+    }
 };
 
 inline constexpr std::size_t recent_call_count = 10;

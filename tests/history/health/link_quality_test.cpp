@@ -86,6 +86,7 @@ std::vector<recent_call> sorted(std::span<const recent_call> calls) {
 // The last ten by date and time, whatever the order they came in and however they were split.
 TEST(RecentCalls, TheLastTenInAnyOrder) {
     std::vector<recent_call> calls;
+    calls.reserve(41);
     for (int i = 0; i < 40; ++i) {
         calls.push_back({{1000 + i / 3, i * 100}, static_cast<std::uint16_t>(i), true, false});
     }
