@@ -53,7 +53,7 @@ std::vector<std::string> lines_of(const health_tally& t) {
                                       n.quality.recent.calls().end());
         std::sort(kept.begin(), kept.end());
         for (const recent_call& c : kept) {
-            recent += " " + std::to_string(c.made.day) + ":" + std::to_string(c.made.second);
+            recent += " " + std::to_string(c.made.day) + ":" + std::to_string(c.made.seconds);
         }
         lines.push_back(node_line(n) + " recent" + recent + " rates " +
                         std::to_string(n.quality.rates.size()) + " failed " +
