@@ -119,7 +119,7 @@ class option_set {
             return std::nullopt;
         }
         unsigned at = 0;
-        while ((bits_ & (std::uint64_t{1} << at)) == 0) {
+        while ((bits_ & (std::uint32_t{1} << at)) == 0) {
             ++at;
         }
         return static_cast<row_option>(at);
@@ -137,15 +137,16 @@ class option_set {
     friend constexpr bool operator==(option_set, option_set) = default;
 
   private:
-    static constexpr std::uint64_t bit(row_option o) {
-        return std::uint64_t{1} << static_cast<unsigned>(o);
+    // A 33rd option would not fit: the rows, built at compile time, would not compile.
+    static constexpr std::uint32_t bit(row_option o) {
+        return std::uint32_t{1} << static_cast<unsigned>(o);
     }
-    static constexpr option_set from_bits(std::uint64_t bits) {
+    static constexpr option_set from_bits(std::uint32_t bits) {
         option_set s;
         s.bits_ = bits;
         return s;
     }
-    std::uint64_t bits_ = 0;
+    std::uint32_t bits_ = 0;
 };
 
 // How a group's messages word a refusal of OPTION by its lead LEAD.
@@ -215,9 +216,9 @@ std::optional<std::string> group_refusal(option_set given);
 
 // The output that `given` chooses, once no group refuses it; nothing when none does.
 const output_row* chosen_output(option_set given);
-// The rules that the options of the chosen `row` keep: those of every row chosen by the same
+// The rules that the options of the `chosen` row keep: those of every row chosen by the same
 // options, with --by or without, since the options given may be meant for either.
-std::vector<option_rule> rules_kept_with(const output_row& row);
+std::vector<option_rule> rules_kept_with(const output_row& chosen);
 // The refusal, by `row`, of an option of `given` that it does not take.
 std::optional<std::string> row_refusal(const output_row& row, option_set given);
 
