@@ -51,7 +51,6 @@ class health_consumer final : public call_consumer {
     std::optional<output_failure> write();
     std::optional<output_failure> write_metrics() const;
     std::optional<output_failure> write_page() const;
-    std::optional<output_failure> failure_of(write_result written) const;
 
     const run_options& options_;
     std::FILE* out_;
@@ -116,28 +115,20 @@ std::optional<output_failure> health_consumer::write() {
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
 std::optional<output_failure> health_consumer::write_metrics() const {
-    const write_result written = write_file_whole(
+    const files::write_outcome written = write_file_whole(
         options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
             write_health_metrics(file, report_,
                                  [](date_time m) { return unix_time_of_local(m).value_or(0); });
             return true;
         });
-    return failure_of(written);
+    return failure_of(written, options_.output_file);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
 std::optional<output_failure> health_consumer::write_page() const {
     return failure_of(
-        write_health_page_file(options_.output_file, report_, options_.file, options_.select));
-}
-
-std::optional<output_failure> health_consumer::failure_of(write_result written) const {
-    if (written == write_result::written) {
-        return std::nullopt;
-    }
-    return output_failure{written == write_result::not_created ? file_trouble::not_created
-                                                               : file_trouble::not_written,
-                          options_.output_file};
+        write_health_page_file(options_.output_file, report_, options_.file, options_.select),
+        options_.output_file);
 }
 
 } // namespace

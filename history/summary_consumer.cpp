@@ -88,16 +88,9 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
     case output_kind::summary_json:
         write_summary_json(out_, s, options_.file, options_.select);
         break;
-    case output_kind::summary_page: {
-        const page_result page =
-            write_page_file(options_.output_file, s, options_.file, options_.select);
-        if (page != page_result::written) {
-            return output_failure{page == page_result::not_created ? file_trouble::not_created
-                                                                   : file_trouble::not_written,
-                                  options_.output_file};
-        }
-        break;
-    }
+    case output_kind::summary_page:
+        return failure_of(write_page_file(options_.output_file, s, options_.file, options_.select),
+                          options_.output_file);
     case output_kind::summary_bars:
         write_summary_table(out_, s, options_.file, options_.select,
                             options_.ascii_bars ? bar_charset::ascii : bar_charset::unicode);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "archive/record_places.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -102,6 +103,9 @@ struct verify_report {
     finding_list<step_back> out_of_order;
     std::optional<step_back> largest_step_back;
     finding_list<day_gap> gaps;
+
+    // Why the file could not be read, as the system said, when it could not.
+    platform::system_error read_reason;
 
     // Nothing found of any kind.
     bool clean() const;
