@@ -17,12 +17,6 @@
 
 namespace vantor {
 
-// The exit statuses of a run.
-inline constexpr int exit_success = 0;        // a report written, or the settings listed
-inline constexpr int exit_usage = 2;          // the usage text shown
-inline constexpr int exit_file_error = 2;     // a file could not be opened, read or written
-inline constexpr int exit_unknown_switch = 3; // a switch letter other than A or R
-
 struct selection {
     std::string start_date;     // the first argument after its switch letter, 9 at most
     std::string end_date = "-"; // 9 at most

@@ -20,7 +20,7 @@ int verify_archive(const run_options& options, const archive_file& archive, unsi
     if (status != verify_status::checked) {
         report_archive_not_read(err, archive.name(), status == verify_status::cut,
                                 report.read_reason);
-        return exit_failure;
+        return exit_status::failure;
     }
     const std::string text = options.output == output_kind::check_json
                                  ? verify_report_json(report, archive.name())
@@ -29,9 +29,9 @@ int verify_archive(const run_options& options, const archive_file& archive, unsi
     platform::clear_system_error();
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         report_output_not_written(err, platform::last_system_error());
-        return exit_failure;
+        return exit_status::failure;
     }
-    return report.clean() ? exit_ok : exit_damage_found;
+    return report.clean() ? exit_status::ok : exit_status::damage_found;
 }
 
 } // namespace nethist

@@ -28,10 +28,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view field_of(record_bytes record, layout::field f) {
     return {record.data() + f.offset, f.width};
 }
@@ -229,7 +225,7 @@ void read_amounts(record_bytes record, call& out) {
     out.wrong_amount = out.wrong_amount || !minutes;
     out.minutes = minutes.value_or(0.0);
     out.minutes_tenths = tenths_of(out.minutes);
-    out.rounded_minutes = minutes ? round_minutes_up(minutes_field) : 0.0;
+    out.rounded_minutes = minutes ? decimal_number::rounded_up(minutes_field) : 0.0;
 }
 
 } // namespace
@@ -241,23 +237,6 @@ std::optional<double> field_amount(std::string_view field, double largest) {
         return std::nullopt;
     }
     return value == 0 ? 0.0 : value; // "-0" is no amount of its own: 0, without a sign
-}
-
-double round_minutes_up(std::string_view field) {
-    std::size_t at = 0;
-    while (at < field.size() && is_blank(field[at])) {
-        ++at;
-    }
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
-        ++at;
-    }
-    double whole = 0;
-    while (at < field.size() && is_digit(field[at])) {
-        whole = whole * 10 + (field[at] - '0');
-        ++at;
-    }
-    const double value = decimal_number::read(field);
-    return whole >= value ? whole : whole + 1;
 }
 
 std::string_view call::network() const {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "output/csv_output.h"
+#include "output/csv_field.h"
 #include "output/json_text.h"
 #include "output/output_text.h"
 #include "output/shown_text.h"

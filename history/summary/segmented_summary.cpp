@@ -35,7 +35,7 @@
 #include <shared_mutex>
 #include <string>
 
-#include "summary/node_index.h"
+#include "archive/node_index.h"
 #include "summary/time_groups.h"
 #include "summary/worker_totals.h"
 
