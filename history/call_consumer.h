@@ -1,5 +1,5 @@
 // What a run does with the calls it reads, behind one interface, one consumer for each
-// consumer_kind of the table of outputs (output_table.h) that reads calls: the summary consumer
+// alternative of output_form (output_table.h) that reads calls: the summary consumer
 // totals them per group and writes the summary at the end; the line consumer writes every
 // selected call as it comes (the list, CSV, JSON Lines, net.log lines), its heading with the
 // first segment's lines; the health consumer gathers them per node and writes the judgement at
