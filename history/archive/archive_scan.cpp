@@ -99,7 +99,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const
         const std::span<const char> block = reader.next_block();
         ended = block.empty();
         if (ended && reader.failed()) {
-            return {false, 0, reader.cut(), {}};
+            return {false, 0, reader.cut(), {}, 0, reader.reason()};
         }
         const std::span<const char> bytes = ended ? reader.torn_tail() : block;
         s.held.insert(s.held.end(), bytes.begin(), bytes.end());
@@ -111,8 +111,12 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const
         drop_done(s);
     }
     const record_places places = s.all.whole_file();
-    return {true, static_cast<std::size_t>(places.torn_bytes), false, places,
-            s.held_from + s.held.size()};
+    return {true,
+            static_cast<std::size_t>(places.torn_bytes),
+            false,
+            places,
+            s.held_from + s.held.size(),
+            {}};
 }
 
 struct shared_scan {
@@ -136,6 +140,8 @@ struct shared_scan {
     std::atomic<unsigned> worker_limit{every_worker}; // as the last segment_done gave it
     std::atomic<bool> failed{false};
     std::atomic<bool> cut{false}; // the file ended before the size it had when it was opened
+    std::mutex reason_lock;
+    platform::system_error reason; // of the first read that failed
     // The two turns of the segments' ends (archive_scan.h): the lock guards the counters only.
     std::mutex turn_lock;
     std::condition_variable turn_changed;
@@ -152,8 +158,16 @@ std::optional<std::uint64_t> read_slots(shared_scan& scan, std::uint64_t first, 
         first * record_size > place_context ? first * record_size - place_context : 0;
     const std::uint64_t to = std::min(end * record_size + place_context, scan.size);
     buffer.resize(static_cast<std::size_t>(to - from));
+    platform::clear_system_error();
     const std::optional<std::size_t> got =
         platform::read_at(scan.file, from, buffer.data(), buffer.size());
+    if (!got) {
+        const platform::system_error reason = platform::last_system_error();
+        const std::lock_guard<std::mutex> lock(scan.reason_lock);
+        if (!scan.reason.known()) {
+            scan.reason = reason;
+        }
+    }
     if (!got || *got < buffer.size()) {
         // After a read error, or where the file is shorter than when it was opened (cut while
         // it is read), what was read is no whole archive, and no segment is done any more.
@@ -277,7 +291,7 @@ scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan
         std::vector<char> buffer;
         const std::optional<std::uint64_t> from = read_slots(scan, 0, 0, buffer);
         if (!from) {
-            return {false, 0, scan.cut, {}};
+            return {false, 0, scan.cut, {}, 0, scan.reason};
         }
         scan.places = place_tally::find(buffer, 0, 0, 0, scan.size,
                                         [](std::span<const char>, std::uint64_t) {});
@@ -300,10 +314,10 @@ scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan
         helper.join();
     }
     if (scan.failed) {
-        return {false, 0, scan.cut, {}};
+        return {false, 0, scan.cut, {}, 0, scan.reason};
     }
     const record_places places = scan.places.whole_file();
-    return {true, static_cast<std::size_t>(places.torn_bytes), false, places, scan.size};
+    return {true, static_cast<std::size_t>(places.torn_bytes), false, places, scan.size, {}};
 }
 
 unsigned processor_count() {
