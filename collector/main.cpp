@@ -5,5 +5,6 @@
 
 int main() {
     platform::open_standard_descriptors();
+    platform::fail_writes_beyond_size_limit();
     return netcollect::run();
 }
