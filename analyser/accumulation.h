@@ -16,18 +16,6 @@
 
 namespace vantor {
 
-// Eight totals, in this order; the counts are reals too.
-struct traffic_totals {
-    double k_sent = 0.0;
-    double k_recd = 0.0;
-    double cps_sum = 0.0;
-    double to_minutes = 0.0;
-    double from_minutes = 0.0;
-    double cps_calls = 0.0;
-    double to_calls = 0.0;
-    double from_calls = 0.0;
-};
-
 // The decimal number that the four characters of `line` from `column` begin with, read by
 // decimal_number::read (0 when none; "inf", "nan" and "0x10" are 0 too, an exponent too large
 // is infinite); nothing after the four characters is read.
@@ -37,8 +25,7 @@ double field_value(std::string_view line, std::size_t column);
 // begin with, read as by field_value; nothing after the seven characters is read.
 double kilobyte_value(std::string_view line, std::size_t column);
 
-// The four characters' minutes rounded up to the next whole minute; a negative text gives its
-// whole part without the sign.
+// The four characters' minutes rounded up to the next whole minute (decimal_number::rounded_up).
 double rounded_minutes(std::string_view line, std::size_t column);
 
 // Reads sortnet.log to its end and writes the report's header block, node lines and grand

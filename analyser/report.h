@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "accumulation.h"
 #include "platform.h"
 #include "run_state.h"
+#include "traffic_totals.h"
 
 namespace vantor {
 

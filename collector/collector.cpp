@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 collect_result could_not(std::string_view what, std::string_view name) {
-    return {exit_file_error, files::could_not(what, name)};
+    return {exit_status::failure, files::could_not(what, name)};
 }
 
 // Cuts off what `end` says is no record before the first record is appended, saying so on
@@ -102,7 +102,7 @@ collect_result not_records(const archive_end& end) {
                " bytes; nothing was appended. Find where its records stop (nethist --verify), "
                "cut it there and run netcollect again\n";
     }
-    return {exit_file_error, what};
+    return {exit_status::failure, what};
 }
 
 files::unique_file open_daily_log(const fs::path& directory, std::string_view name) {
@@ -151,9 +151,9 @@ collect_result collect_daily_logs(const fs::path& directory, std::FILE* notices)
     // A pipe or a device would hold the run in its open, or take records it cannot keep.
     const fs::path cumulative_log = directory / cumulative_log_name;
     if (platform::kind_of(cumulative_log) == platform::path_kind::other) {
-        return {exit_file_error, "netcollect: the file \"" + std::string(cumulative_log_name) +
-                                     "\" is no regular file (a pipe or a device); records are "
-                                     "appended to a regular file only\n"};
+        return {exit_status::failure, "netcollect: the file \"" + std::string(cumulative_log_name) +
+                                          "\" is no regular file (a pipe or a device); records are "
+                                          "appended to a regular file only\n"};
     }
     record_appender out(cumulative_log);
     if (out.open(notices) != append_status::ok) {

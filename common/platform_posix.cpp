@@ -160,6 +160,17 @@ local_time local_time_now() {
             parts.tm_hour,        parts.tm_min,     parts.tm_sec > 59 ? 59 : parts.tm_sec};
 }
 
+std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
+    const auto at = static_cast<std::time_t>(unix_seconds);
+    std::tm parts{};
+    if (static_cast<std::int64_t>(at) != unix_seconds || localtime_r(&at, &parts) == nullptr) {
+        return std::nullopt;
+    }
+    return local_time{parts.tm_year + 1900, parts.tm_mon + 1,
+                      parts.tm_mday,        parts.tm_hour,
+                      parts.tm_min,         parts.tm_sec > 59 ? 59 : parts.tm_sec};
+}
+
 void fail_writes_beyond_size_limit() {
     std::signal(SIGXFSZ, SIG_IGN);
 }

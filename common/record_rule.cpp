@@ -17,8 +17,8 @@ bool ends_whole(const held_bytes& held, std::uint64_t at) {
 // Two records one after the other at different shifts, overlapping or less than 30 bytes apart
 // with something other than NUL bytes between them: a byte was lost or added in one of them.
 bool meet_damaged(const held_bytes& held, std::uint64_t earlier, std::uint64_t later) {
-    const auto gap = static_cast<std::int64_t>(later) -
-                     static_cast<std::int64_t>(earlier + record_size);
+    const auto gap =
+        static_cast<std::int64_t>(later) - static_cast<std::int64_t>(earlier + record_size);
     return gap < 0 || (gap > 0 && gap < static_cast<std::int64_t>(reach) &&
                        held.not_nul(earlier + record_size, later) > 0);
 }

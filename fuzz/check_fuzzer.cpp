@@ -24,7 +24,7 @@ void check_places(const nethist::verify_report& r, const nethist::record_place& 
 }
 
 template <typename Finding, typename Place>
-void check_list(const nethist::verify_report& r, const nethist::finding_list<Finding>& list,
+void check_list(const nethist::verify_report& r, const nethist::listed_findings<Finding>& list,
                 Place place) {
     fuzzing::check(list.first.size() <= list.listed && list.first.size() <= list.count,
                    "the first few listed, all counted");
@@ -35,8 +35,8 @@ void check_list(const nethist::verify_report& r, const nethist::finding_list<Fin
 }
 
 void check_doubled(const nethist::verify_report& r, std::string_view bytes) {
-    check_list(r, r.doubled_runs, [](const nethist::record_run& run) { return run.at; });
-    for (const nethist::record_run& run : r.doubled_runs.first) {
+    check_list(r, r.doubled_runs, [](const nethist::doubled_run& run) { return run.at; });
+    for (const nethist::doubled_run& run : r.doubled_runs.first) {
         fuzzing::check(run.copy_of >= 1 && run.copy_of < run.at.record, "a copy of an earlier run");
         fuzzing::check(run.at.offset + run.records * 60 <= bytes.size(), "a run inside the file");
     }

@@ -248,8 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path(), notices);
     const std::string new_log = read_file(cumulative_log);
-    if (result.status != netcollect::exit_success) {
-        check(result.status == netcollect::exit_file_error &&
+    if (result.status != exit_status::ok) {
+        check(result.status == exit_status::failure &&
                   result.diagnostic.starts_with("netcollect: the file \"netlog.vtb\" "),
               "a run over three readable daily logs fails only on an archive that ends in no "
               "records");

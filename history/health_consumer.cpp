@@ -118,8 +118,9 @@ std::optional<output_failure> health_consumer::write() {
 std::optional<output_failure> health_consumer::write_metrics() const {
     const write_result written = write_file_whole(
         options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
+            local_instants instants;
             write_health_metrics(file, report_,
-                                 [](date_time m) { return unix_time_of_local(m).value_or(0); });
+                                 [&](date_time m) { return instants.of(m).value_or(0); });
             return true;
         });
     return failure_of(written);

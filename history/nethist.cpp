@@ -33,12 +33,12 @@ namespace {
 
 // How a run ended: its exit status and, when it failed, its first error's message.
 struct run_end {
-    int status = exit_ok;
+    int status = exit_status::ok;
     std::optional<std::string> error;
 };
 
 run_end failed(std::string message) {
-    return {exit_failure, std::move(message)};
+    return {exit_status::failure, std::move(message)};
 }
 
 bool flushed(std::FILE* out) {

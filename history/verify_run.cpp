@@ -18,7 +18,7 @@ int verify_archive(const run_options& options, const archive_file& archive, unsi
         verify_records(archive.get(), archive.size(), {options.gap_days}, threads, report);
     if (status != verify_status::checked) {
         report_file_trouble(err, file_trouble::not_read, archive.name());
-        return exit_failure;
+        return exit_status::failure;
     }
     const std::string text = options.output == output_kind::check_json
                                  ? verify_report_json(report, archive.name())
@@ -26,9 +26,9 @@ int verify_archive(const run_options& options, const archive_file& archive, unsi
     std::fwrite(text.data(), 1, text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         report_output_not_written(err);
-        return exit_failure;
+        return exit_status::failure;
     }
-    return report.clean() ? exit_ok : exit_damage_found;
+    return report.clean() ? exit_status::ok : exit_status::damage_found;
 }
 
 } // namespace nethist

@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
+#include "archive/node_index.h"
 #include "archive/selection.h"
 #include "health/link_health.h"
-#include "summary/node_index.h"
 
 namespace nethist {
 

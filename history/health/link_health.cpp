@@ -90,10 +90,37 @@ std::string node_tally::node_text() const {
     return std::string(node.data() + record_layout::network.width, record_layout::node.width);
 }
 
-node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed) {
+std::optional<std::int64_t> local_instants::of(date_time m) {
+    auto found = day_offsets_.find(m.day);
+    if (found == day_offsets_.end()) {
+        const std::optional<std::int64_t> first = unix_time_of_local({m.day, 0});
+        const std::optional<std::int64_t> last = unix_time_of_local({m.day, seconds_per_day - 1});
+        std::optional<std::int64_t> offset;
+        if (first && last && *last - *first == seconds_per_day - 1) {
+            offset = seconds_of({m.day, 0}) - *first;
+        }
+        found = day_offsets_.emplace(m.day, offset).first;
+    }
+    if (found->second) {
+        return seconds_of(m) - *found->second;
+    }
+    return unix_time_of_local(m);
+}
+
+std::int64_t local_instants::seconds_between(date_time from, date_time to) {
+    const std::optional<std::int64_t> begin = of(from);
+    const std::optional<std::int64_t> end = of(to);
+    if (begin && end) {
+        return *end - *begin;
+    }
+    return seconds_of(to) - seconds_of(from);
+}
+
+node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed,
+                       local_instants& instants) {
     node_health health;
     health.interval = usual_interval(calls.days);
-    health.silence_seconds = std::max<std::int64_t>(0, seconds_of(now) - seconds_of(calls.last));
+    health.silence_seconds = std::max<std::int64_t>(0, instants.seconds_between(calls.last, now));
     health.limits = limits_for(health.interval, fixed);
     health.state = state_for(health.silence_seconds, health.limits);
     health.network = calls.network();
@@ -106,12 +133,27 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
     return forget_days > 0 && silence_seconds > std::int64_t{forget_days} * seconds_per_day;
 }
 
+date_time local_time_before(date_time now, std::int64_t seconds) {
+    const std::optional<std::int64_t> instant = unix_time_of_local(now);
+    const std::optional<unix_time::local_date_time> local =
+        instant ? unix_time::local_of(*instant - seconds) : std::nullopt;
+    if (!local) {
+        const std::int64_t clock = seconds_of(now) - seconds;
+        const std::int64_t day =
+            (clock >= 0 ? clock : clock - (seconds_per_day - 1)) / seconds_per_day;
+        return {static_cast<int>(day), static_cast<int>(clock - day * seconds_per_day)};
+    }
+    return {day_number({local->year, local->month, local->day}),
+            (local->hour * 60 + local->minute) * 60 + local->second};
+}
+
 std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
                                      const fixed_limits& fixed, int forget_days) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
+    local_instants instants;
     for (node_tally& n : nodes) {
-        node_health health = judge_node(std::move(n), now, fixed);
+        node_health health = judge_node(std::move(n), now, fixed, instants);
         if (!is_forgotten(health.silence_seconds, forget_days)) {
             judged.push_back(std::move(health));
         }
@@ -131,7 +173,7 @@ std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time no
 std::optional<std::int64_t> unix_time_of_local(date_time m) {
     const civil_date date = date_of_day(m.day);
     return unix_time::of_local(
-        {date.year, date.month, date.day, m.second / 3600, m.second / 60 % 60, m.second % 60});
+        {date.year, date.month, date.day, m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60});
 }
 
 std::size_t health_report::count(link_state state) const {

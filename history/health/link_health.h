@@ -10,10 +10,15 @@
 // 2 and 7 days (2 and 7 days when the interval is not known), unless fixed limits are given for
 // every node.
 //
-// Times are the archive's own (date_time): local times of the machine, compared as they are.
+// Times are the archive's own (date_time): local times of the machine, ordered as they are. A
+// span between two of them (a silence) is the difference of their instants under the machine's
+// time zone, so that it counts the seconds that passed across a change to or from summer time; a
+// local time that such a change skips or repeats is read with the offset from UTC in force before
+// the change (a repeated time is its earlier instant). Days of the calendar stay calendar days.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,7 +118,26 @@ struct node_health {
     }
 };
 
-node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed);
+// The instants of local times: the Unix time of a moment of the machine's local time (daylight
+// saving time as the local rules have it on that date, right to 2079 on a 32-bit system too). The
+// offset from UTC of a day without a change of the clocks is worked out once, so that many nodes
+// cost one lookup each.
+class local_instants {
+  public:
+    // Nothing where the C library cannot tell.
+    std::optional<std::int64_t> of(date_time m);
+    // The seconds from `from` to `to`: the difference of their instants, or of their clock times
+    // where an instant cannot be told.
+    std::int64_t seconds_between(date_time from, date_time to);
+
+  private:
+    // Day number -> how far the local clock is ahead of UTC all that day; nothing for a day in
+    // which the clocks change.
+    std::map<int, std::optional<std::int64_t>> day_offsets_;
+};
+
+node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed,
+                       local_instants& instants);
 
 // --forget: a node silent for longer than this many days is left out of every output, so that a
 // node gone for good stops being reported some day; 0 never forgets.
@@ -122,15 +146,18 @@ inline constexpr int default_forget_days = 365;
 // True when a node silent for `silence_seconds` is forgotten after `forget_days` (0: never).
 bool is_forgotten(std::int64_t silence_seconds, int forget_days);
 
+// The local time `seconds` before `now`, counted in seconds that pass (in clock time where the
+// instants cannot be told).
+date_time local_time_before(date_time now, std::int64_t seconds);
+
 // Every node judged and not forgotten, worst first: CRITICAL before WARNING before OK, the
 // longest silence first within a state, then in the report's order (network name, then node).
 std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
                                      const fixed_limits& fixed,
                                      int forget_days = default_forget_days);
 
-// The Unix time of a moment of the machine's local time (daylight saving time as the local rules
-// have it on that date, right to 2079 on a 32-bit system too); nothing where the C library cannot
-// tell.
+// The Unix time of a moment of the machine's local time, as local_instants gives it, worked out
+// alone.
 std::optional<std::int64_t> unix_time_of_local(date_time m);
 
 // What the run saw of the whole archive.

@@ -1,4 +1,4 @@
-// The CSV rows of the calls and of a summary, and the quoting of their text fields.
+// The CSV rows of the calls and of a summary.
 #include "output/csv_output.h"
 
 #include <array>
@@ -6,37 +6,13 @@
 #include <string>
 
 #include "output/call_output.h"
+#include "output/csv_field.h"
 #include "output/output_text.h"
 
 namespace nethist {
 
 void write_csv_call_heading(std::FILE* out) {
     write_line(out, "date,time,direction,node,network,k_sent,k_received,cps,minutes");
-}
-
-char* put_csv_field(char* at, std::string_view text) {
-    bool plain = true;
-    for (const char c : text) {
-        plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-    }
-    if (plain) {
-        return put_text(at, text);
-    }
-    *at++ = '"';
-    for (const char c : text) {
-        if (c == '"') {
-            *at++ = '"';
-        }
-        *at++ = c;
-    }
-    *at++ = '"';
-    return at;
-}
-
-std::string csv_field(std::string_view text) {
-    std::string field(2 * text.size() + 2, '\0');
-    field.resize(static_cast<std::size_t>(put_csv_field(field.data(), text) - field.data()));
-    return field;
 }
 
 namespace {

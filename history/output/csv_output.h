@@ -28,11 +28,6 @@
 
 namespace nethist {
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, its quotes doubled.
-std::string csv_field(std::string_view text);
-// The same written at `at`, which has room for twice the text and two quotes; gives the end.
-char* put_csv_field(char* at, std::string_view text);
-
 void write_csv_call_heading(std::FILE* out);
 // The call as one line into `out`; the network names are shown as `names` shows them.
 void write_csv_call(block_writer& out, const call& c, bool rounded, shown_names& names);

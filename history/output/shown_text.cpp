@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "output/csv_output.h"
+#include "output/csv_field.h"
 #include "output/output_text.h"
 #include "text/text_width.h"
 #include "text/utf8.h"

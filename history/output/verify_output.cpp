@@ -162,7 +162,7 @@ int place_kinds_text(std::string& out, const record_places& p) {
 int record_kinds_text(std::string& out, const verify_report& r) {
     int kinds = place_kinds_text(out, r.places);
     const struct {
-        const finding_list<field_finding>& list;
+        const listed_findings<field_finding>& list;
         const char* what;
     } field_kinds[] = {{r.bad_stamps, "no real date or time"},
                        {r.unreadable_fields, "fields that do not read"},
@@ -185,7 +185,7 @@ int order_kinds_text(std::string& out, const verify_report& r) {
         ++kinds;
         out += "appended twice: " + count_of(r.doubled_runs.count, "run", "runs") + " of " +
                count_of(r.doubled_records, "record", "records") + " the same as earlier ones\n";
-        list_lines(out, r.doubled_runs, [](const record_run& run) {
+        list_lines(out, r.doubled_runs, [](const doubled_run& run) {
             return place_text(run.at) + count_of(run.records, "record", "records") +
                    ", the same as from record " + std::to_string(run.copy_of);
         });
@@ -280,7 +280,7 @@ void record_kinds_json(json_writer& w, const verify_report& r) {
 }
 
 void order_kinds_json(json_writer& w, const verify_report& r) {
-    list_json(w, "doubled_runs", r.doubled_runs, [](json_writer& j, const record_run& run) {
+    list_json(w, "doubled_runs", r.doubled_runs, [](json_writer& j, const doubled_run& run) {
         place_json(j, run.at);
         j.key("records").number(run.records).key("copy_of").number(run.copy_of);
     });

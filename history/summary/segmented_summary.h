@@ -12,8 +12,8 @@
 #include <span>
 
 #include "archive/call_record.h"
+#include "archive/node_index.h"
 #include "archive/selection.h"
-#include "summary/node_index.h"
 #include "summary/summary.h"
 #include "summary/worker_budget.h"
 

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "archive/node_index.h"
 #include "archive/selection.h"
 #include "summary/group_index.h"
 #include "summary/grouping.h"
-#include "summary/node_index.h"
 #include "summary/summary.h"
 #include "summary/time_groups.h"
 

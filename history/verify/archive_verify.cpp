@@ -242,7 +242,8 @@ void stretch_checker::take_doubled() {
 }
 
 // The runs of more than `gap_days` days from `first` to `last` without a call.
-void add_gaps(const day_map& days, int first, int last, int gap_days, finding_list<day_gap>& gaps) {
+void add_gaps(const day_map& days, int first, int last, int gap_days,
+              listed_findings<day_gap>& gaps) {
     int empty_from = 0;
     bool in_gap = false;
     for (int day = first; day <= last + 1; ++day) {
@@ -282,7 +283,7 @@ class joined_findings {
 
 bool joined_findings::join_doubled(stretch_findings& next) {
     verify_report& r = all_.found;
-    const std::optional<record_run>& going_on = all_.doubled_end.run;
+    const std::optional<doubled_run>& going_on = all_.doubled_end.run;
     if (going_on && next.first_offset == all_.doubled_end.next_offset) {
         // The run may go on into the next stretch: its doubled runs are found again from its
         // start, going on from that run.

@@ -30,50 +30,9 @@
 #include <vector>
 
 #include "archive/record_places.h"
+#include "verify/verify_findings.h"
 
 namespace nethist {
-
-// Where a record is: its number in the file from 1, and the byte where it begins.
-struct record_place {
-    std::uint64_t record = 0;
-    std::uint64_t offset = 0;
-    bool operator==(const record_place&) const = default;
-};
-
-// The place of the record (or the bytes) beginning at byte `offset`.
-inline record_place place_at(std::uint64_t offset) {
-    return {(offset + 30) / 60 + 1, offset};
-}
-
-// The findings of one kind: how many, and the first few of them in file order.
-template <typename Finding> using finding_list = listed_findings<Finding>;
-
-// A run of records, and for a doubled run the record its earlier copy begins with.
-struct record_run {
-    record_place at;
-    std::uint64_t records = 0;
-    std::uint64_t copy_of = 0; // record number; doubled runs only
-};
-
-// A record and the bytes of the field found wrong in it (the whole stamp for a stamp).
-enum class record_field { stamp, direction, k_sent, k_received, cps, minutes };
-struct field_finding {
-    record_place at;
-    record_field field = record_field::stamp;
-    std::string text; // the field's bytes as stored
-};
-
-// A call older than the one before it, by `seconds_back`.
-struct step_back {
-    record_place at;
-    std::int64_t seconds_back = 0;
-};
-
-// Days with no call, first and last inclusive, as day numbers.
-struct day_gap {
-    int first_day = 0;
-    int last_day = 0;
-};
 
 struct verify_settings {
     int gap_days = 3; // gaps of more days than this are findings
@@ -94,14 +53,14 @@ struct verify_report {
     int gap_days = 3;
 
     record_places places; // shifts, zero runs, damaged stamps, the torn tail
-    finding_list<field_finding> bad_stamps;
-    finding_list<field_finding> unreadable_fields;
-    finding_list<field_finding> wrong_amounts;
+    listed_findings<field_finding> bad_stamps;
+    listed_findings<field_finding> unreadable_fields;
+    listed_findings<field_finding> wrong_amounts;
     std::uint64_t doubled_records = 0;
-    finding_list<record_run> doubled_runs;
-    finding_list<step_back> out_of_order;
+    listed_findings<doubled_run> doubled_runs;
+    listed_findings<step_back> out_of_order;
     std::optional<step_back> largest_step_back;
-    finding_list<day_gap> gaps;
+    listed_findings<day_gap> gaps;
 
     // Nothing found of any kind.
     bool clean() const;

@@ -202,7 +202,7 @@ void doubled_run_finder::add_hashed(const char* record, std::uint64_t offset, st
         const std::optional<std::uint64_t> found = tables_->newest.find(hash);
         if (found && equal_back(slot - *found)) {
             state_.distance = slot - *found;
-            state_.run = record_run{at, 1, *found + 1};
+            state_.run = doubled_run{at, 1, *found + 1};
         }
     }
     keep(record, slot, hash);

@@ -14,13 +14,14 @@
 #include <span>
 #include <vector>
 
-#include "verify/archive_verify.h"
+#include "archive/record_places.h"
+#include "verify/verify_findings.h"
 
 namespace nethist {
 
 // The run going on after a record, to go on from in another finder.
 struct doubled_state {
-    std::optional<record_run> run;
+    std::optional<doubled_run> run;
     std::uint64_t distance = 0;
     std::uint64_t next_offset = 0; // where a record right after the last one would begin
 };
@@ -48,7 +49,7 @@ class doubled_run_finder {
     doubled_state state() const;
     void go_on_from(const doubled_state& state);
 
-    finding_list<record_run> runs;
+    listed_findings<doubled_run> runs;
     std::uint64_t records = 0; // in the runs found
 
   private:

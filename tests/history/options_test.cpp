@@ -193,8 +193,8 @@ TEST(Options, RelativeDatesTakeTheRunsNow) {
 // to what the C library says.
 TEST(Options, NowFromTheClock) {
     const date_time now = clock_now();
-    EXPECT_GE(now.second, 0);
-    EXPECT_LT(now.second, 86400);
+    EXPECT_GE(now.seconds, 0);
+    EXPECT_LT(now.seconds, 86400);
     const std::time_t clock = std::time(nullptr);
     const int utc_day = static_cast<int>(clock / 86400);
     EXPECT_LE(std::abs(now.day - utc_day), 1); // time zones are at most a day from UTC

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/call_output.h"
+#include "output/csv_field.h"
 #include "output/csv_output.h"
 #include "output/output_text.h"
 #include "output/summary_table.h"

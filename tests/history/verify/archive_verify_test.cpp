@@ -61,7 +61,7 @@ struct run_seen {
 
 std::vector<run_seen> doubled(const verify_report& report) {
     std::vector<run_seen> runs;
-    for (const record_run& run : report.doubled_runs.first) {
+    for (const doubled_run& run : report.doubled_runs.first) {
         EXPECT_EQ(run.at.offset, (run.at.record - 1) * 60);
         runs.push_back({run.at.record, run.records, run.copy_of});
     }
@@ -217,7 +217,7 @@ std::string described(const verify_report& r) {
     }
     out +=
         "doubled " + std::to_string(r.doubled_runs.count) + " " + std::to_string(r.doubled_records);
-    for (const record_run& run : r.doubled_runs.first) {
+    for (const doubled_run& run : r.doubled_runs.first) {
         place(run.at);
         out += "x" + std::to_string(run.records) + "<" + std::to_string(run.copy_of);
     }

@@ -1,4 +1,4 @@
-#include "summary/node_index.h"
+#include "archive/node_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Numbers the distinct nodes of a summary in one shared table and in each worker's own.
-#include "summary/node_index.h"
+#include "archive/node_index.h"
 
 #include <algorithm>
 #include <cstring>
