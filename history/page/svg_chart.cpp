@@ -379,7 +379,7 @@ void write_axes(std::string& out, const chart_frame& frame) {
 }
 
 // What a screen reader says of the chart beside its title: "25 bars of the K sent with the K
-// received stacked on them, on an axis from 0 to 300 K; the most: Corvanet, K sent 4871, K
+// received stacked on them, on an axis from 0 to 300 K; the largest is Corvanet: K sent 4871, K
 // received 4254. The table under the charts holds every figure."
 std::string description_of(const chart_spec& chart, const chart_frame& frame) {
     const std::size_t count = chart.groups.size();
@@ -395,7 +395,7 @@ std::string description_of(const chart_spec& chart, const chart_frame& frame) {
         }
     }
     if (most < count) {
-        text += "; the most: " + title_of(chart, most);
+        text += "; the largest is " + title_of(chart, most);
     }
     return text + ". The table under the charts holds every figure.";
 }
