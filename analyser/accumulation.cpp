@@ -3,7 +3,6 @@
 // changes the node key writes the finished node's line before its own values are added.
 #include "accumulation.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "decimal_number.h"
@@ -32,17 +31,6 @@ constexpr std::size_t k_sent_column = 38;
 constexpr std::size_t k_recd_column = 45;
 constexpr std::size_t cps_column = 52;
 constexpr std::size_t minutes_column = 56;
-
-// The `width` characters from `column`, terminated; positions past the end of the line hold a
-// NUL, which ends a conversion just as the end of the text would.
-template <std::size_t width>
-std::array<char, width + 1> field_text(std::string_view line, std::size_t column) {
-    std::array<char, width + 1> text{};
-    for (std::size_t i = 0; i < width && column + i < line.size(); ++i) {
-        text[i] = line[column + i];
-    }
-    return text;
-}
 
 bool column_is(std::string_view line, std::size_t column, char c) {
     return column < line.size() && line[column] == c;
@@ -82,11 +70,7 @@ double kilobyte_value(std::string_view line, std::size_t column) {
 }
 
 double rounded_minutes(std::string_view line, std::size_t column) {
-    const auto text = field_text<field_width>(line, column);
-    const long whole = std::labs(std::strtol(text.data(), nullptr, 10));
-    const double n = static_cast<double>(whole);
-    const double v = field_value(line, column);
-    return n >= v ? n : n + 1;
+    return decimal_number::rounded_up(slice(line, column, field_width));
 }
 
 namespace {

@@ -25,8 +25,7 @@ double field_value(std::string_view line, std::size_t column);
 // begin with, read as by field_value; nothing after the seven characters is read.
 double kilobyte_value(std::string_view line, std::size_t column);
 
-// The four characters' minutes rounded up to the next whole minute; a negative text gives its
-// whole part without the sign.
+// The four characters' minutes rounded up to the next whole minute (decimal_number::rounded_up).
 double rounded_minutes(std::string_view line, std::size_t column);
 
 // Reads sortnet.log to its end and writes the report's header block, node lines and grand

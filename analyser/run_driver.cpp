@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "accumulation.h"
+#include "exit_status.h"
 #include "file_message.h"
 #include "lock_wait.h"
 #include "net_log.h"
@@ -66,7 +67,7 @@ int file_failure(run_state& state, std::string_view verb, std::string_view name)
     const std::string line = files::could_not(verb, name);
     std::fputs(line.c_str(), state.errors);
     std::fflush(state.errors);
-    return exit_file_error;
+    return exit_status::failure;
 }
 
 // Removes the working file directly; whether that succeeds does not change the run.
@@ -104,7 +105,7 @@ int normalise(run_state& state) {
     }
     switch (normalised.status) {
     case normalise_status::done:
-        return exit_success;
+        return exit_status::ok;
     case normalise_status::sortnet_not_created:
         return file_failure(state, "write", "sortnet.log");
     case normalise_status::log_not_opened:
@@ -112,7 +113,7 @@ int normalise(run_state& state) {
     case normalise_status::log_not_read:
         return file_failure(state, "read", "net.log");
     }
-    return exit_success;
+    return exit_status::ok;
 }
 
 // The accumulation and the report from the open sortnet.log; the working file is removed once
@@ -140,7 +141,7 @@ int write_report(run_state& state, files::unique_file sortnet) {
     }
     switch (written) {
     case files::write_result::written:
-        return exit_success;
+        return exit_status::ok;
     case files::write_result::not_created:
         return file_failure(state, "create", "report.net");
     case files::write_result::not_written:
@@ -151,21 +152,21 @@ int write_report(run_state& state, files::unique_file sortnet) {
 
 // The analysis proper: normaliser, accumulation, report. The result is the exit status.
 int analyse(run_state& state) {
-    if (const int status = normalise(state); status != exit_success) {
+    if (const int status = normalise(state); status != exit_status::ok) {
         return status;
     }
     files::unique_file sortnet = files::open("sortnet.log", "rb");
     if (!sortnet) {
         message(state.errors, "%s\n", "I could not open the file sortnet.log");
-        return exit_file_error;
+        return exit_status::failure;
     }
     return write_report(state, std::move(sortnet));
 }
 
 } // namespace
 
-selection parse_selection(std::span<const std::string_view> args) {
-    selection chosen;
+selection_arguments parse_selection(std::span<const std::string_view> args) {
+    selection_arguments chosen;
     if (!args.empty()) {
         const std::string first = shortened(args[0], argument_capacity);
         chosen.start_date = first.size() > 2
@@ -184,7 +185,7 @@ selection parse_selection(std::span<const std::string_view> args) {
     return chosen;
 }
 
-std::string selection_line(const selection& chosen) {
+std::string selection_line(const selection_arguments& chosen) {
     std::string node_text = chosen.ld_flag;
     if (chosen.ld_flag == "-") {
         node_text = "Local";
@@ -208,17 +209,17 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     const std::string_view first = args.empty() ? std::string_view{} : args[0];
     if (first.empty() || (first[0] != '-' && first[0] != '@')) {
         std::fputs(usage_text, state.console);
-        return exit_usage;
+        return exit_status::failure;
     }
     if (first[0] == '@') {
         print_settings_listing(slots, state.console);
-        return exit_success;
+        return exit_status::ok;
     }
     const char letter = first.size() > 1 ? upper(first[1]) : '\0';
     if (letter != 'A' && letter != 'R') {
         std::fputs("Unrecognized command line switch\n", state.console);
         std::fputs(closing_line, state.console);
-        return exit_unknown_switch;
+        return exit_status::unknown_switch;
     }
     state.round_times = letter == 'R' ? 1 : 0;
 
@@ -229,13 +230,13 @@ int run_vantor(std::span<const std::string_view> args, run_state& state) {
     files::unique_file lock = lock_analysis(state.errors);
     const int status = analyse(state);
     lock.reset();
-    if (status != exit_success) {
+    if (status != exit_status::ok) {
         return status;
     }
     const std::time_t end = std::time(nullptr);
     std::fprintf(state.console, "Processing time: %6.0f seconds.\n", std::difftime(end, start));
     std::fputs(closing_line, state.console);
-    return exit_success;
+    return exit_status::ok;
 }
 
 } // namespace vantor

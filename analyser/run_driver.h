@@ -17,13 +17,8 @@
 
 namespace vantor {
 
-// The exit statuses of a run.
-inline constexpr int exit_success = 0;        // a report written, or the settings listed
-inline constexpr int exit_usage = 2;          // the usage text shown
-inline constexpr int exit_file_error = 2;     // a file could not be opened, read or written
-inline constexpr int exit_unknown_switch = 3; // a switch letter other than A or R
-
-struct selection {
+// The calls chosen on the command line, as the arguments give them: shown on the selection line.
+struct selection_arguments {
     std::string start_date;     // the first argument after its switch letter, 9 at most
     std::string end_date = "-"; // 9 at most
     std::string network = "-";  // 15 at most
@@ -32,10 +27,10 @@ struct selection {
 
 // The selection from the arguments after the program name; over-long texts are shortened to
 // their fields' capacities.
-selection parse_selection(std::span<const std::string_view> args);
+selection_arguments parse_selection(std::span<const std::string_view> args);
 
 // "Start: ...     End: ...     Network: ...     Node(s): ...\n", or "Node: " for a single node.
-std::string selection_line(const selection& chosen);
+std::string selection_line(const selection_arguments& chosen);
 
 // The whole run; the result is the process exit status.
 int run_vantor(std::span<const std::string_view> args, run_state& state);

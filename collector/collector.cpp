@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 collect_result could_not(std::string_view what, std::string_view name) {
-    return {exit_file_error, files::could_not(what, name)};
+    return {exit_status::failure, files::could_not(what, name)};
 }
 
 // Appends the calls of the open daily log `name` that are newer than `newest`; nothing when all

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace netcollect {
+#include "exit_status.h"
 
-inline constexpr int exit_success = 0;
-inline constexpr int exit_file_error = 2;
+namespace netcollect {
 
 // Read in this order: the oldest day first.
 inline constexpr std::array<std::string_view, 3> daily_log_names = {"netdat2.log", "netdat1.log",
@@ -19,7 +18,7 @@ inline constexpr std::array<std::string_view, 3> daily_log_names = {"netdat2.log
 inline constexpr std::string_view cumulative_log_name = "netlog.vtb";
 
 struct collect_result {
-    int status = exit_success;
+    int status = exit_status::ok;
     std::string diagnostic; // for standard error; empty when all went well
 };
 
@@ -28,9 +27,9 @@ struct collect_result {
 // run; a second run waits for the lock. The newest stored key is read afresh under the lock before
 // each daily log and stays fixed while that log is read. What was appended is on stable storage
 // before the lock goes. The first daily log that cannot be opened, and any failure to append to
-// netlog.vtb or to flush it, ends the run with exit_file_error; what was appended before stays.
-// Before anything is read, the NUL bytes a power cut left at the end of netlog.vtb and then a
-// torn last record are cut off; the first is said in one line on `notices` (as is a wait for the
+// netlog.vtb or to flush it, ends the run with exit_status::failure; what was appended before
+// stays. Before anything is read, the NUL bytes a power cut left at the end of netlog.vtb and then
+// a torn last record are cut off; the first is said in one line on `notices` (as is a wait for the
 // lock), and the run goes on as usual.
 collect_result collect_daily_logs(const std::filesystem::path& directory, std::FILE* notices);
 

@@ -89,4 +89,20 @@ double read(std::string_view text) {
     return negative ? -value : value;
 }
 
+double rounded_up(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && is_blank(text[at])) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    double whole = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+        whole = whole * 10 + (text[at] - '0');
+    }
+    const double value = read(text);
+    return whole >= value ? whole : whole + 1;
+}
+
 } // namespace decimal_number

@@ -16,4 +16,10 @@ namespace decimal_number {
 // never a NaN.
 double read(std::string_view text);
 
+// The number `text` begins with rounded up to a whole number as vantor rounds a call's minutes to
+// the next whole minute (nethist's --rounded too): the whole part of its digits, without the
+// sign, one more when the number is greater than that (so a negative number gives its whole part
+// without the sign).
+double rounded_up(std::string_view text);
+
 } // namespace decimal_number

@@ -10,7 +10,7 @@
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
 //   open file at once;
 // - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
-// - the machine's local date and time;
+// - the machine's local date and time, now and at a given Unix time;
 // - the standard descriptors made open, the identity of a file, a file put in another's place;
 // - an unbuffered write and the resizing of a file, and a watcher that these, the flushes and
 //   the replacing of a file are told to, for tests of the states a power cut leaves.
@@ -109,6 +109,12 @@ struct local_time {
 // settings. Where the local time cannot be worked out, the time in UTC. Not for threads: call it
 // before any are started.
 local_time local_time_now();
+
+// The machine's local date and time at `unix_seconds` (seconds since 1970-01-01 00:00 UTC), under
+// its time zone and summer time settings; nothing where the C library cannot tell (a time that
+// its time_t cannot hold). A leap second is shown as the last second of its minute. Safe for
+// threads.
+std::optional<local_time> local_time_at(std::int64_t unix_seconds);
 
 // Makes the three standard descriptors (input, output, error) open: each one that is closed is
 // opened on the null device, for reading only. No file the program opens later then takes the

@@ -159,6 +159,17 @@ local_time local_time_now() {
             parts.tm_hour,        parts.tm_min,     parts.tm_sec > 59 ? 59 : parts.tm_sec};
 }
 
+std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
+    const auto at = static_cast<std::time_t>(unix_seconds);
+    std::tm parts{};
+    if (static_cast<std::int64_t>(at) != unix_seconds || localtime_r(&at, &parts) == nullptr) {
+        return std::nullopt;
+    }
+    return local_time{parts.tm_year + 1900, parts.tm_mon + 1,
+                      parts.tm_mday,        parts.tm_hour,
+                      parts.tm_min,         parts.tm_sec > 59 ? 59 : parts.tm_sec};
+}
+
 void open_standard_descriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) {

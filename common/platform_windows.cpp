@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 
@@ -230,6 +231,19 @@ local_time local_time_now() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// The C library's time zone: TZ where it is set (a zone name and offset, without rules of
+// summer time), else the system's settings.
+std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
+    const auto at = static_cast<__time64_t>(unix_seconds);
+    std::tm parts{};
+    if (_localtime64_s(&parts, &at) != 0) {
+        return std::nullopt;
+    }
+    return local_time{parts.tm_year + 1900, parts.tm_mon + 1,
+                      parts.tm_mday,        parts.tm_hour,
+                      parts.tm_min,         parts.tm_sec > 59 ? 59 : parts.tm_sec};
 }
 
 // A program started without a console or with a standard handle closed has no handle behind the C

@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(cumulative_log, input.old_log);
 
     const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path(), notices);
-    check(result.status == netcollect::exit_success && result.diagnostic.empty(),
+    check(result.status == exit_status::ok && result.diagnostic.empty(),
           "a run over three readable daily logs succeeds");
 
     const std::string new_log = read_file(cumulative_log);

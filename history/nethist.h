@@ -12,7 +12,7 @@
 
 namespace nethist {
 
-// The exit status: exit_ok, exit_damage_found, exit_failure, or a monitoring check's status.
+// The exit status (exit_status.h), or a monitoring check's status.
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err);
 
 // The machine's local time from the clock, which a run reads once, at its start, and judges

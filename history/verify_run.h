@@ -10,9 +10,9 @@
 
 namespace nethist {
 
-// 0 when nothing was found, exit_damage_found when anything was, exit_failure (after the
+// exit_status::ok when nothing was found, damage_found when anything was, failure (after the
 // message) when the archive could not be read to its end or the report not written.
-int verify_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                   std::FILE* out, std::FILE* err);
+int verify_archive(const run_options& options, verify_form form, const archive_file& archive,
+                   unsigned threads, std::FILE* out, std::FILE* err);
 
 } // namespace nethist

@@ -28,10 +28,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view field_of(record_bytes record, layout::field f) {
     return {record.data() + f.offset, f.width};
 }
@@ -229,7 +225,7 @@ void read_amounts(record_bytes record, call& out) {
     out.wrong_amount = out.wrong_amount || !minutes;
     out.minutes = minutes.value_or(0.0);
     out.minutes_tenths = tenths_of(out.minutes);
-    out.rounded_minutes = minutes ? round_minutes_up(minutes_field) : 0.0;
+    out.rounded_minutes = minutes ? decimal_number::rounded_up(minutes_field) : 0.0;
 }
 
 } // namespace
@@ -241,23 +237,6 @@ std::optional<double> field_amount(std::string_view field, double largest) {
         return std::nullopt;
     }
     return value == 0 ? 0.0 : value; // "-0" is no amount of its own: 0, without a sign
-}
-
-double round_minutes_up(std::string_view field) {
-    std::size_t at = 0;
-    while (at < field.size() && is_blank(field[at])) {
-        ++at;
-    }
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
-        ++at;
-    }
-    double whole = 0;
-    while (at < field.size() && is_digit(field[at])) {
-        whole = whole * 10 + (field[at] - '0');
-        ++at;
-    }
-    const double value = decimal_number::read(field);
-    return whole >= value ? whole : whole + 1;
 }
 
 std::string_view call::network() const {
@@ -288,7 +267,7 @@ namespace {
 
 // The time hh:mm:ss as seconds of the day, or -1 when it is no time. The time is read as one
 // word: its six digits checked at once, each pair's value formed in its first byte.
-inline int seconds_of(record_bytes record) {
+inline int seconds_of_day(record_bytes record) {
     const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
     constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7
     if ((not_digits(time) & time_digits) != 0) {
@@ -360,7 +339,7 @@ record_kind read_call(record_bytes record, call& out) {
     if (record[layout::decimal_point] != '.') {
         return record_kind::not_call;
     }
-    const int seconds = seconds_of(record);
+    const int seconds = seconds_of_day(record);
     if (seconds < 0 || !read_date(record, out)) {
         return record_kind::bad_stamp;
     }

@@ -103,8 +103,4 @@ inline constexpr double largest_minutes = 99.9;
 // is none). Nothing when that cannot be right: negative, not finite or above `largest`.
 std::optional<double> field_amount(std::string_view field, double largest);
 
-// vantor's rounding of a minutes field: its whole part without the sign, one more when the
-// field's value is greater than that.
-double round_minutes_up(std::string_view field);
-
 } // namespace nethist

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "unix_time.h"
 
@@ -46,18 +47,6 @@ health_limits limits_for(std::optional<double> interval, const fixed_limits& fix
     return limits;
 }
 
-const char* state_name(link_state state) {
-    switch (state) {
-    case link_state::warning:
-        return "WARNING";
-    case link_state::critical:
-        return "CRITICAL";
-    case link_state::ok:
-        break;
-    }
-    return "OK";
-}
-
 link_state state_for(std::int64_t silence_seconds, const health_limits& limits) {
     const auto silence = static_cast<double>(silence_seconds);
     if (silence > limits.critical * seconds_per_day) {
@@ -76,6 +65,7 @@ void node_tally::add_counts(const node_tally& from) {
     archive_calls_from += from.archive_calls_from;
     archive_k_sent += from.archive_k_sent;
     archive_k_received += from.archive_k_received;
+    quality.join(from.quality);
 }
 
 std::string node_tally::network() const {
@@ -90,12 +80,60 @@ std::string node_tally::node_text() const {
     return std::string(node.data() + record_layout::network.width, record_layout::node.width);
 }
 
-node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed) {
+std::optional<std::int64_t> local_instants::of(date_time m) {
+    auto found = day_offsets_.find(m.day);
+    if (found == day_offsets_.end()) {
+        const std::optional<std::int64_t> first = unix_time_of_local({m.day, 0});
+        const std::optional<std::int64_t> last = unix_time_of_local({m.day, seconds_per_day - 1});
+        std::optional<std::int64_t> offset;
+        if (first && last && *last - *first == seconds_per_day - 1) {
+            offset = seconds_of({m.day, 0}) - *first;
+        }
+        found = day_offsets_.emplace(m.day, offset).first;
+    }
+    if (found->second) {
+        return seconds_of(m) - *found->second;
+    }
+    return unix_time_of_local(m);
+}
+
+std::int64_t local_instants::seconds_between(date_time from, date_time to) {
+    const std::optional<std::int64_t> begin = of(from);
+    const std::optional<std::int64_t> end = of(to);
+    if (begin && end) {
+        return *end - *begin;
+    }
+    return seconds_of(to) - seconds_of(from);
+}
+
+namespace {
+
+// The state of a node and the first judgement, in the order of `judgement`, that set it.
+void set_state(node_health& health) {
+    const std::pair<judgement, link_state> judged[] = {
+        {judgement::silence, health.silence_state},
+        {judgement::slow, health.quality.slow.state},
+        {judgement::failing, health.quality.failing.state},
+        {judgement::calling, health.quality.calling.state}};
+    for (const auto& [j, state] : judged) {
+        if (state > health.state) {
+            health.state = state;
+            health.reason = j;
+        }
+    }
+}
+
+} // namespace
+
+node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed,
+                       local_instants& instants, const fixed_quality_limits& quality) {
     node_health health;
     health.interval = usual_interval(calls.days);
-    health.silence_seconds = std::max<std::int64_t>(0, seconds_of(now) - seconds_of(calls.last));
+    health.silence_seconds = std::max<std::int64_t>(0, instants.seconds_between(calls.last, now));
     health.limits = limits_for(health.interval, fixed);
-    health.state = state_for(health.silence_seconds, health.limits);
+    health.silence_state = state_for(health.silence_seconds, health.limits);
+    health.quality = judge_quality(calls.quality, calls.calls(), calls.days.size(), quality);
+    set_state(health);
     health.network = calls.network();
     health.node = calls.node_text();
     health.calls = std::move(calls);
@@ -106,12 +144,28 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
     return forget_days > 0 && silence_seconds > std::int64_t{forget_days} * seconds_per_day;
 }
 
+date_time local_time_before(date_time now, std::int64_t seconds) {
+    const std::optional<std::int64_t> instant = unix_time_of_local(now);
+    const std::optional<unix_time::local_date_time> local =
+        instant ? unix_time::local_of(*instant - seconds) : std::nullopt;
+    if (!local) {
+        const std::int64_t clock = seconds_of(now) - seconds;
+        const std::int64_t day =
+            (clock >= 0 ? clock : clock - (seconds_per_day - 1)) / seconds_per_day;
+        return {static_cast<int>(day), static_cast<int>(clock - day * seconds_per_day)};
+    }
+    return {day_number({local->year, local->month, local->day}),
+            (local->hour * 60 + local->minute) * 60 + local->second};
+}
+
 std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
-                                     const fixed_limits& fixed, int forget_days) {
+                                     const fixed_limits& fixed, int forget_days,
+                                     const fixed_quality_limits& quality) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
+    local_instants instants;
     for (node_tally& n : nodes) {
-        node_health health = judge_node(std::move(n), now, fixed);
+        node_health health = judge_node(std::move(n), now, fixed, instants, quality);
         if (!is_forgotten(health.silence_seconds, forget_days)) {
             judged.push_back(std::move(health));
         }
@@ -131,12 +185,31 @@ std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time no
 std::optional<std::int64_t> unix_time_of_local(date_time m) {
     const civil_date date = date_of_day(m.day);
     return unix_time::of_local(
-        {date.year, date.month, date.day, m.second / 3600, m.second / 60 % 60, m.second % 60});
+        {date.year, date.month, date.day, m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60});
 }
 
 std::size_t health_report::count(link_state state) const {
     return static_cast<std::size_t>(std::count_if(
         nodes.begin(), nodes.end(), [state](const node_health& n) { return n.state == state; }));
+}
+
+std::size_t health_report::count(judgement j) const {
+    const auto state_of = [j](const node_health& n) {
+        switch (j) {
+        case judgement::slow:
+            return n.quality.slow.state;
+        case judgement::failing:
+            return n.quality.failing.state;
+        case judgement::calling:
+            return n.quality.calling.state;
+        case judgement::silence:
+            break;
+        }
+        return n.silence_state;
+    };
+    return static_cast<std::size_t>(
+        std::count_if(nodes.begin(), nodes.end(),
+                      [&](const node_health& n) { return state_of(n) != link_state::ok; }));
 }
 
 link_state health_report::worst() const {

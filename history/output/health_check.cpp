@@ -55,7 +55,8 @@ std::string no_node_text(const health_report& report) {
     if (report.forget_days == 0) {
         return "no node made or received a call up to " + end;
     }
-    const date_time forgotten_before{report.now.day - report.forget_days, report.now.second};
+    const date_time forgotten_before =
+        local_time_before(report.now, std::int64_t{report.forget_days} * seconds_per_day);
     return "no node made or received a call from " + moment_text(forgotten_before) + " to " + end;
 }
 

@@ -29,10 +29,8 @@ constexpr std::size_t bar_limit = 92;
 void write_summary_page(std::FILE* out, const summary& s, std::string_view file_name,
                         const selection& selected);
 
-using page_result = write_result;
-
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
-page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
-                            const selection& selected);
+write_result write_summary_page_file(const std::string& path, const summary& s,
+                                     std::string_view file_name, const selection& selected);
 
 } // namespace nethist

@@ -79,4 +79,17 @@ TEST(DecimalNumber, NegativeZeroKeepsItsSign) {
     EXPECT_FALSE(std::signbit(decimal_number::read("  0.0")));
 }
 
+// vantor's -R and nethist's --rounded: the minutes of a call rounded up to the next whole minute.
+TEST(DecimalNumber, RoundedUpAsVantorRoundsMinutes) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"12.0", 12}, {"12.1", 13}, {" 0.4", 1},   {" 0.0", 0}, {"  .0", 0},
+                 {"-1.5", 1},  {"12.5", 13}, {"99.9", 100}, {"    ", 0}, {"  12", 12},
+                 {" 9.9", 10}, {"+2.5", 3},  {"1e2x", 2},   {"0x10", 0}, {"-0.5", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decimal_number::rounded_up(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
 } // namespace

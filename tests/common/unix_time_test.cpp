@@ -78,6 +78,35 @@ TEST(UnixTime, SummerTimeAfter2038) {
     EXPECT_EQ(unix_time::of_local({2079, 7, 1, 12, 0, 0}), 3455431200);
 }
 
+// A local time that the change skips or repeats is read with the offset before the change, as
+// Python's zoneinfo reads it with fold=0; and a Unix time gives back its local time.
+TEST(UnixTime, SkippedAndRepeatedTimesTakeTheOffsetBeforeTheChange) {
+    const time_zone zone(summer_time_zone);
+    const struct {
+        unix_time::local_date_time time;
+        std::int64_t seconds;
+    } cases[] = {
+        {{2026, 3, 29, 1, 59, 59}, 1774745999}, // the last second of winter time
+        {{2026, 3, 29, 2, 30, 0}, 1774747800},  // skipped: 03:30 of summer time
+        {{2026, 3, 29, 3, 0, 0}, 1774746000},
+        {{2026, 10, 25, 2, 30, 0}, 1792888200}, // repeated: the first of the two
+        {{2026, 10, 25, 3, 0, 0}, 1792893600},
+        {{2079, 10, 29, 2, 30, 0}, 3465765000}, // repeated, after 2038
+    };
+    for (const auto& c : cases) {
+        const unix_time::local_date_time& t = c.time;
+        EXPECT_EQ(unix_time::of_local(t), c.seconds) << t.month << "-" << t.day << " " << t.hour;
+        EXPECT_EQ(unix_time::of_local(t, unix_time::last_year_of_32_bits), c.seconds) << t.year;
+    }
+    const std::optional<unix_time::local_date_time> back = unix_time::local_of(1792891800);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hour * 100 + back->minute, 230); // the second 02:30, of winter time
+    const std::optional<unix_time::local_date_time> late = unix_time::local_of(3465765000);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->year * 10000 + late->month * 100 + late->day, 20791029);
+    EXPECT_EQ(late->hour * 100 + late->minute, 230);
+}
+
 // Every hour of every day from 2038 to 2079 (the hours of summer time's start and end among
 // them): the way of a 32-bit time_t gives the time a 64-bit one gives.
 TEST(UnixTime, TheWayOfA32BitTimeGivesWhatA64BitOneGives) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "decimal_number.h"
 #include "records.h"
 
 namespace nethist {
@@ -64,17 +65,6 @@ TEST(FieldAmount, EqualsStrtodOnEveryPlainDecimal) {
         char text[16];
         std::snprintf(text, sizeof text, "%4d.%d", i / 10, i % 10);
         EXPECT_EQ(field_amount(text, largest_kilobytes), std::strtod(text, nullptr)) << text;
-    }
-}
-
-TEST(RoundMinutesUp, AsVantorRounds) {
-    const struct {
-        const char* text;
-        double value;
-    } cases[] = {{"12.0", 12}, {"12.1", 13}, {" 0.4", 1},   {" 0.0", 0},
-                 {"  .0", 0},  {"-1.5", 1},  {"99.9", 100}, {"    ", 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(round_minutes_up(c.text), c.value) << c.text;
     }
 }
 
@@ -225,7 +215,8 @@ TEST(ReadCall, FastReadingsEqualTheGeneralOnes) {
         EXPECT_EQ(c.k_received, received.value_or(0)) << r.received;
         EXPECT_EQ(c.cps, cps.value_or(0)) << r.cps;
         EXPECT_EQ(c.minutes, minutes.value_or(0)) << r.minutes;
-        EXPECT_EQ(c.rounded_minutes, minutes ? round_minutes_up(r.minutes) : 0) << r.minutes;
+        EXPECT_EQ(c.rounded_minutes, minutes ? decimal_number::rounded_up(r.minutes) : 0)
+            << r.minutes;
         EXPECT_EQ(c.wrong_amount, !sent || !received || !cps || !minutes)
             << r.sent << r.received << r.cps << r.minutes;
     }
