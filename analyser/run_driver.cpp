@@ -133,7 +133,7 @@ int write_report(run_state& state, files::unique_file sortnet) {
             std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
             // A report of part of sortnet.log does not replace the one that stood.
             return !sortnet_failed;
-        });
+        }).result;
     sortnet.reset();
     remove_sortnet_log();
     if (sortnet_failed) {

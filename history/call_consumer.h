@@ -18,29 +18,29 @@
 
 #include "archive/archive_scan.h"
 #include "diagnostics.h"
+#include "platform.h"
 #include "summary/summary.h"
 #include "whole_file.h"
 
 namespace nethist {
 
-// A named file that an output could not write.
+// A named file that an output could not write, and why.
 struct output_failure {
     file_trouble what = file_trouble::not_written;
     std::string file;
+    platform::system_error reason;
 };
 
-// The failure of a named output `file` written as `written` says; nothing when it was written.
-inline std::optional<output_failure> failure_of(files::write_result written,
+// The failure of a named output written whole to `file`; nothing when it was written.
+inline std::optional<output_failure> failure_of(const files::write_outcome& written,
                                                 const std::string& file) {
-    switch (written) {
-    case files::write_result::written:
+    if (written.result == files::write_result::written) {
         return std::nullopt;
-    case files::write_result::not_created:
-        return output_failure{file_trouble::not_created, file};
-    case files::write_result::not_written:
-        return output_failure{file_trouble::not_written, file};
     }
-    return output_failure{file_trouble::not_written, file};
+    return output_failure{written.result == files::write_result::not_created
+                              ? file_trouble::not_created
+                              : file_trouble::not_written,
+                          file, written.reason};
 }
 
 struct consumer_result {
