@@ -51,8 +51,12 @@ class line_consumer final : public call_consumer {
         return line_segment_records;
     }
     void add_records(unsigned worker, std::span<const char> records) override;
+    // The heading comes with the first lines, or at the end: a file that proves to be no archive
+    // gets none.
     unsigned end_segment(unsigned worker) override {
-        write_heading();
+        if (!workers_[worker].lines.empty()) {
+            write_heading();
+        }
         workers_[worker].lines.write_to(out_);
         return every_worker;
     }
