@@ -169,10 +169,10 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
         [&](unsigned worker, std::span<const char> records) {
             consumer->add_records(worker, records);
         },
+        [&](unsigned worker, std::uintmax_t) { return consumer->end_segment(worker); },
         [&](unsigned worker, std::uintmax_t done) {
-            const unsigned go_on = consumer->end_segment(worker);
+            consumer->write_segment(worker);
             progress.update(done);
-            return go_on;
         });
     // A file of which not one record has a record's shape is some other file given by mistake:
     // no output of it, rather than an empty one.
