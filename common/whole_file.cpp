@@ -2,7 +2,8 @@
 //
 // Implementation details: the temporary file is created exclusively, never through a link, under
 // a name made of the clock and a counter, tried again under another name when one is taken; it
-// takes the permissions of the file it replaces.
+// takes the owner, group and permissions of the file it replaces before anything is written into
+// it, so that no other user may read it meanwhile who could not read the old file.
 #include "whole_file.h"
 
 #include <chrono>
@@ -93,7 +94,8 @@ bool may_write(const fs::path& target) {
 } // namespace
 
 write_result write_file_whole(const fs::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write) {
+                              const std::function<bool(std::FILE*)>& write,
+                              platform::ownership_lost* lost) {
     const fs::path target = replaced_file(path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
@@ -109,10 +111,12 @@ write_result write_file_whole(const fs::path& path, platform::file_content conte
     if (file == nullptr) {
         return write_result::not_created;
     }
-    if (fs::exists(status)) {
-        fs::permissions(temporary, status.permissions(), ec);
-    }
+    const platform::ownership_lost kept =
+        fs::exists(status) ? platform::copy_ownership(file, target) : platform::ownership_lost{};
     if (write_out(file, write, true) && platform::replace_file(temporary, target)) {
+        if (lost != nullptr) {
+            *lost = kept;
+        }
         return write_result::written;
     }
     fs::remove(temporary, ec);

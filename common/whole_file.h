@@ -13,6 +13,13 @@
 // into it directly, as a rename would put a file in its place. An existing FILE that this user
 // may not write is left alone, as it was when it was written in place. A run killed while it
 // writes leaves its temporary file behind.
+//
+// The new FILE keeps the owner, group and permissions of the file it replaces (on Windows its
+// security), as far as the process may give them: the owner needs root, the group root or a
+// member of it. Where it may not, FILE is replaced all the same, with this process's owner or
+// group, and the caller is told, to warn about it. A new FILE has the permissions that the umask
+// leaves. Being a new file, it is no longer the file that another hard link to the old one names:
+// that link keeps the old content.
 #pragma once
 
 #include <cstdio>
@@ -32,7 +39,10 @@ enum class write_result {
 // Writes `path` whole: `write` writes the content to the stream it is given, opened as `content`
 // says (a text file has CR LF line ends on Windows), and gives false when it could not write all
 // of it; a write that fails on the stream is seen there as well.
+// Where `lost` is given, a FILE written whole tells there what of the old file's owner and group
+// it could not keep.
 write_result write_file_whole(const std::filesystem::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write);
+                              const std::function<bool(std::FILE*)>& write,
+                              platform::ownership_lost* lost = nullptr);
 
 } // namespace files

@@ -18,6 +18,7 @@
 
 #include "archive/archive_scan.h"
 #include "diagnostics.h"
+#include "platform.h"
 #include "summary/summary.h"
 
 namespace nethist {
@@ -28,10 +29,17 @@ struct output_failure {
     std::string file;
 };
 
+// A named output file that took the place of the old one without its owner or group.
+struct output_not_kept {
+    std::string file;
+    platform::ownership_lost lost;
+};
+
 struct consumer_result {
     bool read = true;                     // false: the calls could not all be read
     std::optional<output_failure> failed; // a named output file not written
-    record_tally found;                   // records with no real date or time, or wrong amounts
+    std::optional<output_not_kept> not_kept;
+    record_tally found; // records with no real date or time, or wrong amounts
     std::uint64_t net_log_lines = 0;
     int status = 0; // the exit status of a run that went well: 0, or a check's status
 };

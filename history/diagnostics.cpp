@@ -122,6 +122,10 @@ std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_v
     return say_error(err, line.substr(0, line.size() - 1), line);
 }
 
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost) {
+    say(err, "nethist: warning: " + files::could_not_keep(shown_argument(name), lost));
+}
+
 std::string report_output_not_written(std::FILE* err) {
     return say_error(err, "I could not write to standard output",
                      "I could not write to standard output\n");

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/record_places.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -26,6 +27,9 @@ enum class file_trouble { not_opened, not_locked, not_read, not_created, not_wri
 
 // "I could not WHAT the file "NAME"".
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name);
+
+// The warning of a named output file that replaced its old file without its owner or group.
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost);
 
 // Standard output could not be written whole.
 std::string report_output_not_written(std::FILE* err);

@@ -49,8 +49,8 @@ class health_consumer final : public call_consumer {
 
   private:
     std::optional<output_failure> write();
-    std::optional<output_failure> write_metrics() const;
-    std::optional<output_failure> write_page() const;
+    std::optional<output_failure> write_metrics();
+    std::optional<output_failure> write_page();
     std::optional<output_failure> failure_of(write_result written) const;
 
     const run_options& options_;
@@ -60,6 +60,7 @@ class health_consumer final : public call_consumer {
     std::deque<health_tally> workers_;
     std::optional<health_tally> total_;
     int status_ = 0;
+    platform::ownership_lost lost_; // of the named output file's owner and group
 };
 
 consumer_result health_consumer::finish(const scan_result& scanned) {
@@ -84,6 +85,9 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     total_.reset();
     workers_.clear();
     result.failed = write();
+    if (lost_.owner || lost_.group) {
+        result.not_kept = output_not_kept{options_.output_file, lost_};
+    }
     result.status = status_;
     return result;
 }
@@ -115,21 +119,23 @@ std::optional<output_failure> health_consumer::write() {
 
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
-std::optional<output_failure> health_consumer::write_metrics() const {
+std::optional<output_failure> health_consumer::write_metrics() {
     const write_result written = write_file_whole(
-        options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
+        options_.output_file, platform::file_content::binary,
+        [&](std::FILE* file) {
             local_instants instants;
             write_health_metrics(file, report_,
                                  [&](date_time m) { return instants.of(m).value_or(0); });
             return true;
-        });
+        },
+        &lost_);
     return failure_of(written);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
-std::optional<output_failure> health_consumer::write_page() const {
-    return failure_of(
-        write_health_page_file(options_.output_file, report_, options_.file, options_.select));
+std::optional<output_failure> health_consumer::write_page() {
+    return failure_of(write_health_page_file(options_.output_file, report_, options_.file,
+                                             options_.select, lost_));
 }
 
 std::optional<output_failure> health_consumer::failure_of(write_result written) const {

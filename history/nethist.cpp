@@ -114,6 +114,9 @@ run_end report(const archive_file& archive, const scan_result& scanned,
     if (result.failed) {
         return failed(report_file_trouble(err, result.failed->what, result.failed->file));
     }
+    if (result.not_kept) {
+        warn_not_kept(err, result.not_kept->file, result.not_kept->lost);
+    }
     warn_about(err, archive.name(),
                {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
                 result.net_log_lines});

@@ -45,7 +45,7 @@ class summary_consumer final : public call_consumer {
     consumer_result finish(const scan_result& scanned) override;
 
   private:
-    std::optional<output_failure> write(const summary& s) const;
+    std::optional<output_failure> write(const summary& s, platform::ownership_lost& lost) const;
 
     const run_options& options_;
     std::FILE* out_;
@@ -76,11 +76,16 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
     } else if (options_.sort) {
         order_rows(*s, *options_.sort);
     }
-    result.failed = write(*s);
+    platform::ownership_lost lost;
+    result.failed = write(*s, lost);
+    if (lost.owner || lost.group) {
+        result.not_kept = output_not_kept{options_.output_file, lost};
+    }
     return result;
 }
 
-std::optional<output_failure> summary_consumer::write(const summary& s) const {
+std::optional<output_failure> summary_consumer::write(const summary& s,
+                                                      platform::ownership_lost& lost) const {
     switch (options_.output) {
     case output_kind::summary_csv:
         write_summary_csv(out_, s, options_.top.has_value());
@@ -90,7 +95,7 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
         break;
     case output_kind::summary_page: {
         const page_result page =
-            write_page_file(options_.output_file, s, options_.file, options_.select);
+            write_page_file(options_.output_file, s, options_.file, options_.select, lost);
         if (page != page_result::written) {
             return output_failure{page == page_result::not_created ? file_trouble::not_created
                                                                    : file_trouble::not_written,

@@ -206,11 +206,15 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
 }
 
 write_result write_health_page_file(const std::string& path, const health_report& report,
-                                    std::string_view file_name, const selection& selected) {
-    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
-        write_health_page(out, report, file_name, selected);
-        return true;
-    });
+                                    std::string_view file_name, const selection& selected,
+                                    platform::ownership_lost& lost) {
+    return write_file_whole(
+        path, platform::file_content::text,
+        [&](std::FILE* out) {
+            write_health_page(out, report, file_name, selected);
+            return true;
+        },
+        &lost);
 }
 
 } // namespace nethist

@@ -156,11 +156,14 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
 }
 
 page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
-                            const selection& selected) {
-    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
-        write_summary_page(out, s, file_name, selected);
-        return true;
-    });
+                            const selection& selected, platform::ownership_lost& lost) {
+    return write_file_whole(
+        path, platform::file_content::text,
+        [&](std::FILE* out) {
+            write_summary_page(out, s, file_name, selected);
+            return true;
+        },
+        &lost);
 }
 
 } // namespace nethist
