@@ -9,7 +9,7 @@
 #include <numeric>
 #include <system_error>
 
-#include "calendar.h"
+#include "day_arithmetic.h"
 #include "line_reader.h"
 #include "platform.h"
 #include "unique_file.h"

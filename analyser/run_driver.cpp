@@ -175,8 +175,8 @@ int analyse(run_state& state) {
 
 } // namespace
 
-selection parse_selection(std::span<const std::string_view> args) {
-    selection chosen;
+selection_arguments parse_selection(std::span<const std::string_view> args) {
+    selection_arguments chosen;
     if (!args.empty()) {
         const std::string first = shortened(args[0], argument_capacity);
         chosen.start_date = first.size() > 2
@@ -195,7 +195,7 @@ selection parse_selection(std::span<const std::string_view> args) {
     return chosen;
 }
 
-std::string selection_line(const selection& chosen) {
+std::string selection_line(const selection_arguments& chosen) {
     std::string node_text = chosen.ld_flag;
     if (chosen.ld_flag == "-") {
         node_text = "Local";

@@ -17,7 +17,8 @@
 
 namespace vantor {
 
-struct selection {
+// The calls chosen on the command line, as the arguments give them: shown on the selection line.
+struct selection_arguments {
     std::string start_date;     // the first argument after its switch letter, 9 at most
     std::string end_date = "-"; // 9 at most
     std::string network = "-";  // 15 at most
@@ -26,10 +27,10 @@ struct selection {
 
 // The selection from the arguments after the program name; over-long texts are shortened to
 // their fields' capacities.
-selection parse_selection(std::span<const std::string_view> args);
+selection_arguments parse_selection(std::span<const std::string_view> args);
 
 // "Start: ...     End: ...     Network: ...     Node(s): ...\n", or "Node: " for a single node.
-std::string selection_line(const selection& chosen);
+std::string selection_line(const selection_arguments& chosen);
 
 // The whole run; the result is the process exit status.
 int run_vantor(std::span<const std::string_view> args, run_state& state);

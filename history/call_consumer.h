@@ -1,5 +1,5 @@
 // What a run does with the calls it reads, behind one interface, one consumer for each
-// consumer_kind of the table of outputs (output_table.h) that reads calls: the summary consumer
+// alternative of output_form (output_table.h) that reads calls: the summary consumer
 // totals them per group and writes the summary at the end; the line consumer writes every
 // selected call as it comes (the list, CSV, JSON Lines, net.log lines), its heading with the
 // first segment's lines; the health consumer gathers them per node and writes the judgement at
@@ -20,6 +20,7 @@
 #include "diagnostics.h"
 #include "platform.h"
 #include "summary/summary.h"
+#include "whole_file.h"
 
 namespace nethist {
 
@@ -28,6 +29,20 @@ struct output_failure {
     file_trouble what = file_trouble::not_written;
     std::string file;
 };
+
+// The failure of a named output `file` written as `written` says; nothing when it was written.
+inline std::optional<output_failure> failure_of(files::write_result written,
+                                                const std::string& file) {
+    switch (written) {
+    case files::write_result::written:
+        return std::nullopt;
+    case files::write_result::not_created:
+        return output_failure{file_trouble::not_created, file};
+    case files::write_result::not_written:
+        return output_failure{file_trouble::not_written, file};
+    }
+    return output_failure{file_trouble::not_written, file};
+}
 
 // A named output file that took the place of the old one without its owner or group.
 struct output_not_kept {

@@ -24,9 +24,9 @@ constexpr std::size_t health_segment_records = std::size_t{1} << 18;
 
 class health_consumer final : public call_consumer {
   public:
-    health_consumer(const run_options& options, std::FILE* out, progress_line& progress,
-                    unsigned workers)
-        : options_(options), out_(out), progress_(progress) {
+    health_consumer(const run_options& options, health_form form, std::FILE* out,
+                    progress_line& progress, unsigned workers)
+        : options_(options), form_(form), out_(out), progress_(progress) {
         report_.now = options.now;
         report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
@@ -51,9 +51,9 @@ class health_consumer final : public call_consumer {
     std::optional<output_failure> write();
     std::optional<output_failure> write_metrics();
     std::optional<output_failure> write_page();
-    std::optional<output_failure> failure_of(write_result written) const;
 
     const run_options& options_;
+    health_form form_;
     std::FILE* out_;
     progress_line& progress_;
     health_report report_;
@@ -93,26 +93,26 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
 }
 
 std::optional<output_failure> health_consumer::write() {
-    switch (options_.output) {
-    case output_kind::health_check: {
+    switch (form_) {
+    case health_form::table:
+        write_health_table(out_, report_, options_.file, options_.select);
+        break;
+    case health_form::csv:
+        write_health_csv(out_, report_);
+        break;
+    case health_form::json:
+        write_health_json(out_, report_, options_.file);
+        break;
+    case health_form::check: {
         const check_result check = health_check(report_);
         write_line(out_, check.line);
         status_ = static_cast<int>(check.status);
         break;
     }
-    case output_kind::health_csv:
-        write_health_csv(out_, report_);
-        break;
-    case output_kind::health_json:
-        write_health_json(out_, report_, options_.file);
-        break;
-    case output_kind::health_metrics:
+    case health_form::metrics:
         return write_metrics();
-    case output_kind::health_page:
+    case health_form::page:
         return write_page();
-    default:
-        write_health_table(out_, report_, options_.file, options_.select);
-        break;
     }
     return std::nullopt;
 }
@@ -129,29 +129,22 @@ std::optional<output_failure> health_consumer::write_metrics() {
             return true;
         },
         &lost_);
-    return failure_of(written);
+    return failure_of(written, options_.output_file);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
 std::optional<output_failure> health_consumer::write_page() {
     return failure_of(write_health_page_file(options_.output_file, report_, options_.file,
-                                             options_.select, lost_));
-}
-
-std::optional<output_failure> health_consumer::failure_of(write_result written) const {
-    if (written == write_result::written) {
-        return std::nullopt;
-    }
-    return output_failure{written == write_result::not_created ? file_trouble::not_created
-                                                               : file_trouble::not_written,
-                          options_.output_file};
+                                             options_.select, lost_),
+                      options_.output_file);
 }
 
 } // namespace
 
-std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
-                                                    progress_line& progress, unsigned workers) {
-    return std::make_unique<health_consumer>(options, out, progress, workers);
+std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, health_form form,
+                                                    std::FILE* out, progress_line& progress,
+                                                    unsigned workers) {
+    return std::make_unique<health_consumer>(options, form, out, progress, workers);
 }
 
 } // namespace nethist

@@ -12,9 +12,10 @@
 
 namespace nethist {
 
-// `options` asks for a link health output; `out` is standard output; the calls are judged at
-// the run's now, and read by `workers` workers at most.
-std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, std::FILE* out,
-                                                    progress_line& progress, unsigned workers);
+// The link health of `options` written as `form`; `out` is standard output; the calls are judged
+// at the run's now, and read by `workers` workers at most.
+std::unique_ptr<call_consumer> make_health_consumer(const run_options& options, health_form form,
+                                                    std::FILE* out, progress_line& progress,
+                                                    unsigned workers);
 
 } // namespace nethist

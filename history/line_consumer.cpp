@@ -32,16 +32,23 @@ struct alignas(64) line_worker {
 
 class line_consumer final : public call_consumer {
   public:
-    line_consumer(const run_options& options, std::FILE* out, unsigned workers)
-        : options_(options), out_(out) {
+    line_consumer(const run_options& options, call_form form, std::FILE* out, unsigned workers)
+        : options_(options), form_(form), out_(out) {
         for (unsigned i = 0; i < workers; ++i) {
             workers_.emplace_back(options.select.encoding);
         }
     }
 
     std::size_t segment_records() const override {
-        return options_.output == output_kind::call_json ? json_segment_records
-                                                         : line_segment_records;
+        switch (form_) {
+        case call_form::json:
+            return json_segment_records;
+        case call_form::list:
+        case call_form::csv:
+        case call_form::net_log:
+            return line_segment_records;
+        }
+        return line_segment_records;
     }
     void add_records(unsigned worker, std::span<const char> records) override;
     unsigned end_segment(unsigned worker) override {
@@ -69,14 +76,21 @@ class line_consumer final : public call_consumer {
             return;
         }
         heading_written_ = true;
-        if (options_.output == output_kind::call_csv) {
-            write_csv_call_heading(out_);
-        } else if (options_.output == output_kind::call_list) {
+        switch (form_) {
+        case call_form::list:
             write_list_heading(out_);
+            break;
+        case call_form::csv:
+            write_csv_call_heading(out_);
+            break;
+        case call_form::json:
+        case call_form::net_log:
+            break;
         }
     }
 
     const run_options& options_;
+    call_form form_;
     std::FILE* out_;
     std::deque<line_worker> workers_;
     bool heading_written_ = false;
@@ -84,27 +98,32 @@ class line_consumer final : public call_consumer {
 
 void line_consumer::add_records(unsigned worker, std::span<const char> records) {
     line_worker& w = workers_[worker];
-    const output_kind kind = options_.output;
     const bool rounded = options_.rounded;
-    w.found += visit_calls(records, options_.select, [&](const call& c) {
-        if (kind == output_kind::call_csv) {
-            write_csv_call(w.lines, c, rounded, w.names);
-        } else if (kind == output_kind::call_json) {
-            write_json_call(w.lines, c, rounded, w.names);
-        } else if (kind == output_kind::call_list) {
-            write_list_line(w.lines, c, rounded, w.names);
-        } else {
+    const auto each = [&](auto write) { w.found += visit_calls(records, options_.select, write); };
+    switch (form_) {
+    case call_form::list:
+        each([&](const call& c) { write_list_line(w.lines, c, rounded, w.names); });
+        break;
+    case call_form::csv:
+        each([&](const call& c) { write_csv_call(w.lines, c, rounded, w.names); });
+        break;
+    case call_form::json:
+        each([&](const call& c) { write_json_call(w.lines, c, rounded, w.names); });
+        break;
+    case call_form::net_log:
+        each([&](const call& c) {
             write_net_log_line(w.lines, c);
             ++w.count;
-        }
-    });
+        });
+        break;
+    }
 }
 
 } // namespace
 
-std::unique_ptr<call_consumer> make_line_consumer(const run_options& options, std::FILE* out,
-                                                  unsigned workers) {
-    return std::make_unique<line_consumer>(options, out, workers);
+std::unique_ptr<call_consumer> make_line_consumer(const run_options& options, call_form form,
+                                                  std::FILE* out, unsigned workers) {
+    return std::make_unique<line_consumer>(options, form, out, workers);
 }
 
 } // namespace nethist

@@ -11,9 +11,9 @@
 
 namespace nethist {
 
-// `options` asks for one of the call outputs; the lines go to `out`, written by `workers`
+// The selected calls of `options` written as `form`; the lines go to `out`, written by `workers`
 // workers at most.
-std::unique_ptr<call_consumer> make_line_consumer(const run_options& options, std::FILE* out,
-                                                  unsigned workers);
+std::unique_ptr<call_consumer> make_line_consumer(const run_options& options, call_form form,
+                                                  std::FILE* out, unsigned workers);
 
 } // namespace nethist

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "archive/archive_file.h"
 #include "archive/archive_reader.h"
@@ -22,9 +23,9 @@
 #include "output/health_check.h"
 #include "output/output_file.h"
 #include "output/progress.h"
-#include "output/shown_text.h"
 #include "platform.h"
 #include "summary_consumer.h"
+#include "text/outside_text.h"
 #include "verify_run.h"
 
 namespace nethist {
@@ -89,20 +90,21 @@ std::optional<std::string> open_archive(archive_file& archive, const std::string
     return report_file_trouble(err, file_trouble::not_opened, name);
 }
 
-// The consumer that the row of the output names.
-std::unique_ptr<call_consumer> make_consumer(const run_options& options, std::FILE* out,
-                                             progress_line& progress, unsigned threads) {
-    switch (output_row_of(options.output).consumer) {
-    case consumer_kind::health:
-        return make_health_consumer(options, out, progress, threads);
-    case consumer_kind::summary:
-        return make_summary_consumer(options, out, progress, threads);
-    // The whole archive is checked by verify_archive, never read into a consumer.
-    case consumer_kind::whole_archive:
-    case consumer_kind::calls:
-        break;
+// The progress line goes with the output as its row says, on standard error when that is a
+// terminal.
+bool shows_progress(const run_options& options, std::FILE* out, std::FILE* err) {
+    if (!platform::is_terminal(err)) {
+        return false;
     }
-    return make_line_consumer(options, out, threads);
+    switch (output_row_of(options.output).progress) {
+    case progress_shown::always:
+        return true;
+    case progress_shown::when_output_elsewhere:
+        return !platform::is_terminal(out);
+    case progress_shown::never:
+        return false;
+    }
+    return false;
 }
 
 // The messages of a run that read the archive, and its end.
@@ -127,17 +129,14 @@ run_end report(const archive_file& archive, const scan_result& scanned,
 }
 
 // Reads the archive in segments by `threads` threads where its size is known, into the
-// consumer of the output.
+// consumer that `make` makes for the output.
+template <typename Make>
 run_end read_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                     std::FILE* out, std::FILE* err) {
+                     std::FILE* out, std::FILE* err, const Make& make) {
     archive_reader reader(archive.get(), archive.size());
-    // Calls written one by one to the same terminal would mix with the progress line.
-    const bool summary = output_row_of(options.output).consumer == consumer_kind::summary;
-    const bool show_progress =
-        platform::is_terminal(err) && (summary || !platform::is_terminal(out));
-    progress_line progress(show_progress ? err : nullptr, archive.name(),
+    progress_line progress(shows_progress(options, out, err) ? err : nullptr, archive.name(),
                            archive.size().value_or(0));
-    const std::unique_ptr<call_consumer> consumer = make_consumer(options, out, progress, threads);
+    const std::unique_ptr<call_consumer> consumer = make(progress);
     const scan_plan plan{archive.size(), consumer->segment_records(), threads};
     const scan_result scanned = scan_archive(
         archive.get(), reader, plan,
@@ -154,6 +153,40 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
     return report(archive, scanned, result, flushed(out), err);
 }
 
+template <typename... Case> struct cases : Case... { using Case::operator()...; };
+template <typename... Case> cases(Case...) -> cases<Case...>;
+
+// The output written: the archive read into the consumer of the output's form, or checked whole.
+run_end write_output(const run_options& options, const archive_file& archive, unsigned threads,
+                     std::FILE* out, std::FILE* err) {
+    const auto read_into = [&](const auto& make) {
+        return read_archive(options, archive, threads, out, err, make);
+    };
+    return std::visit(
+        cases{
+            [&](summary_form form) {
+                return read_into([&](progress_line& progress) {
+                    return make_summary_consumer(options, form, out, progress, threads);
+                });
+            },
+            [&](call_form form) {
+                return read_into([&](progress_line&) {
+                    return make_line_consumer(options, form, out, threads);
+                });
+            },
+            [&](health_form form) {
+                return read_into([&](progress_line& progress) {
+                    return make_health_consumer(options, form, out, progress, threads);
+                });
+            },
+            [&](verify_form form) {
+                return run_end{verify_archive(options, form, archive, threads, out, err),
+                               std::nullopt};
+            },
+        },
+        options.output);
+}
+
 // --help or --version.
 run_end write_help_or_version(const run_options& options, std::FILE* out, std::FILE* err) {
     std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
@@ -163,9 +196,8 @@ run_end write_help_or_version(const run_options& options, std::FILE* out, std::F
     return {};
 }
 
-run_end run_steps(std::span<const std::string_view> arguments, date_time clock, std::FILE* out,
-                  std::FILE* err) {
-    run_options options;
+run_end run_steps(std::span<const std::string_view> arguments, date_time clock,
+                  run_options& options, std::FILE* out, std::FILE* err) {
     if (const parse_result parsed = parse_arguments(arguments, clock, options); !parsed.ok) {
         return failed(report_usage_error(err, parsed.message));
     }
@@ -188,18 +220,16 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock, 
     if (std::optional<std::string> same = output_is_archive(options, archive, err)) {
         return failed(*same);
     }
-    if (output_row_of(options.output).consumer == consumer_kind::whole_archive) {
-        return {verify_archive(options, archive, *threads, out, err), std::nullopt};
-    }
-    return read_archive(options, archive, *threads, out, err);
+    return write_output(options, archive, *threads, out, err);
 }
 
 } // namespace
 
 int run(std::span<const std::string_view> arguments, std::FILE* out, std::FILE* err) {
-    const run_end end = run_steps(arguments, clock_now(), out, err);
+    run_options options;
+    const run_end end = run_steps(arguments, clock_now(), options, out, err);
     // A check that could not judge says so in its status line, with its own exit status.
-    if (end.error && asks_for_monitoring_check(arguments)) {
+    if (end.error && says_failure_in_output(options.requested.given)) {
         std::fputs((unknown_check_line(*end.error) + "\n").c_str(), out);
         std::fflush(out);
         return static_cast<int>(monitoring_status::unknown);

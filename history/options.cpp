@@ -6,23 +6,14 @@
 #include <system_error>
 
 #include "decimal_number.h"
-#include "output/shown_text.h"
-#include "text/text_width.h"
+#include "text/outside_text.h"
+#include "text/utf8.h"
 
 namespace nethist {
 
 namespace {
 
 using apply_result = std::optional<std::string>;
-
-// An argument as a message shows it: as every output shows outside text (controls and format
-// characters as visible stand-ins), whole up to 40 columns, else its first 40 and "...", so that a
-// run given a huge argument by mistake answers with one short line.
-std::string echoed(std::string_view argument) {
-    constexpr std::size_t most = 40;
-    const std::string shown = shown_argument(argument);
-    return text_width(shown) <= most ? shown : std::string(cut_to_width(shown, most)) + "...";
-}
 
 // 1 to `most_digits` characters, each a digit.
 bool digits_only(std::string_view text, std::size_t most_digits) {
@@ -69,7 +60,7 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
         relative = true;
         return std::nullopt;
     }
-    return "invalid date '" + echoed(argument) +
+    return "invalid date '" + echoed_argument(argument) +
            "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
            "or -Ny, N at most " +
            std::to_string(most_relative_count) + ")";
@@ -91,13 +82,14 @@ void resolve_relative_dates(run_options& o) {
 
 // A date argument for a message: as given, with the day it stood for when it was relative.
 std::string date_for_message(const std::string& text, bool relative, std::optional<int> day) {
-    return relative && day ? echoed(text) + " (" + iso_date_of_day(*day) + ")" : echoed(text);
+    return relative && day ? echoed_argument(text) + " (" + iso_date_of_day(*day) + ")"
+                           : echoed_argument(text);
 }
 
 apply_result set_days(std::optional<double>& days, std::string_view argument) {
     days = parse_days_argument(argument);
     if (!days) {
-        return "invalid number of days '" + echoed(argument) + "' (more than 0, at most " +
+        return "invalid number of days '" + echoed_argument(argument) + "' (more than 0, at most " +
                std::to_string(most_limit_days) + ", such as 3 or 1.5)";
     }
     return std::nullopt;
@@ -113,87 +105,96 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.by = grouping_named(a);
          if (!o.by) {
-             return "invalid group '" + echoed(a) +
+             return "invalid group '" + echoed_argument(a) +
                     "' (year, month, week, day, hour, weekday, network or node)";
          }
          return std::nullopt;
-     }},
-    {"list", 'l', "", "", nullptr, output_option::list},
-    {"csv", 'c', "", "", nullptr, output_option::csv},
-    {"net-log", '\0', "", "", nullptr, output_option::net_log},
-    {"bars", '\0', "", "", nullptr, output_option::bars},
+     },
+     row_option::by},
+    {"list", 'l', "", "", nullptr, row_option::list},
+    {"csv", 'c', "", "", nullptr, row_option::csv},
+    {"net-log", '\0', "", "", nullptr, row_option::net_log},
+    {"bars", '\0', "", "", nullptr, row_option::bars},
     {"ascii", '\0', "", "the bars in # and = (for text that is not UTF-8)", nullptr,
-     output_option::ascii},
-    {"html", '\0', "FILE", "", nullptr, output_option::html},
-    {"health", '\0', "", "", nullptr, output_option::health},
-    {"check", '\0', "", "", nullptr, output_option::check},
-    {"prometheus", '\0', "FILE", "", nullptr, output_option::prometheus},
+     row_option::ascii},
+    {"html", '\0', "FILE", "", nullptr, row_option::html},
+    {"health", '\0', "", "", nullptr, row_option::health},
+    {"check", '\0', "", "", nullptr, row_option::check},
+    {"prometheus", '\0', "FILE", "", nullptr, row_option::prometheus},
     {"warn", '\0', "DAYS", "WARNING after DAYS of silence, for every node",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.warning, a);
-     }},
+     },
+     row_option::warn},
     {"crit", '\0', "DAYS", "CRITICAL after DAYS of silence, for every node",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_days(o.limits.critical, a);
-     }},
+     },
+     row_option::crit},
     {"forget", '\0', "DAYS",
      "leave out of link health the nodes silent for more\n"
      "than DAYS (default 365; 0 never forgets)",
      [](run_options& o, std::string_view a) -> apply_result {
          const std::optional<unsigned> days = parse_digits(a, 5, 0, most_gap_days);
          if (!days) {
-             return "invalid number of days '" + echoed(a) + "' (0 to " +
+             return "invalid number of days '" + echoed_argument(a) + "' (0 to " +
                     std::to_string(most_gap_days) + ")";
          }
          o.forget_days = static_cast<int>(*days);
-         o.requested.given.add(output_option::forget);
          return std::nullopt;
-     }},
-    {"json", '\0', "", "", nullptr, output_option::json},
+     },
+     row_option::forget},
+    {"json", '\0', "", "", nullptr, row_option::json},
     {"top", '\0', "N",
      "with --by network or node: the N groups of most\n"
      "kilobytes, then one row of the others",
      [](run_options& o, std::string_view a) -> apply_result {
          o.top = parse_digits(a, 9, 1, most_top_groups);
          if (!o.top) {
-             return "invalid number of groups '" + echoed(a) + "' (1 to " +
+             return "invalid number of groups '" + echoed_argument(a) + "' (1 to " +
                     std::to_string(most_top_groups) + ")";
          }
          return std::nullopt;
-     }},
+     },
+     row_option::top},
     {"sort", '\0', "ORDER",
      "network or node rows by kilobytes, calls, minutes\n"
      "(most first) or name (the default)",
      [](run_options& o, std::string_view a) -> apply_result {
          o.sort = row_order_named(a);
          if (!o.sort) {
-             return "invalid order '" + echoed(a) + "' (kilobytes, calls, minutes or name)";
+             return "invalid order '" + echoed_argument(a) +
+                    "' (kilobytes, calls, minutes or name)";
          }
          return std::nullopt;
-     }},
-    {"verify", '\0', "", "", nullptr, output_option::verify},
+     },
+     row_option::sort},
+    {"verify", '\0', "", "", nullptr, row_option::verify},
     {"gap", '\0', "DAYS",
      "with --verify: days without a call in runs of more\n"
      "than DAYS are damage (default 3)",
      [](run_options& o, std::string_view a) -> apply_result {
          const std::optional<unsigned> days = parse_digits(a, 5, 0, most_gap_days);
          if (!days) {
-             return "invalid number of days '" + echoed(a) + "' (0 to " +
+             return "invalid number of days '" + echoed_argument(a) + "' (0 to " +
                     std::to_string(most_gap_days) + ")";
          }
          o.gap_days = static_cast<int>(*days);
-         o.requested.given.add(output_option::gap);
          return std::nullopt;
-     }},
+     },
+     row_option::gap},
     {"from", 'f', "DATE", "calls on or after DATE",
-     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, true); }},
+     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, true); },
+     row_option::from},
     {"to", 't', "DATE", "calls on or before DATE",
-     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, false); }},
+     [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, false); },
+     row_option::to},
     {"network", 'n', "TEXT", "calls of the networks whose name begins with TEXT",
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.network_prefix = a;
          return std::nullopt;
-     }},
+     },
+     row_option::network},
     {"encoding", '\0', "NAME",
      "how the archive's names are read: auto (default: UTF-8\n"
      "where they are, else cp437), cp437, cp850, cp866,\n"
@@ -201,8 +202,8 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          const std::optional<text_encoding> encoding = encoding_named(a);
          if (!encoding) {
-             return "invalid encoding '" + std::string(a) + "' (" + std::string(encoding_names()) +
-                    ")";
+             return "invalid encoding '" + echoed_argument(a) + "' (" +
+                    std::string(encoding_names()) + ")";
          }
          o.select.encoding = *encoding;
          return std::nullopt;
@@ -211,10 +212,11 @@ const option_spec options[] = {
      [](run_options& o, std::string_view a) -> apply_result {
          o.select.node_number = parse_node_argument(a);
          if (!o.select.node_number) {
-             return "invalid node number '" + echoed(a) + "' (0 to 99999)";
+             return "invalid node number '" + echoed_argument(a) + "' (0 to 99999)";
          }
          return std::nullopt;
-     }},
+     },
+     row_option::node},
     {"direction", 'd', "to|from", "calls made to (to) or received from (from) nodes",
      [](run_options& o, std::string_view a) -> apply_result {
          if (a == "to") {
@@ -222,22 +224,24 @@ const option_spec options[] = {
          } else if (a == "from") {
              o.select.direction = direction_choice::from;
          } else {
-             return "invalid direction '" + echoed(a) + "' (to or from)";
+             return "invalid direction '" + echoed_argument(a) + "' (to or from)";
          }
          return std::nullopt;
-     }},
+     },
+     row_option::direction},
     {"rounded", 'R', "", "minutes rounded up to whole minutes, as vantor -R",
      [](run_options& o, std::string_view) -> apply_result {
          o.rounded = true;
          return std::nullopt;
-     }},
+     },
+     row_option::rounded},
     {"now", '\0', "DATETIME",
      "judge times against DATETIME instead of the clock\n"
      "(yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)",
      [](run_options& o, std::string_view a) -> apply_result {
          o.now_given = parse_date_time(a);
          if (!o.now_given) {
-             return "invalid date and time '" + echoed(a) +
+             return "invalid date and time '" + echoed_argument(a) +
                     "' (yyyy-mm-ddThh:mm, yyyy-mm-ddThh:mm:ss or yyyy-mm-dd)";
          }
          return std::nullopt;
@@ -272,8 +276,8 @@ const option_spec* find_long(std::string_view name, std::string& message) {
         }
     }
     if (found == nullptr || ambiguous) {
-        message =
-            (ambiguous ? "ambiguous option '--" : "unrecognized option '--") + echoed(name) + "'";
+        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
+                  echoed_argument(name) + "'";
         return nullptr;
     }
     return found;
@@ -286,32 +290,6 @@ const option_spec* find_short(char name) {
         }
     }
     return nullptr;
-}
-
-// The options of the table of outputs that were given: the output options as gathered, and the
-// others as what they set shows.
-option_set given_options(const run_options& o) {
-    option_set given = o.requested.given;
-    const selection& s = o.select;
-    const std::pair<bool, output_option> others[] = {
-        {o.by.has_value(), output_option::by},
-        {o.rounded, output_option::rounded},
-        {s.first_day.has_value(), output_option::from},
-        {s.last_day.has_value(), output_option::to},
-        {!s.network_prefix.empty(), output_option::network},
-        {s.node_number.has_value(), output_option::node},
-        {s.direction != direction_choice::any, output_option::direction},
-        {o.limits.warning.has_value(), output_option::warn},
-        {o.limits.critical.has_value(), output_option::crit},
-        {o.top.has_value(), output_option::top},
-        {o.sort.has_value(), output_option::sort},
-    };
-    for (const auto& [is_given, option] : others) {
-        if (is_given) {
-            given.add(option);
-        }
-    }
-    return given;
 }
 
 // --warn and --crit, given both, in their order.
@@ -332,34 +310,39 @@ std::optional<std::string> order_without_nodes(const run_options& o) {
     return std::nullopt;
 }
 
-// The output the options choose, once every group of the table of outputs, then the output
-// itself, has nothing against them; the first refusal otherwise.
-std::optional<std::string> choose_output(run_options& o) {
-    const option_set given = given_options(o);
-    for (std::size_t group = 0; group < output_groups().size(); ++group) {
-        if (std::optional<std::string> refused = group_refusal(group, given)) {
-            return refused;
-        }
-        if (group_takes(group, output_option::warn)) {
-            if (std::optional<std::string> limits = limits_out_of_order(o.limits)) {
-                return limits;
-            }
-        }
+// The message of a rule of the table of outputs that the options break.
+std::optional<std::string> broken(option_rule rule, const run_options& o) {
+    switch (rule) {
+    case option_rule::limits_in_order:
+        return limits_out_of_order(o.limits);
+    case option_rule::order_by_nodes:
+        return order_without_nodes(o);
     }
-    if (std::optional<std::string> order = order_without_nodes(o)) {
-        return order;
+    return std::nullopt;
+}
+
+// The output the options choose, once every group of the table of outputs, then the output's
+// rules and the output itself, have nothing against them; the first refusal otherwise.
+std::optional<std::string> choose_output(run_options& o) {
+    const option_set given = o.requested.given;
+    if (std::optional<std::string> refused = group_refusal(given)) {
+        return refused;
     }
     const output_row* row = chosen_output(given);
     if (row == nullptr) {
         return std::string("the output options do not go together");
     }
+    for (const option_rule rule : rules_kept_with(*row)) {
+        if (std::optional<std::string> message = broken(rule, o)) {
+            return message;
+        }
+    }
     if (std::optional<std::string> refused = row_refusal(*row, given)) {
         return refused;
     }
-    o.output = row->kind;
-    o.output_file = row->file_option ? o.requested.files[static_cast<unsigned>(*row->file_option)]
-                                     : std::string();
-    o.ascii_bars = given.has(output_option::ascii);
+    o.output = row->form;
+    o.output_file = row->file_option ? o.requested.files[*row->file_option] : std::string();
+    o.ascii_bars = given.has(row_option::ascii);
     return std::nullopt;
 }
 
@@ -385,14 +368,15 @@ struct argument_cursor {
     bool options_ended = false;
 };
 
-// An option of the table of outputs gathered as given, with the file it names.
-parse_result give_output_option(const option_spec& entry, output_option option,
-                                std::string_view value, run_options& options) {
+// An option that chooses an output or goes with one gathered, with the file it names.
+parse_result gather_output_option(const option_spec& entry, row_option option,
+                                  std::string_view value, run_options& options) {
     if (!entry.argument.empty() && value.empty()) {
         return {false, "option '--" + std::string(entry.name) + "' requires a file name"};
     }
-    options.requested.given.add(option);
-    options.requested.files[static_cast<unsigned>(option)] = value;
+    if (!entry.argument.empty()) {
+        options.requested.files[option] = value;
+    }
     return {};
 }
 
@@ -400,6 +384,9 @@ parse_result give_output_option(const option_spec& entry, output_option option,
 parse_result apply_option(const option_spec& entry, std::optional<std::string_view> attached,
                           argument_cursor& cursor, run_options& options) {
     const std::string name = "--" + std::string(entry.name);
+    if (entry.row) {
+        options.requested.given.add(*entry.row);
+    }
     std::string_view value;
     if (!entry.argument.empty()) {
         if (attached) {
@@ -412,8 +399,8 @@ parse_result apply_option(const option_spec& entry, std::optional<std::string_vi
     } else if (attached) {
         return {false, "option '" + name + "' doesn't allow an argument"};
     }
-    if (entry.output) {
-        return give_output_option(entry, *entry.output, value, options);
+    if (entry.apply == nullptr) {
+        return gather_output_option(entry, *entry.row, value, options);
     }
     if (const apply_result error = entry.apply(options, value)) {
         return {false, *error};
@@ -437,12 +424,20 @@ parse_result parse_long(std::string_view argument, argument_cursor& cursor, run_
     return apply_option(*entry, attached, cursor, options);
 }
 
+// The character at argument[at] for a message: its whole UTF-8 sequence, or the byte alone.
+std::string_view character_at(std::string_view argument, std::size_t at) {
+    char32_t c = 0;
+    const std::size_t length = utf8_sequence(argument, at, c);
+    return argument.substr(at, length == 0 ? 1 : length);
+}
+
 // "-x", "-xARG", "-x ARG", or flags together ("-lR").
 parse_result parse_short(std::string_view argument, argument_cursor& cursor, run_options& options) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
         const option_spec* entry = find_short(argument[at]);
         if (entry == nullptr) {
-            return {false, "invalid option -- '" + std::string(1, argument[at]) + "'"};
+            return {false,
+                    "invalid option -- '" + echoed_argument(character_at(argument, at)) + "'"};
         }
         std::optional<std::string_view> attached;
         if (!entry->argument.empty() && at + 1 < argument.size()) {
@@ -460,8 +455,8 @@ parse_result parse_one(argument_cursor& cursor, run_options& options) {
     const std::string_view argument = cursor.arguments[cursor.at];
     if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
         if (cursor.file_given) {
-            return {false, "only one FILE can be given ('" + echoed(options.file) + "', '" +
-                               echoed(argument) + "')"};
+            return {false, "only one FILE can be given ('" + echoed_argument(options.file) +
+                               "', '" + echoed_argument(argument) + "')"};
         }
         options.file = argument;
         cursor.file_given = true;
@@ -494,7 +489,7 @@ std::string help_lines(const option_spec& entry) {
         text.append(help_column - names.size(), ' ');
     }
     const std::string_view help =
-        entry.help.empty() && entry.output ? output_help(*entry.output) : entry.help;
+        entry.help.empty() && entry.row ? output_help(*entry.row) : entry.help;
     for (const char c : help) {
         text += c;
         if (c == '\n') {
@@ -513,10 +508,14 @@ std::span<const option_spec> option_table() {
 parse_result parse_arguments(std::span<const std::string_view> arguments, date_time clock,
                              run_options& options) {
     argument_cursor cursor{arguments};
+    parse_result first_bad;
     for (; cursor.at < arguments.size(); ++cursor.at) {
-        if (parse_result r = parse_one(cursor, options); !r.ok) {
-            return r;
+        if (parse_result r = parse_one(cursor, options); !r.ok && first_bad.ok) {
+            first_bad = r;
         }
+    }
+    if (!first_bad.ok) {
+        return first_bad;
     }
     if (options.help || options.version) {
         return {};
@@ -524,23 +523,6 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, date_t
     options.now = options.now_given.value_or(clock);
     resolve_relative_dates(options);
     return check_and_choose(options);
-}
-
-bool asks_for_monitoring_check(std::span<const std::string_view> arguments) {
-    for (const std::string_view argument : arguments) {
-        if (argument == "--") {
-            return false;
-        }
-        if (argument.size() < 3 || argument.substr(0, 2) != "--") {
-            continue;
-        }
-        std::string message;
-        const option_spec* entry = find_long(argument.substr(2, argument.find('=') - 2), message);
-        if (entry != nullptr && entry->name == "check") {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::optional<double> parse_days_argument(std::string_view text) {

@@ -10,7 +10,7 @@
 // (output_table.h) and turned into one output kind: the rest of the run reads that alone.
 #pragma once
 
-#include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,12 +30,12 @@ namespace nethist {
 // they go together and turns them into run_options::output; nothing after the parse reads them.
 struct output_request {
     option_set given;
-    std::array<std::string, output_option_count> files; // by the option that named the file
+    std::map<row_option, std::string> files; // by the option that named the file
 };
 
 struct run_options {
     std::string file = "netlog.vtb";
-    output_kind output = output_kind::summary_table;
+    output_form output = summary_form::table;
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;
     bool ascii_bars = false; // summary_bars: the bars drawn in # and = (--ascii)
@@ -51,7 +51,7 @@ struct run_options {
     date_time now;
     std::optional<std::size_t> top; // --top: the rows kept, the rest in one row of others
     std::optional<row_order> sort;  // --sort: the order of network and node rows
-    int gap_days = 3; // check_text, check_json: gaps of more days than this are damage
+    int gap_days = 3;               // --verify: gaps of more days than this are damage
     bool help = false;
     bool version = false;
     selection select;
@@ -77,10 +77,11 @@ struct option_spec {
     // Applies the option with its argument (empty for a flag); a message when the argument is
     // not one the option takes.
     std::optional<std::string> (*apply)(run_options& options, std::string_view argument);
-    // The option of the table of outputs that it gives: it is gathered into
-    // output_request::given (with its file, where it names one), and --help says of it what the
-    // output it chooses says (where `help` is empty).
-    std::optional<output_option> output = std::nullopt;
+    // The option of the table of outputs that it is: given, it is gathered into
+    // output_request::given. One without `apply` chooses an output or goes with one: its file is
+    // gathered where it names one, and --help says of it what the output it chooses says (where
+    // `help` is empty).
+    std::optional<row_option> row = std::nullopt;
 };
 
 std::span<const option_spec> option_table();
@@ -91,8 +92,10 @@ struct parse_result {
 };
 
 // Reads argv[1] onwards into `options`, checks that the options go together and sets the
-// output they ask for. `clock` is the machine's local time, read once at the start of the run:
-// now, unless --now gives another.
+// output they ask for. Every argument is read even after a bad one, whose message is kept:
+// options.requested.given then holds every output option given, for a check that says its
+// failure in its status line (output_table.h, says_failure_in_output). `clock` is the machine's
+// local time, read once at the start of the run: now, unless --now gives another.
 parse_result parse_arguments(std::span<const std::string_view> arguments, date_time clock,
                              run_options& options);
 
@@ -107,11 +110,6 @@ std::optional<unsigned> parse_threads_setting(std::string_view text);
 
 // The threads a run of `options` reads with by default on a machine of `processors`.
 unsigned default_threads(const run_options& options, unsigned processors);
-
-// True when the arguments ask for the monitoring check --check (in full or shortened, before any
-// "--"): a check that cannot be run says so in its status line, whatever else is wrong with the
-// arguments.
-bool asks_for_monitoring_check(std::span<const std::string_view> arguments);
 
 // The most days --warn and --crit take: a century.
 inline constexpr int most_limit_days = 36500;

@@ -2,216 +2,229 @@
 #include "output_table.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace nethist {
 
 namespace {
 
-using enum output_option;
-
-constexpr std::string_view option_names[output_option_count] = {
-    "--list",    "--csv",    "--net-log", "--bars",       "--ascii",  "--json",
-    "--html",    "--health", "--check",   "--prometheus", "--verify", "--by",
-    "--rounded", "--from",   "--to",      "--network",    "--node",   "--direction",
-    "--warn",    "--crit",   "--gap",     "--forget",     "--top",    "--sort",
-};
+using enum row_option;
 
 constexpr option_set selection_options = {from, to, network, node, direction};
 constexpr option_set summary_options = selection_options | option_set{by, rounded, top, sort};
 constexpr option_set call_options = selection_options | option_set{rounded};
 constexpr option_set health_options = selection_options | option_set{warn, crit, forget};
 
-// Refused in the group's words: "--health does not go with --list".
-constexpr refusal refused(output_option option) {
-    return {option, false, ""};
-}
-// Refused with the option named first: "--by does not go with --list".
-constexpr refusal refused_first(output_option option, std::string_view note = "") {
-    return {option, true, note};
-}
+constexpr option_rule summary_rules[] = {option_rule::order_by_nodes};
+constexpr option_rule health_rules[] = {option_rule::limits_in_order};
 
-constexpr refusal health_refusals[] = {
-    refused(verify), refused(list),  refused(net_log), refused(html), refused(by),
-    refused(bars),   refused(ascii), refused(rounded), refused(csv),  refused(json),
-};
-constexpr refusal verify_refusals[] = {
-    refused(list), refused(csv),     refused(net_log), refused(html),
-    refused(bars), refused(by),      refused(rounded), refused(from),
-    refused(to),   refused(network), refused(node),    refused(direction),
-};
-constexpr refusal call_refusals[] = {refused_first(by), refused_first(html), refused_first(bars)};
-constexpr refusal page_refusals[] = {refused_first(bars, " (the page has charts of its own)")};
-constexpr refusal json_refusals[] = {refused(csv), refused(net_log), refused(html), refused(bars)};
-constexpr refusal net_log_refusals[] = {refused_first(rounded, " (vantor -R rounds the minutes)")};
-
-constexpr std::string_view does_not_go = " does not go with ";
-
-// Each group's place in `groups` below, as output_row::group holds it.
-enum output_group_number : std::size_t {
-    health_group,
-    verify_group,
-    call_group,
-    page_group,
-    bars_group,
-    json_group,
-    table_group
-};
-
-constexpr output_group groups[] = {
-    {does_not_go, health_refusals},
-    {" checks the whole archive: it does not go with ", verify_refusals},
-    {does_not_go, call_refusals},
-    {does_not_go, page_refusals},
-    {does_not_go, {}},
-    {does_not_go, json_refusals},
-    {does_not_go, {}},
-};
+constexpr refusal_note page_notes[] = {{bars, " (the page has charts of its own)"}};
+constexpr refusal_note net_log_notes[] = {{rounded, " (vantor -R rounds the minutes)"}};
 
 // In the order the checks go through the groups; within a group, a row that needs --by before
 // the one chosen by the same options without it.
 constexpr output_row rows[] = {
-    {.kind = output_kind::health_table,
-     .group = health_group,
+    {.form = health_form::table,
+     .group = output_group::health,
      .lead = health,
      .chosen_by = {health},
      .takes = health_options,
-     .consumer = consumer_kind::health,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere,
      .help = "how long each node has been silent, and its state"},
-    {.kind = output_kind::health_csv,
-     .group = health_group,
+    {.form = health_form::csv,
+     .group = output_group::health,
      .lead = health,
      .chosen_by = {health, csv},
      .takes = health_options,
-     .consumer = consumer_kind::health},
-    {.kind = output_kind::health_json,
-     .group = health_group,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere},
+    {.form = health_form::json,
+     .group = output_group::health,
      .lead = health,
      .chosen_by = {health, json},
      .takes = health_options,
-     .consumer = consumer_kind::health},
-    {.kind = output_kind::health_check,
-     .group = health_group,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere},
+    {.form = health_form::check,
+     .group = output_group::health,
      .lead = check,
      .chosen_by = {check},
      .takes = health_options,
-     .consumer = consumer_kind::health,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere,
+     .says_failure = true,
      .help = "the link health as a monitoring check: one status line,\n"
              "exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN"},
-    {.kind = output_kind::health_metrics,
-     .group = health_group,
+    {.form = health_form::metrics,
+     .group = output_group::health,
      .lead = prometheus,
      .chosen_by = {prometheus},
      .takes = health_options,
-     .consumer = consumer_kind::health,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere,
      .file_option = prometheus,
      .file_is = "the metrics are",
      .help = "the link health as Prometheus metrics in FILE"},
-    {.kind = output_kind::health_page,
-     .group = health_group,
+    {.form = health_form::page,
+     .group = output_group::health,
      .lead = health,
      .chosen_by = {health, html},
      .takes = health_options,
-     .consumer = consumer_kind::health,
+     .rules = health_rules,
+     .progress = progress_shown::when_output_elsewhere,
      .file_option = html,
      .file_is = "the page is"},
-    {.kind = output_kind::check_text,
-     .group = verify_group,
+    {.form = verify_form::text,
+     .group = output_group::verify,
      .lead = verify,
      .chosen_by = {verify},
      .takes = {gap},
-     .consumer = consumer_kind::whole_archive,
+     .progress = progress_shown::never,
      .help = "check the whole archive for damage, say where it is\n"
              "(exit status 1 when any is found)"},
-    {.kind = output_kind::check_json,
-     .group = verify_group,
+    {.form = verify_form::json,
+     .group = output_group::verify,
      .lead = verify,
      .chosen_by = {verify, json},
      .takes = {gap},
-     .consumer = consumer_kind::whole_archive},
-    {.kind = output_kind::call_list,
-     .group = call_group,
+     .progress = progress_shown::never},
+    {.form = call_form::list,
+     .group = output_group::calls,
      .lead = list,
      .chosen_by = {list},
      .takes = call_options,
-     .consumer = consumer_kind::calls,
+     .progress = progress_shown::when_output_elsewhere,
      .help = "list the selected calls, one per line"},
-    {.kind = output_kind::summary_csv,
-     .group = call_group,
+    {.form = summary_form::csv,
+     .group = output_group::calls,
      .lead = csv,
      .chosen_by = {csv},
      .needs_by = true,
      .takes = summary_options,
-     .consumer = consumer_kind::summary},
-    {.kind = output_kind::call_csv,
-     .group = call_group,
+     .rules = summary_rules},
+    {.form = call_form::csv,
+     .group = output_group::calls,
      .lead = csv,
      .chosen_by = {csv},
      .takes = call_options,
-     .consumer = consumer_kind::calls,
+     .progress = progress_shown::when_output_elsewhere,
      .help = "CSV of the calls, or with --by of the summary rows"},
-    {.kind = output_kind::net_log,
-     .group = call_group,
+    {.form = call_form::net_log,
+     .group = output_group::calls,
      .lead = net_log,
      .chosen_by = {net_log},
      .takes = selection_options,
-     .consumer = consumer_kind::calls,
+     .progress = progress_shown::when_output_elsewhere,
      .help = "the calls as net.log lines, for vantor",
-     .refuses = net_log_refusals},
-    {.kind = output_kind::summary_page,
-     .group = page_group,
+     .notes = net_log_notes},
+    {.form = summary_form::page,
+     .group = output_group::page,
      .lead = html,
      .chosen_by = {html},
      .takes = summary_options,
-     .consumer = consumer_kind::summary,
+     .rules = summary_rules,
      .file_option = html,
      .file_is = "the page is",
      .help = "the summary as a self-contained HTML page in FILE,\n"
-             "or with --health the link health"},
-    {.kind = output_kind::summary_bars,
-     .group = bars_group,
-     .lead = bars,
-     .chosen_by = {bars},
-     .takes = summary_options | option_set{ascii},
-     .consumer = consumer_kind::summary,
-     .help = "a bar of the kilobytes per row of the summary table"},
-    {.kind = output_kind::summary_json,
-     .group = json_group,
+             "or with --health the link health",
+     .notes = page_notes},
+    {.form = summary_form::json,
+     .group = output_group::json,
      .lead = json,
      .chosen_by = {json},
      .takes = summary_options,
-     .consumer = consumer_kind::summary,
+     .rules = summary_rules,
      .help = "the summary as one JSON document, or with --list\n"
              "the calls as JSON Lines"},
-    {.kind = output_kind::call_json,
-     .group = json_group,
+    {.form = call_form::json,
+     .group = output_group::json,
      .lead = json,
      .chosen_by = {json, list},
      .takes = call_options,
-     .consumer = consumer_kind::calls},
-    {.kind = output_kind::summary_table,
-     .group = table_group,
+     .progress = progress_shown::when_output_elsewhere},
+    {.form = summary_form::bars,
+     .group = output_group::bars,
+     .lead = bars,
+     .chosen_by = {bars},
+     .takes = summary_options | option_set{ascii},
+     .rules = summary_rules,
+     .help = "a bar of the kilobytes per row of the summary table"},
+    {.form = summary_form::table,
+     .group = output_group::table,
      .takes = summary_options,
-     .consumer = consumer_kind::summary},
+     .rules = summary_rules},
 };
+
+refusal_words words_of(output_group group) {
+    switch (group) {
+    case output_group::health:
+    case output_group::json:
+    case output_group::bars:
+    case output_group::table:
+        return refusal_words::lead_first;
+    case output_group::verify:
+        return refusal_words::whole_archive;
+    case output_group::calls:
+    case output_group::page:
+        return refusal_words::option_first;
+    }
+    return refusal_words::lead_first;
+}
 
 // The options `row` takes: those that choose it and the others.
 option_set taken_by(const output_row& row) {
     return row.chosen_by | row.takes | (row.needs_by ? option_set{by} : option_set{});
 }
 
-// The choosing options: those of any row's chosen_by.
-option_set choosing_options() {
-    option_set all;
+// The options that the outputs chosen with `lead` take.
+option_set taken_with(row_option lead) {
+    option_set taken;
     for (const output_row& row : rows) {
-        all = all | row.chosen_by;
+        if (row.chosen_by.has(lead)) {
+            taken = taken | taken_by(row);
+        }
     }
-    return all;
+    return taken;
+}
+
+// The options that only the outputs of `group` take.
+option_set taken_only_by(output_group group) {
+    option_set inside;
+    option_set outside;
+    for (const output_row& row : rows) {
+        if (row.group == group) {
+            inside = inside | taken_by(row);
+        } else {
+            outside = outside | taken_by(row);
+        }
+    }
+    return inside - outside;
+}
+
+// The options that choose outputs.
+option_set choosing_options() {
+    option_set choosing;
+    for (const output_row& row : rows) {
+        choosing = choosing | row.chosen_by;
+    }
+    return choosing;
+}
+
+// The options beside the choosing ones that only the outputs of one group other than `group`
+// take: that group says what they go with.
+option_set owned_elsewhere(output_group group) {
+    option_set owned;
+    for (const output_row& row : rows) {
+        if (row.group != group) {
+            owned = owned | taken_only_by(row.group);
+        }
+    }
+    return owned - choosing_options();
 }
 
 // The leads of `group`'s outputs, each once, in the order of the rows.
-std::vector<output_option> leads_of(std::size_t group) {
-    std::vector<output_option> leads;
+std::vector<row_option> leads_of(output_group group) {
+    std::vector<row_option> leads;
     for (const output_row& row : rows) {
         if (row.group == group && row.lead &&
             std::find(leads.begin(), leads.end(), *row.lead) == leads.end()) {
@@ -222,8 +235,8 @@ std::vector<output_option> leads_of(std::size_t group) {
 }
 
 // The leads of `group` joined for a message: "--health, --check or --prometheus".
-std::string joined_leads(std::size_t group, std::string_view last) {
-    const std::vector<output_option> leads = leads_of(group);
+std::string joined_leads(output_group group, std::string_view last) {
+    const std::vector<row_option> leads = leads_of(group);
     std::string text;
     for (std::size_t at = 0; at < leads.size(); ++at) {
         text += at == 0 ? "" : at + 1 == leads.size() ? last : ", ";
@@ -232,92 +245,134 @@ std::string joined_leads(std::size_t group, std::string_view last) {
     return text;
 }
 
-// The option of `given` that only the outputs of `group` take.
-std::optional<output_option> companion_given(std::size_t group, option_set given) {
-    for (unsigned i = 0; i < output_option_count; ++i) {
-        const auto option = static_cast<output_option>(i);
-        if (!given.has(option) || !group_takes(group, option)) {
+// What a refusal of `option` by the outputs chosen with `lead` says after the message.
+std::string_view note_of(row_option lead, row_option option) {
+    for (const output_row& row : rows) {
+        if (row.lead != lead) {
             continue;
         }
-        bool elsewhere = false;
-        for (const output_row& row : rows) {
-            elsewhere = elsewhere || (row.group != group && taken_by(row).has(option));
+        for (const refusal_note& n : row.notes) {
+            if (n.option == option) {
+                return n.note;
+            }
         }
-        if (!elsewhere) {
-            return option;
+    }
+    return {};
+}
+
+std::string refusal_text(refusal_words words, std::string_view lead, row_option option,
+                         std::string_view note) {
+    const std::string refused(option_name(option));
+    switch (words) {
+    case refusal_words::lead_first:
+        return std::string(lead) + " does not go with " + refused + std::string(note);
+    case refusal_words::option_first:
+        return refused + " does not go with " + std::string(lead) + std::string(note);
+    case refusal_words::whole_archive:
+        return std::string(lead) + " checks the whole archive: it does not go with " + refused +
+               std::string(note);
+    }
+    return {};
+}
+
+// The refusal of what `given` holds by the outputs of `group`.
+std::optional<std::string> refusal_by(output_group group, option_set given) {
+    std::vector<row_option> leads = leads_of(group);
+    std::erase_if(leads, [&](row_option lead) { return !given.has(lead); });
+    if (leads.size() > 1) {
+        return joined_leads(group, " and ") + " each choose the output: give one of them";
+    }
+    if (leads.empty()) {
+        if (const std::optional<row_option> alone = (given & taken_only_by(group)).first()) {
+            return std::string(option_name(*alone)) + " goes with " + joined_leads(group, " or ");
         }
+        return std::nullopt;
+    }
+    const row_option lead = leads.front();
+    const option_set refused = given - taken_with(lead) - owned_elsewhere(group);
+    if (const std::optional<row_option> option = refused.first()) {
+        return refusal_text(words_of(group), option_name(lead), *option, note_of(lead, *option));
     }
     return std::nullopt;
 }
 
-// The options that the outputs led by `lead` take.
-option_set taken_by_lead(output_option lead) {
-    option_set taken;
-    for (const output_row& row : rows) {
-        if (row.lead == lead) {
-            taken = taken | taken_by(row);
-        }
-    }
-    return taken;
-}
-
-std::string refusal_text(output_option lead, std::string_view refused_as, const refusal& r) {
-    if (r.named_first) {
-        return std::string(option_name(r.option)) + std::string(does_not_go) +
-               std::string(option_name(lead)) + std::string(r.note);
-    }
-    return std::string(option_name(lead)) + std::string(refused_as) +
-           std::string(option_name(r.option)) + std::string(r.note);
-}
-
 } // namespace
 
-std::string_view option_name(output_option option) {
-    return option_names[static_cast<unsigned>(option)];
-}
-
-std::span<const output_group> output_groups() {
-    return groups;
+std::string_view option_name(row_option option) {
+    switch (option) {
+    case list:
+        return "--list";
+    case csv:
+        return "--csv";
+    case net_log:
+        return "--net-log";
+    case bars:
+        return "--bars";
+    case ascii:
+        return "--ascii";
+    case json:
+        return "--json";
+    case html:
+        return "--html";
+    case health:
+        return "--health";
+    case check:
+        return "--check";
+    case prometheus:
+        return "--prometheus";
+    case verify:
+        return "--verify";
+    case by:
+        return "--by";
+    case rounded:
+        return "--rounded";
+    case from:
+        return "--from";
+    case to:
+        return "--to";
+    case network:
+        return "--network";
+    case node:
+        return "--node";
+    case direction:
+        return "--direction";
+    case warn:
+        return "--warn";
+    case crit:
+        return "--crit";
+    case gap:
+        return "--gap";
+    case forget:
+        return "--forget";
+    case top:
+        return "--top";
+    case sort:
+        return "--sort";
+    }
+    return {};
 }
 
 std::span<const output_row> output_rows() {
     return rows;
 }
 
-const output_row& output_row_of(output_kind kind) {
+const output_row& output_row_of(const output_form& form) {
     for (const output_row& row : rows) {
-        if (row.kind == kind) {
+        if (row.form == form) {
             return row;
         }
     }
     return rows[std::size(rows) - 1];
 }
 
-bool group_takes(std::size_t group, output_option option) {
-    for (const output_row& row : rows) {
-        if (row.group == group && taken_by(row).has(option)) {
-            return true;
+std::optional<std::string> group_refusal(option_set given) {
+    // The rows of a group stand together, in the order of the checks.
+    for (std::size_t at = 0; at < std::size(rows); ++at) {
+        if (at > 0 && rows[at].group == rows[at - 1].group) {
+            continue;
         }
-    }
-    return false;
-}
-
-std::optional<std::string> group_refusal(std::size_t group, option_set given) {
-    std::vector<output_option> leads = leads_of(group);
-    std::erase_if(leads, [&](output_option lead) { return !given.has(lead); });
-    if (leads.size() > 1) {
-        return joined_leads(group, " and ") + " each choose the output: give one of them";
-    }
-    if (leads.empty()) {
-        if (const std::optional<output_option> alone = companion_given(group, given)) {
-            return std::string(option_name(*alone)) + " goes with " + joined_leads(group, " or ");
-        }
-        return std::nullopt;
-    }
-    const option_set taken = taken_by_lead(leads.front());
-    for (const refusal& r : groups[group].refuses) {
-        if (given.has(r.option) && !taken.has(r.option)) {
-            return refusal_text(leads.front(), groups[group].refused_as, r);
+        if (std::optional<std::string> refused = refusal_by(rows[at].group, given)) {
+            return refused;
         }
     }
     return std::nullopt;
@@ -333,28 +388,40 @@ const output_row* chosen_output(option_set given) {
     return nullptr;
 }
 
-std::optional<std::string> row_refusal(const output_row& row, option_set given) {
-    const option_set not_taken = given - taken_by(row);
-    for (unsigned i = 0; i < output_option_count; ++i) {
-        const auto option = static_cast<output_option>(i);
-        if (!not_taken.has(option)) {
+std::vector<option_rule> rules_kept_with(const output_row& chosen) {
+    std::vector<option_rule> rules;
+    for (const output_row& row : rows) {
+        if (row.chosen_by != chosen.chosen_by) {
             continue;
         }
-        refusal r = refused(option);
-        for (const refusal& listed : row.refuses) {
-            r = listed.option == option ? listed : r;
+        for (const option_rule rule : row.rules) {
+            if (std::find(rules.begin(), rules.end(), rule) == rules.end()) {
+                rules.push_back(rule);
+            }
         }
-        const std::string_view lead = row.lead ? option_name(*row.lead) : "the summary table";
-        if (r.named_first || !row.lead) {
-            return std::string(option_name(option)) + std::string(does_not_go) + std::string(lead) +
-                   std::string(r.note);
-        }
-        return refusal_text(*row.lead, groups[row.group].refused_as, r);
     }
-    return std::nullopt;
+    return rules;
 }
 
-std::string_view output_help(output_option option) {
+std::optional<std::string> row_refusal(const output_row& row, option_set given) {
+    const std::optional<row_option> option = (given - taken_by(row)).first();
+    if (!option) {
+        return std::nullopt;
+    }
+    if (!row.lead) {
+        return std::string(option_name(*option)) + " does not go with the summary table";
+    }
+    return refusal_text(words_of(row.group), option_name(*row.lead), *option,
+                        note_of(*row.lead, *option));
+}
+
+bool says_failure_in_output(option_set given) {
+    return std::any_of(std::begin(rows), std::end(rows), [&](const output_row& row) {
+        return row.says_failure && row.lead && given.has(*row.lead);
+    });
+}
+
+std::string_view output_help(row_option option) {
     for (const output_row& row : rows) {
         if (row.chosen_by == option_set{option} && !row.help.empty()) {
             return row.help;

@@ -1,18 +1,20 @@
-// The table of nethist's outputs: one row per output, saying which options choose it, which
-// consumer reads the calls for it, whether it writes standard output or a file named on the
-// command line, which options it takes beside those, how it refuses the others, and its line of
-// --help. The parse, the checks of what goes together and their messages, the choice of the
-// consumer, the refusal to write over the archive and --help all read the rows: an output is a
-// row here and a consumer (or a case of one) that writes it.
+// The table of nethist's outputs: one row per output, saying which options choose it, what the
+// output is (the form that its consumer writes), whether it writes standard output or a file
+// named on the command line, which options it takes beside those and the rules they keep, how
+// its messages word a refusal, whether a progress line goes with it, whether a failure is also
+// said in its own status line, and its line of --help. The parse, the checks of what goes
+// together and their messages, the choice of the consumer, the refusal to write over the archive
+// and --help all read the rows: an output is a row here and a case of its consumer's switch.
 //
 // Outputs that exclude one another form a group (the link health, the check of the archive, the
-// calls, the page, the bars, JSON, the plain table); each output of a group is led by the option
+// calls, the page, JSON, the bars, the plain table); each output of a group is led by the option
 // that its messages name (--health, --check, ...). The checks go through the groups in order:
-// where no option of a group is given, the options only its outputs take are refused ("--warn
+// where no lead of a group is given, an option that only its outputs take is refused ("--warn
 // goes with --health, --check or --prometheus"); where two leads of a group are given, neither
 // is chosen ("--list, --csv and --net-log each choose the output: give one of them"); where one
-// is, the group's refusals that no output of that lead takes are refused, in the group's order.
-// Once the output is chosen, the options it does not take are refused as its row words it.
+// is, the first given option that no output chosen with that lead takes is refused, unless only
+// the outputs of another group take it (that group then says what it goes with). Once the
+// output is chosen, the rules of its rows are kept and the options it does not take refused.
 #pragma once
 
 #include <cstddef>
@@ -22,33 +24,48 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace nethist {
 
-// What a run writes: one value per row of the table.
-enum class output_kind {
-    health_table,   // --health: the link health of every node as a text table
-    health_csv,     // --health --csv: the same rows as CSV
-    health_json,    // --health --json: the same rows as one JSON document
-    health_check,   // --check: the link health as a monitoring check's status line
-    health_metrics, // --prometheus FILE: the link health as metrics written to FILE
-    health_page,    // --health --html FILE: the link health as an HTML page written to FILE
-    check_text,     // --verify: the check of the whole archive, for people
-    check_json,     // --verify --json: the check as one JSON document, for scripts
-    call_list,      // --list: the selected calls, one per line
-    summary_csv,    // --csv with --by: the summary rows as CSV
-    call_csv,       // --csv without --by: the selected calls as CSV
-    net_log,        // --net-log: the selected calls as net.log lines, for vantor
-    summary_page,   // --html FILE: the summary as an HTML page written to FILE
-    summary_bars,   // --bars: the summary table with a bar per row
-    summary_json,   // --json: the summary as one JSON document
-    call_json,      // --json with --list: the selected calls as JSON Lines
-    summary_table,  // the summary as a text table (without an output option)
+// What each consumer writes: one value per row of the table. A consumer switches over its own
+// form with a case for each value and no default, so that the compiler names a forgotten one.
+enum class summary_form {
+    table, // the summary as a text table (without an output option)
+    bars,  // --bars: the summary table with a bar per row
+    csv,   // --csv with --by: the summary rows as CSV
+    json,  // --json: the summary as one JSON document
+    page,  // --html FILE: the summary as an HTML page written to FILE
+};
+enum class call_form {
+    list,    // --list: the selected calls, one per line
+    csv,     // --csv without --by: the selected calls as CSV
+    json,    // --json with --list: the selected calls as JSON Lines
+    net_log, // --net-log: the selected calls as net.log lines, for vantor
+};
+enum class health_form {
+    table,   // --health: the link health of every node as a text table
+    csv,     // --health --csv: the same rows as CSV
+    json,    // --health --json: the same rows as one JSON document
+    check,   // --check: the link health as a monitoring check's status line
+    metrics, // --prometheus FILE: the link health as metrics written to FILE
+    page,    // --health --html FILE: the link health as an HTML page written to FILE
+};
+enum class verify_form {
+    text, // --verify: the check of the whole archive for damage, for people
+    json, // --verify --json: the same as one JSON document, for scripts
 };
 
-// The options the table reads: those that choose an output and those an output takes or
+// What a run writes. The alternative names the consumer that reads the archive for it: the
+// calls totalled per group (summary_consumer), every selected call written as it comes
+// (line_consumer), the calls gathered per node and judged (health_consumer), the whole archive
+// checked for damage (verify_run).
+using output_form = std::variant<summary_form, call_form, health_form, verify_form>;
+
+// The options that the rows name: those that choose an output and those an output takes or
 // refuses. The other options (--now, --encoding, ...) go with every output.
-enum class output_option : unsigned {
+enum class row_option : unsigned {
     list,
     csv,
     net_log,
@@ -74,28 +91,38 @@ enum class output_option : unsigned {
     top,
     sort,
 };
-inline constexpr unsigned output_option_count = 24;
 
-// "--list" for output_option::list.
-std::string_view option_name(output_option option);
+// "--list" for row_option::list.
+std::string_view option_name(row_option option);
 
-// A set of output options.
+// A set of row options, gone through in the order of row_option.
 class option_set {
   public:
     constexpr option_set() = default;
-    constexpr option_set(std::initializer_list<output_option> options) {
-        for (const output_option o : options) {
+    constexpr option_set(std::initializer_list<row_option> options) {
+        for (const row_option o : options) {
             bits_ |= bit(o);
         }
     }
-    constexpr bool has(output_option o) const {
+    constexpr bool has(row_option o) const {
         return (bits_ & bit(o)) != 0;
     }
-    constexpr void add(output_option o) {
+    constexpr void add(row_option o) {
         bits_ |= bit(o);
     }
     constexpr bool empty() const {
         return bits_ == 0;
+    }
+    // The first option of the set, in the order of row_option; nothing for an empty set.
+    constexpr std::optional<row_option> first() const {
+        if (bits_ == 0) {
+            return std::nullopt;
+        }
+        unsigned at = 0;
+        while ((bits_ & (std::uint32_t{1} << at)) == 0) {
+            ++at;
+        }
+        return static_cast<row_option>(at);
     }
     friend constexpr option_set operator|(option_set a, option_set b) {
         return from_bits(a.bits_ | b.bits_);
@@ -110,7 +137,8 @@ class option_set {
     friend constexpr bool operator==(option_set, option_set) = default;
 
   private:
-    static constexpr std::uint32_t bit(output_option o) {
+    // A 33rd option would not fit: the rows, built at compile time, would not compile.
+    static constexpr std::uint32_t bit(row_option o) {
         return std::uint32_t{1} << static_cast<unsigned>(o);
     }
     static constexpr option_set from_bits(std::uint32_t bits) {
@@ -121,68 +149,84 @@ class option_set {
     std::uint32_t bits_ = 0;
 };
 
-// What reads the archive for an output.
-enum class consumer_kind {
-    summary,      // the calls totalled per group (summary_consumer)
-    calls,        // every selected call written as it comes (line_consumer)
-    health,       // the calls gathered per node and judged (health_consumer)
-    whole_archive // the whole archive checked in one pass (verify_run)
+// How a group's messages word a refusal of OPTION by its lead LEAD.
+enum class refusal_words {
+    lead_first,   // "LEAD does not go with OPTION"
+    option_first, // "OPTION does not go with LEAD"
+    whole_archive // "LEAD checks the whole archive: it does not go with OPTION"
 };
 
-// A given option that an output refuses, and how its message says so.
-struct refusal {
-    output_option option;
-    // "OPTION does not go with LEAD" rather than the lead first.
-    bool named_first = false;
-    std::string_view note; // said after the message: " (the page has charts of its own)"
+// The outputs that exclude one another. The rows of a group stand together in the table, the
+// groups in the order the checks go through them.
+enum class output_group { health, verify, calls, page, json, bars, table };
+
+// A rule that the options an output takes keep among themselves; options.cpp words and checks
+// each.
+enum class option_rule {
+    limits_in_order, // --warn no more than --crit
+    order_by_nodes,  // --top and --sort only with --by network or --by node
 };
 
-struct output_group {
-    // Between the lead and the option it refuses: " does not go with ".
-    std::string_view refused_as;
-    // The options its leads refuse, in the order they are checked; an option that an output of
-    // the given lead takes is not refused.
-    std::span<const refusal> refuses;
+// When the progress line of a long run goes with the output (on standard error, when that is a
+// terminal).
+enum class progress_shown {
+    always,                // the output is written at the end
+    when_output_elsewhere, // only when standard output is no terminal: lines written as they
+                           // come would mix with it there
+    never,
+};
+
+// Said after the message when a row refuses `option`: " (the page has charts of its own)".
+struct refusal_note {
+    row_option option;
+    std::string_view note;
 };
 
 struct output_row {
-    output_kind kind = output_kind::summary_table;
-    std::size_t group = 0; // index into output_groups()
+    output_form form = summary_form::table;
+    output_group group = output_group::table;
     // The option its messages name; none for the plain table.
-    std::optional<output_option> lead = std::nullopt;
+    std::optional<row_option> lead = std::nullopt;
     // The choosing options that, given all and only they, choose the output.
     option_set chosen_by = {};
     bool needs_by = false; // chosen only with --by (the summary's CSV; the calls' CSV without it)
     option_set takes = {}; // the options it takes beside chosen_by and --by
-    consumer_kind consumer = consumer_kind::summary;
+    std::span<const option_rule> rules = {}; // what the options it takes keep among themselves
+    progress_shown progress = progress_shown::always;
+    // A failure of the run, whatever it is (a bad option among them), is also said on standard
+    // output as the output's own status line, with its own exit status: the monitoring check's.
+    bool says_failure = false;
     // The option whose argument names the file it writes, and what the refusal to write it over
     // the archive calls it ("the page is"); none for an output to standard output.
-    std::optional<output_option> file_option = std::nullopt;
+    std::optional<row_option> file_option = std::nullopt;
     std::string_view file_is = {};
     // The --help lines of its lead, on the row that the lead alone chooses; a "\n" begins a
     // second line.
     std::string_view help = {};
-    // How the options it does not take are refused once it is chosen, where the group has not
-    // refused them before; an option without a refusal here is refused in the group's words.
-    std::span<const refusal> refuses = {};
+    // What its refusals of some options say after the message.
+    std::span<const refusal_note> notes = {};
 };
 
-std::span<const output_group> output_groups();
 std::span<const output_row> output_rows();
-const output_row& output_row_of(output_kind kind);
+const output_row& output_row_of(const output_form& form);
 
-// The refusal of what `given` holds by the outputs of `group`: one line, or nothing when the
-// group has nothing against it.
-std::optional<std::string> group_refusal(std::size_t group, option_set given);
-// True when an output of `group` takes `option`.
-bool group_takes(std::size_t group, output_option option);
+// The first refusal of what `given` holds by the groups, in their order: one line, or nothing
+// when no group has anything against it.
+std::optional<std::string> group_refusal(option_set given);
 
 // The output that `given` chooses, once no group refuses it; nothing when none does.
 const output_row* chosen_output(option_set given);
+// The rules that the options of the `chosen` row keep: those of every row chosen by the same
+// options, with --by or without, since the options given may be meant for either.
+std::vector<option_rule> rules_kept_with(const output_row& chosen);
 // The refusal, by `row`, of an option of `given` that it does not take.
 std::optional<std::string> row_refusal(const output_row& row, option_set given);
 
+// True when a run given `given` says its failure in the status line of an output that
+// `given` asks for (says_failure), even when the options do not go together.
+bool says_failure_in_output(option_set given);
+
 // The --help lines of an option that chooses an output; empty for another option.
-std::string_view output_help(output_option option);
+std::string_view output_help(row_option option);
 
 } // namespace nethist

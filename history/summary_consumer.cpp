@@ -23,9 +23,9 @@ constexpr std::size_t summary_segment_records = std::size_t{1} << 16;
 
 class summary_consumer final : public call_consumer {
   public:
-    summary_consumer(const run_options& options, std::FILE* out, progress_line& progress,
-                     unsigned workers)
-        : options_(options), out_(out), progress_(progress), found_(workers) {
+    summary_consumer(const run_options& options, summary_form form, std::FILE* out,
+                     progress_line& progress, unsigned workers)
+        : options_(options), form_(form), out_(out), progress_(progress), found_(workers) {
         totals_.emplace(options.grouping_or_month(), options.rounded, workers);
         // Nodes whose names show the same are one node.
         totals_->set_naming([encoding = options.select.encoding](const node_key& key) {
@@ -48,6 +48,7 @@ class summary_consumer final : public call_consumer {
     std::optional<output_failure> write(const summary& s, platform::ownership_lost& lost) const;
 
     const run_options& options_;
+    summary_form form_;
     std::FILE* out_;
     progress_line& progress_;
     std::optional<segmented_summary> totals_;
@@ -86,39 +87,34 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
 
 std::optional<output_failure> summary_consumer::write(const summary& s,
                                                       platform::ownership_lost& lost) const {
-    switch (options_.output) {
-    case output_kind::summary_csv:
-        write_summary_csv(out_, s, options_.top.has_value());
+    switch (form_) {
+    case summary_form::table:
+        write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
         break;
-    case output_kind::summary_json:
-        write_summary_json(out_, s, options_.file, options_.select);
-        break;
-    case output_kind::summary_page: {
-        const page_result page =
-            write_page_file(options_.output_file, s, options_.file, options_.select, lost);
-        if (page != page_result::written) {
-            return output_failure{page == page_result::not_created ? file_trouble::not_created
-                                                                   : file_trouble::not_written,
-                                  options_.output_file};
-        }
-        break;
-    }
-    case output_kind::summary_bars:
+    case summary_form::bars:
         write_summary_table(out_, s, options_.file, options_.select,
                             options_.ascii_bars ? bar_charset::ascii : bar_charset::unicode);
         break;
-    default:
-        write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
+    case summary_form::csv:
+        write_summary_csv(out_, s, options_.top.has_value());
         break;
+    case summary_form::json:
+        write_summary_json(out_, s, options_.file, options_.select);
+        break;
+    case summary_form::page:
+        return failure_of(
+            write_summary_page_file(options_.output_file, s, options_.file, options_.select, lost),
+            options_.output_file);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::unique_ptr<call_consumer> make_summary_consumer(const run_options& options, std::FILE* out,
-                                                     progress_line& progress, unsigned workers) {
-    return std::make_unique<summary_consumer>(options, out, progress, workers);
+std::unique_ptr<call_consumer> make_summary_consumer(const run_options& options, summary_form form,
+                                                     std::FILE* out, progress_line& progress,
+                                                     unsigned workers) {
+    return std::make_unique<summary_consumer>(options, form, out, progress, workers);
 }
 
 } // namespace nethist

@@ -11,9 +11,10 @@
 
 namespace nethist {
 
-// `options` asks for a summary; `out` is standard output; `progress` is cleared before the
-// summary is written. The summary is read by `workers` workers at most.
-std::unique_ptr<call_consumer> make_summary_consumer(const run_options& options, std::FILE* out,
-                                                     progress_line& progress, unsigned workers);
+// The summary of `options` written as `form`; `out` is standard output; `progress` is cleared
+// before the summary is written. The summary is read by `workers` workers at most.
+std::unique_ptr<call_consumer> make_summary_consumer(const run_options& options, summary_form form,
+                                                     std::FILE* out, progress_line& progress,
+                                                     unsigned workers);
 
 } // namespace nethist

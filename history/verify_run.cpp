@@ -11,8 +11,23 @@
 
 namespace nethist {
 
-int verify_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                   std::FILE* out, std::FILE* err) {
+namespace {
+
+// The report as `form` writes it.
+std::string report_text(const verify_report& report, verify_form form, std::string_view name) {
+    switch (form) {
+    case verify_form::text:
+        return verify_report_text(report, name);
+    case verify_form::json:
+        return verify_report_json(report, name);
+    }
+    return {};
+}
+
+} // namespace
+
+int verify_archive(const run_options& options, verify_form form, const archive_file& archive,
+                   unsigned threads, std::FILE* out, std::FILE* err) {
     verify_report report;
     const verify_status status =
         verify_records(archive.get(), archive.size(), {options.gap_days}, threads, report);
@@ -20,9 +35,7 @@ int verify_archive(const run_options& options, const archive_file& archive, unsi
         report_file_trouble(err, file_trouble::not_read, archive.name());
         return exit_status::failure;
     }
-    const std::string text = options.output == output_kind::check_json
-                                 ? verify_report_json(report, archive.name())
-                                 : verify_report_text(report, archive.name());
+    const std::string text = report_text(report, form, archive.name());
     std::fwrite(text.data(), 1, text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         report_output_not_written(err);

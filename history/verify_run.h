@@ -12,7 +12,7 @@ namespace nethist {
 
 // exit_status::ok when nothing was found, damage_found when anything was, failure (after the
 // message) when the archive could not be read to its end or the report not written.
-int verify_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                   std::FILE* out, std::FILE* err);
+int verify_archive(const run_options& options, verify_form form, const archive_file& archive,
+                   unsigned threads, std::FILE* out, std::FILE* err);
 
 } // namespace nethist

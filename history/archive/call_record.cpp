@@ -267,7 +267,7 @@ namespace {
 
 // The time hh:mm:ss as seconds of the day, or -1 when it is no time. The time is read as one
 // word: its six digits checked at once, each pair's value formed in its first byte.
-inline int seconds_of(record_bytes record) {
+inline int seconds_of_day(record_bytes record) {
     const std::uint64_t time = load_word(record.data() + layout::time.offset, 8);
     constexpr std::uint64_t time_digits = 0xFFFF00FFFF00FFFFu; // bytes 0, 1, 3, 4, 6, 7
     if ((not_digits(time) & time_digits) != 0) {
@@ -339,7 +339,7 @@ record_kind read_call(record_bytes record, call& out) {
     if (record[layout::decimal_point] != '.') {
         return record_kind::not_call;
     }
-    const int seconds = seconds_of(record);
+    const int seconds = seconds_of_day(record);
     if (seconds < 0 || !read_date(record, out)) {
         return record_kind::bad_stamp;
     }

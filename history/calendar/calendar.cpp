@@ -132,7 +132,7 @@ std::optional<date_time> parse_date_time(std::string_view text) {
     if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
-    moment.second = (*hour * 60 + *minute) * 60 + *second;
+    moment.seconds = (*hour * 60 + *minute) * 60 + *second;
     return moment;
 }
 

@@ -53,15 +53,15 @@ inline constexpr int seconds_per_day = 24 * 60 * 60;
 // A date and time of day in local time, as the records hold their calls and as "now" is judged:
 // the time zone is the machine's, never converted. Ordered by time.
 struct date_time {
-    int day = 0;    // the day number
-    int second = 0; // seconds since the day's midnight, 0 to seconds_per_day - 1
+    int day = 0;     // the day number
+    int seconds = 0; // since the day's midnight, 0 to seconds_per_day - 1
     friend constexpr auto operator<=>(const date_time&, const date_time&) = default;
 };
 
 // Seconds since 1970-01-01 00:00 of the same local time: differences of two are the seconds
 // between them (a day of a change to or from summer time counts 24 hours like any other).
 constexpr std::int64_t seconds_of(date_time moment) {
-    return std::int64_t{moment.day} * seconds_per_day + moment.second;
+    return std::int64_t{moment.day} * seconds_per_day + moment.seconds;
 }
 
 // ISO 8601 as --now takes it: "2026-12-20T12:00", "2026-12-20T12:00:00", or a date "2026-12-20"

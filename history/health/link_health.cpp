@@ -173,7 +173,7 @@ std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time no
 std::optional<std::int64_t> unix_time_of_local(date_time m) {
     const civil_date date = date_of_day(m.day);
     return unix_time::of_local(
-        {date.year, date.month, date.day, m.second / 3600, m.second / 60 % 60, m.second % 60});
+        {date.year, date.month, date.day, m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60});
 }
 
 std::size_t health_report::count(link_state state) const {

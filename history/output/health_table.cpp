@@ -76,7 +76,7 @@ void put_node_json(json_writer& w, const node_health& n) {
 } // namespace
 
 std::string moment_text(date_time m, char between) {
-    const int s = m.second;
+    const int s = m.seconds;
     return iso_date_of_day(m.day) + between +
            format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }

@@ -7,31 +7,8 @@
 #include "output/csv_field.h"
 #include "output/output_text.h"
 #include "text/text_width.h"
-#include "text/utf8.h"
-#include "text/visible_character.h"
 
 namespace nethist {
-
-namespace {
-
-std::string shown_characters(std::u32string_view characters) {
-    std::string text;
-    text.reserve(characters.size() * 2);
-    for (const char32_t c : characters) {
-        append_utf8(text, visible_character(c));
-    }
-    return text;
-}
-
-} // namespace
-
-std::string shown_text(std::string_view bytes, text_encoding encoding) {
-    return shown_characters(decoded_text(bytes, encoding));
-}
-
-std::string shown_argument(std::string_view text) {
-    return shown_text(text, text_encoding::utf8);
-}
 
 void show_names(summary& s, text_encoding encoding) {
     for (summary_row& row : s.rows) {

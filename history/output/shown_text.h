@@ -16,16 +16,10 @@
 
 #include "archive/call_record.h"
 #include "summary/summary.h"
+#include "text/outside_text.h"
 #include "text/text_encoding.h"
 
 namespace nethist {
-
-// The text of `bytes` read in `encoding`, as UTF-8 with controls made visible: what every output
-// writes for a name of the archive.
-std::string shown_text(std::string_view bytes, text_encoding encoding);
-// Text the user gave (an option's argument) the same way: UTF-8 as typed, a byte that is not in a
-// well-formed sequence shown as U+FFFD.
-std::string shown_argument(std::string_view text);
 
 // The names of a summary's rows (the network of network rows, the node and its network of node
 // rows) replaced by their shown_text, for every writer of the summary.

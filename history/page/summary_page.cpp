@@ -155,8 +155,9 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
     write_html_page(out, content);
 }
 
-page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
-                            const selection& selected, platform::ownership_lost& lost) {
+write_result write_summary_page_file(const std::string& path, const summary& s,
+                                     std::string_view file_name, const selection& selected,
+                                     platform::ownership_lost& lost) {
     return write_file_whole(
         path, platform::file_content::text,
         [&](std::FILE* out) {

@@ -29,11 +29,10 @@ constexpr std::size_t bar_limit = 92;
 void write_summary_page(std::FILE* out, const summary& s, std::string_view file_name,
                         const selection& selected);
 
-using page_result = write_result;
-
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
 // What it could not keep of the old page's owner and group goes to `lost`.
-page_result write_page_file(const std::string& path, const summary& s, std::string_view file_name,
-                            const selection& selected, platform::ownership_lost& lost);
+write_result write_summary_page_file(const std::string& path, const summary& s,
+                                     std::string_view file_name, const selection& selected,
+                                     platform::ownership_lost& lost);
 
 } // namespace nethist

@@ -8,7 +8,7 @@
 // out the same whatever the other workers did meanwhile.
 //
 // The distinct nodes of every time group are a set of node numbers, a bit for each
-// (distinct_nodes.h). A worker notes the group and the node of each call of its segment, a pair
+// (node_set.h). A worker notes the group and the node of each call of its segment, a pair
 // of numbers; once it holds enough of them (kept_node_bytes, or two for each group of its
 // segment) it sorts them by group and adds each group's nodes to the group's set, under that
 // group's lock, beside the other workers, and the last ones of a segment likewise when it begins

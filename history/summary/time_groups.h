@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "summary/distinct_nodes.h"
 #include "summary/group_index.h"
+#include "summary/node_set.h"
 #include "summary/summary.h"
 
 namespace nethist {

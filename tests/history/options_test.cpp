@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -43,7 +44,7 @@ TEST(Options, LongShortAttachedAndAbbreviated) {
         EXPECT_EQ(o.select.direction, direction_choice::to);
         EXPECT_TRUE(o.rounded);
         EXPECT_EQ(o.file, "archive.vtb");
-        EXPECT_EQ(o.output, output_kind::summary_table);
+        EXPECT_EQ(o.output, output_form{summary_form::table});
     }
 }
 
@@ -51,7 +52,7 @@ TEST(Options, OutputsAndDefaults) {
     run_options o;
     ASSERT_TRUE(parse({}, o).ok);
     EXPECT_EQ(o.file, "netlog.vtb");
-    EXPECT_EQ(o.output, output_kind::summary_table);
+    EXPECT_EQ(o.output, output_form{summary_form::table});
     EXPECT_EQ(o.grouping_or_month(), grouping::month);
     EXPECT_FALSE(o.now_given);
     EXPECT_EQ(o.now, test_clock);
@@ -63,63 +64,43 @@ TEST(Options, OutputsAndDefaults) {
     run_options dash;
     ASSERT_TRUE(parse({"--", "--list"}, dash).ok);
     EXPECT_EQ(dash.file, "--list");
-    EXPECT_EQ(dash.output, output_kind::summary_table);
+    EXPECT_EQ(dash.output, output_form{summary_form::table});
 }
 
-// The output options together make one output kind; --csv is the calls' CSV alone and the
-// summary's with --by.
-TEST(Options, OneOutputKind) {
+// The output options together make one output; --csv is the calls' CSV alone and the summary's
+// with --by.
+TEST(Options, OneOutput) {
     const struct {
         std::vector<std::string_view> arguments;
-        output_kind kind;
+        output_form form;
         bool ascii_bars;
         std::string output_file;
-        consumer_kind consumer;
     } cases[] = {
-        {{"--by", "day"}, output_kind::summary_table, false, "", consumer_kind::summary},
-        {{"--bars"}, output_kind::summary_bars, false, "", consumer_kind::summary},
-        {{"--bars", "--ascii", "-b", "node"},
-         output_kind::summary_bars,
-         true,
-         "",
-         consumer_kind::summary},
-        {{"--csv", "--by", "day"}, output_kind::summary_csv, false, "", consumer_kind::summary},
-        {{"--csv"}, output_kind::call_csv, false, "", consumer_kind::calls},
-        {{"-lR"}, output_kind::call_list, false, "", consumer_kind::calls},
-        {{"--json", "-l"}, output_kind::call_json, false, "", consumer_kind::calls},
-        {{"--net-log"}, output_kind::net_log, false, "", consumer_kind::calls},
-        {{"--html", "p.html"}, output_kind::summary_page, false, "p.html", consumer_kind::summary},
-        {{"--html=p.html", "--by", "node"},
-         output_kind::summary_page,
-         false,
-         "p.html",
-         consumer_kind::summary},
-        {{"--health"}, output_kind::health_table, false, "", consumer_kind::health},
-        {{"--csv", "--health", "-n", "corv"},
-         output_kind::health_csv,
-         false,
-         "",
-         consumer_kind::health},
-        {{"--check", "--warn", "3"}, output_kind::health_check, false, "", consumer_kind::health},
-        {{"--prom", "m.prom", "--crit=9"},
-         output_kind::health_metrics,
-         false,
-         "m.prom",
-         consumer_kind::health},
-        {{"--verify", "--json", "--gap", "5"},
-         output_kind::check_json,
-         false,
-         "",
-         consumer_kind::whole_archive},
+        {{"--by", "day"}, summary_form::table, false, ""},
+        {{"--bars"}, summary_form::bars, false, ""},
+        {{"--bars", "--ascii", "-b", "node"}, summary_form::bars, true, ""},
+        {{"--csv", "--by", "day"}, summary_form::csv, false, ""},
+        {{"--csv"}, call_form::csv, false, ""},
+        {{"-lR"}, call_form::list, false, ""},
+        {{"--json", "-l"}, call_form::json, false, ""},
+        {{"--net-log"}, call_form::net_log, false, ""},
+        {{"--html", "p.html"}, summary_form::page, false, "p.html"},
+        {{"--html=p.html", "--by", "node"}, summary_form::page, false, "p.html"},
+        {{"--health"}, health_form::table, false, ""},
+        {{"--csv", "--health", "-n", "corv"}, health_form::csv, false, ""},
+        {{"--health", "--html", "h.html"}, health_form::page, false, "h.html"},
+        {{"--check", "--warn", "3"}, health_form::check, false, ""},
+        {{"--prom", "m.prom", "--crit=9"}, health_form::metrics, false, "m.prom"},
+        {{"--verify", "--json", "--gap", "5"}, verify_form::json, false, ""},
+        {{"--verify"}, verify_form::text, false, ""},
     };
     for (const auto& c : cases) {
         run_options o;
         const parse_result r = parse(c.arguments, o);
         ASSERT_TRUE(r.ok) << r.message;
-        EXPECT_EQ(o.output, c.kind) << c.arguments.front();
+        EXPECT_EQ(o.output, c.form) << c.arguments.front();
         EXPECT_EQ(o.ascii_bars, c.ascii_bars) << c.arguments.front();
         EXPECT_EQ(o.output_file, c.output_file) << c.arguments.front();
-        EXPECT_EQ(output_row_of(o.output).consumer, c.consumer) << c.arguments.front();
     }
 }
 
@@ -193,8 +174,8 @@ TEST(Options, RelativeDatesTakeTheRunsNow) {
 // to what the C library says.
 TEST(Options, NowFromTheClock) {
     const date_time now = clock_now();
-    EXPECT_GE(now.second, 0);
-    EXPECT_LT(now.second, 86400);
+    EXPECT_GE(now.seconds, 0);
+    EXPECT_LT(now.seconds, 86400);
     const std::time_t clock = std::time(nullptr);
     const int utc_day = static_cast<int>(clock / 86400);
     EXPECT_LE(std::abs(now.day - utc_day), 1); // time zones are at most a day from UTC
@@ -246,6 +227,23 @@ TEST(Options, Errors) {
         {{"--by", "node", "--crit", "3"}, "--crit goes with --health, --check or --prometheus"},
         {{"--check", "--warn", "8", "--crit", "7.5"}, "--warn 8 is more than --crit 7.5"},
         {{"--prometheus="}, "option '--prometheus' requires a file name"},
+        // What an output's rows do not take is refused by its lead, the rules of the options it
+        // takes kept.
+        {{"--health", "--top", "3"}, "--health does not go with --top"},
+        {{"--check", "--sort", "calls", "--by", "node"}, "--check does not go with --by"},
+        {{"--list", "--top", "3"}, "--top does not go with --list"},
+        {{"--csv", "--top", "3"}, "--top goes with --by network or --by node"},
+        {{"--json", "--sort", "name"}, "--sort goes with --by network or --by node"},
+        {{"--json", "--list", "--by", "node"}, "--by does not go with --list"},
+        {{"--health", "--ascii"}, "--ascii goes with --bars"},
+        {{"--health", "--gap", "2"}, "--gap goes with --verify"},
+        {{"--verify", "--forget", "2"}, "--forget goes with --health, --check or --prometheus"},
+        {{"--verify", "--network", ""},
+         "--verify checks the whole archive: it does not go with --network"},
+        {{"--bars", "--html", "p.html"},
+         "--bars does not go with --html (the page has charts of its own)"},
+        {{"--health", "--html", "h.html", "--json"}, "--json does not go with --html"},
+        {{"--bars", "--json"}, "--json does not go with --bars"},
     };
     for (const auto& c : cases) {
         run_options o;
@@ -295,18 +293,29 @@ TEST(Options, DaysOfTheLimits) {
     }
 }
 
-TEST(Options, AChecksIsAskedForByAnyNameOfCheck) {
+// A check says its failure in its status line whatever else is wrong with the arguments: every
+// argument is read, after a bad one too.
+TEST(Options, ACheckIsAskedForByAnyNameOfCheck) {
     const struct {
         std::vector<std::string_view> arguments;
         bool check;
     } cases[] = {
-        {{"--check"}, true},     {{"--warn", "x", "--che"}, true},
-        {{"--check=yes"}, true}, {{"--health"}, false},
-        {{"--c"}, false},        {{"--", "--check"}, false},
-        {{"-c"}, false},         {{"--checks"}, false},
+        {{"--check"}, true},
+        {{"--warn", "x", "--che"}, true},
+        {{"--check=yes"}, true},
+        {{"--health"}, false},
+        {{"--c"}, false},
+        {{"--", "--check"}, false},
+        {{"-c"}, false},
+        {{"--checks"}, false},
+        {{"--check", "--csv"}, true},
+        {{"-x", "--check"}, true},
+        {{"--from", "94/13", "--check"}, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(asks_for_monitoring_check(c.arguments), c.check)
+        run_options o;
+        parse(c.arguments, o);
+        EXPECT_EQ(says_failure_in_output(o.requested.given), c.check)
             << testing::PrintToString(c.arguments);
     }
 }
@@ -331,25 +340,30 @@ TEST(Options, HelpListsEveryOption) {
 // a message of its own or chooses the one output whose row it names, and every output has one
 // row, which any lead that chooses it alone gives its --help.
 TEST(OutputTable, EveryCombinationIsRefusedOrChoosesItsRow) {
-    std::vector<output_option> choosing;
-    option_set choosing_set;
+    std::vector<row_option> choosing;
+    std::vector<output_group> groups;
     for (const output_row& row : output_rows()) {
-        EXPECT_EQ(&output_row_of(row.kind), &row);
+        EXPECT_EQ(&output_row_of(row.form), &row);
         if (row.chosen_by.empty() == row.lead.has_value()) {
             ADD_FAILURE() << "a row without a lead is chosen by options, or one with a lead not";
         }
-        for (unsigned i = 0; i < output_option_count; ++i) {
-            const auto o = static_cast<output_option>(i);
-            if (row.chosen_by.has(o) && !choosing_set.has(o)) {
-                choosing_set.add(o);
-                choosing.push_back(o);
+        if (groups.empty() || groups.back() != row.group) {
+            EXPECT_EQ(std::find(groups.begin(), groups.end(), row.group), groups.end())
+                << "the rows of a group stand together";
+            groups.push_back(row.group);
+        }
+        option_set left = row.chosen_by;
+        while (const std::optional<row_option> o = left.first()) {
+            if (std::find(choosing.begin(), choosing.end(), *o) == choosing.end()) {
+                choosing.push_back(*o);
             }
+            left = left - option_set{*o};
         }
     }
-    for (const output_option lead : choosing) {
+    for (const row_option lead : choosing) {
         EXPECT_FALSE(output_help(lead).empty()) << option_name(lead);
     }
-    const auto file_named_by = [](output_option o) {
+    const auto file_named_by = [](row_option o) {
         for (const output_row& row : output_rows()) {
             if (row.file_option == o) {
                 return true;
@@ -383,6 +397,15 @@ TEST(OutputTable, EveryCombinationIsRefusedOrChoosesItsRow) {
             const output_row& row = output_row_of(o.output);
             EXPECT_EQ(row.chosen_by, given) << shown;
             EXPECT_EQ(o.output_file.empty(), !row.file_option.has_value()) << shown;
+        }
+    }
+}
+
+// Every option the rows name is an option of the command line by that name.
+TEST(OutputTable, RowOptionsAreOptions) {
+    for (const option_spec& entry : option_table()) {
+        if (entry.row) {
+            EXPECT_EQ(option_name(*entry.row), "--" + std::string(entry.name));
         }
     }
 }

@@ -39,7 +39,7 @@ std::string node_line(const node_tally& n) {
         days += " " + iso_date_of_day(d);
     }
     return n.network() + " " + n.node_text() + days + " last " + iso_date_of_day(n.last.day) + " " +
-           std::to_string(n.last.second) + " window " + std::to_string(n.calls_to) + "/" +
+           std::to_string(n.last.seconds) + " window " + std::to_string(n.calls_to) + "/" +
            std::to_string(n.calls_from) + " archive " + std::to_string(n.archive_calls_to) + "/" +
            std::to_string(n.archive_calls_from) + " K " + std::to_string(n.archive_k_sent);
 }

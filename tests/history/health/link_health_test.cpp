@@ -111,14 +111,14 @@ TEST(Window, IsTheNinetyDaysUpToNowUnlessGiven) {
         const health_window w = window_for(r.from, r.to, now);
         EXPECT_EQ(w.first_day, r.first_day);
         EXPECT_EQ(w.end.day, r.end.day);
-        EXPECT_EQ(w.end.second, r.end.second);
+        EXPECT_EQ(w.end.seconds, r.end.seconds);
     }
     const health_window w = window_for(std::nullopt, std::nullopt, now);
     EXPECT_EQ(w.end.day - w.first_day + 1, 90);
     EXPECT_TRUE(w.holds({day(2026, 9, 22), 0}));
     EXPECT_FALSE(w.holds({day(2026, 9, 21), 86399}));
     EXPECT_TRUE(w.holds(now));
-    EXPECT_FALSE(w.holds({now.day, now.second + 1}));
+    EXPECT_FALSE(w.holds({now.day, now.seconds + 1}));
 }
 
 node_tally node_with(const char* name, std::vector<int> days, date_time last) {

@@ -1,11 +1,11 @@
-#include "calendar.h"
+#include "day_arithmetic.h"
 
 #include <gtest/gtest.h>
 
 namespace vantor {
 namespace {
 
-TEST(Calendar, LeapYearsArePlainNumbers) {
+TEST(DayArithmetic, LeapYearsArePlainNumbers) {
     const struct {
         int year;
         int leap;
@@ -15,7 +15,7 @@ TEST(Calendar, LeapYearsArePlainNumbers) {
     }
 }
 
-TEST(Calendar, DayOfYear) {
+TEST(DayArithmetic, DayOfYear) {
     const struct {
         int day, month, year, expected;
     } cases[] = {
@@ -38,7 +38,7 @@ TEST(Calendar, DayOfYear) {
     }
 }
 
-TEST(Calendar, DaysBetweenInEitherOrder) {
+TEST(DayArithmetic, DaysBetweenInEitherOrder) {
     const struct {
         int d1, m1, y1, d2, m2, y2, expected;
     } cases[] = {
@@ -56,7 +56,7 @@ TEST(Calendar, DaysBetweenInEitherOrder) {
     }
 }
 
-TEST(Calendar, CenturyWindowForTwoDigitYears) {
+TEST(DayArithmetic, CenturyWindowForTwoDigitYears) {
     const struct {
         int year, expected;
     } cases[] = {{80, 1980}, {99, 1999}, {0, 2000}, {79, 2079}, {94, 1994}, {-5, -5}, {100, 100}};

@@ -1,4 +1,4 @@
-#include "summary/distinct_nodes.h"
+#include "summary/node_set.h"
 #include "summary/time_groups.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Keeps a set of node numbers for a time group and counts them, in any order of the calls.
-#include "summary/distinct_nodes.h"
+#include "summary/node_set.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // Day arithmetic of the analyser over the shared century window and leap-year rule.
-#include "calendar.h"
+#include "day_arithmetic.h"
 
 #include <array>
 #include <utility>
