@@ -79,6 +79,7 @@ void health_tally::add_to(node_tally& n, const call& c) {
         return;
     }
     ++(c.to_call ? n.calls_to : n.calls_from);
+    n.quality.add(c);
     if (n.days.empty() || n.days.back() != c.day) {
         n.days.push_back(c.day);
     }

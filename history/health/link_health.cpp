@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "unix_time.h"
 
@@ -46,18 +47,6 @@ health_limits limits_for(std::optional<double> interval, const fixed_limits& fix
     return limits;
 }
 
-const char* state_name(link_state state) {
-    switch (state) {
-    case link_state::warning:
-        return "WARNING";
-    case link_state::critical:
-        return "CRITICAL";
-    case link_state::ok:
-        break;
-    }
-    return "OK";
-}
-
 link_state state_for(std::int64_t silence_seconds, const health_limits& limits) {
     const auto silence = static_cast<double>(silence_seconds);
     if (silence > limits.critical * seconds_per_day) {
@@ -76,6 +65,7 @@ void node_tally::add_counts(const node_tally& from) {
     archive_calls_from += from.archive_calls_from;
     archive_k_sent += from.archive_k_sent;
     archive_k_received += from.archive_k_received;
+    quality.join(from.quality);
 }
 
 std::string node_tally::network() const {
@@ -116,13 +106,34 @@ std::int64_t local_instants::seconds_between(date_time from, date_time to) {
     return seconds_of(to) - seconds_of(from);
 }
 
+namespace {
+
+// The state of a node and the first judgement, in the order of `judgement`, that set it.
+void set_state(node_health& health) {
+    const std::pair<judgement, link_state> judged[] = {
+        {judgement::silence, health.silence_state},
+        {judgement::slow, health.quality.slow.state},
+        {judgement::failing, health.quality.failing.state},
+        {judgement::calling, health.quality.calling.state}};
+    for (const auto& [j, state] : judged) {
+        if (state > health.state) {
+            health.state = state;
+            health.reason = j;
+        }
+    }
+}
+
+} // namespace
+
 node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed,
-                       local_instants& instants) {
+                       local_instants& instants, const fixed_quality_limits& quality) {
     node_health health;
     health.interval = usual_interval(calls.days);
     health.silence_seconds = std::max<std::int64_t>(0, instants.seconds_between(calls.last, now));
     health.limits = limits_for(health.interval, fixed);
-    health.state = state_for(health.silence_seconds, health.limits);
+    health.silence_state = state_for(health.silence_seconds, health.limits);
+    health.quality = judge_quality(calls.quality, calls.calls(), calls.days.size(), quality);
+    set_state(health);
     health.network = calls.network();
     health.node = calls.node_text();
     health.calls = std::move(calls);
@@ -148,12 +159,13 @@ date_time local_time_before(date_time now, std::int64_t seconds) {
 }
 
 std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
-                                     const fixed_limits& fixed, int forget_days) {
+                                     const fixed_limits& fixed, int forget_days,
+                                     const fixed_quality_limits& quality) {
     std::vector<node_health> judged;
     judged.reserve(nodes.size());
     local_instants instants;
     for (node_tally& n : nodes) {
-        node_health health = judge_node(std::move(n), now, fixed, instants);
+        node_health health = judge_node(std::move(n), now, fixed, instants, quality);
         if (!is_forgotten(health.silence_seconds, forget_days)) {
             judged.push_back(std::move(health));
         }
@@ -179,6 +191,25 @@ std::optional<std::int64_t> unix_time_of_local(date_time m) {
 std::size_t health_report::count(link_state state) const {
     return static_cast<std::size_t>(std::count_if(
         nodes.begin(), nodes.end(), [state](const node_health& n) { return n.state == state; }));
+}
+
+std::size_t health_report::count(judgement j) const {
+    const auto state_of = [j](const node_health& n) {
+        switch (j) {
+        case judgement::slow:
+            return n.quality.slow.state;
+        case judgement::failing:
+            return n.quality.failing.state;
+        case judgement::calling:
+            return n.quality.calling.state;
+        case judgement::silence:
+            break;
+        }
+        return n.silence_state;
+    };
+    return static_cast<std::size_t>(
+        std::count_if(nodes.begin(), nodes.end(),
+                      [&](const node_health& n) { return state_of(n) != link_state::ok; }));
 }
 
 link_state health_report::worst() const {

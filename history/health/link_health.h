@@ -1,4 +1,5 @@
-// Link health: how long each node has been silent, against its own rhythm of calls.
+// Link health: how long each node has been silent, against its own rhythm of calls, and the
+// quality of its calls (link_quality.h); the node's state is the worse of the two.
 //
 // Every node with a call up to the end of the window is judged, however long ago its last call
 // was: the window only sets the rhythm. A node's usual interval is the median, in days, of the
@@ -26,6 +27,7 @@
 
 #include "archive/call_record.h"
 #include "calendar/calendar.h"
+#include "health/link_quality.h"
 
 namespace nethist {
 
@@ -67,11 +69,6 @@ inline constexpr double least_critical_days = 7;
 
 health_limits limits_for(std::optional<double> interval, const fixed_limits& fixed);
 
-enum class link_state { ok = 0, warning = 1, critical = 2 };
-
-// "OK", "WARNING", "CRITICAL"
-const char* state_name(link_state state);
-
 // The state of a node silent for `silence_seconds`: the critical limit is looked at first, so a
 // fixed warning limit above the critical one leaves a node OK or CRITICAL.
 link_state state_for(std::int64_t silence_seconds, const health_limits& limits);
@@ -90,6 +87,7 @@ struct node_tally {
     std::uint64_t archive_calls_from = 0;
     double archive_k_sent = 0;
     double archive_k_received = 0;
+    quality_tally quality; // of the calls in the window
 
     std::uint64_t calls() const {
         return calls_to + calls_from;
@@ -97,7 +95,8 @@ struct node_tally {
     std::uint64_t archive_calls() const {
         return archive_calls_to + archive_calls_from;
     }
-    // The calls of `from` counted with these (the counts only: not its days nor its last call).
+    // The calls of `from` counted with these (the counts and the quality: not its days nor its
+    // last call).
     void add_counts(const node_tally& from);
     // The network name without the spaces after it, and the five characters of the node.
     std::string network() const;
@@ -111,7 +110,10 @@ struct node_health {
     std::optional<double> interval; // days
     std::int64_t silence_seconds = 0;
     health_limits limits;
-    link_state state = link_state::ok;
+    link_state silence_state = link_state::ok;
+    node_quality quality;
+    link_state state = link_state::ok; // the worst of the silence's and the quality's
+    std::optional<judgement> reason;   // what set a state worse than OK
 
     double silence_days() const {
         return static_cast<double>(silence_seconds) / seconds_per_day;
@@ -137,7 +139,7 @@ class local_instants {
 };
 
 node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixed,
-                       local_instants& instants);
+                       local_instants& instants, const fixed_quality_limits& quality = {});
 
 // --forget: a node silent for longer than this many days is left out of every output, so that a
 // node gone for good stops being reported some day; 0 never forgets.
@@ -154,7 +156,8 @@ date_time local_time_before(date_time now, std::int64_t seconds);
 // longest silence first within a state, then in the report's order (network name, then node).
 std::vector<node_health> judge_nodes(std::vector<node_tally> nodes, date_time now,
                                      const fixed_limits& fixed,
-                                     int forget_days = default_forget_days);
+                                     int forget_days = default_forget_days,
+                                     const fixed_quality_limits& quality = {});
 
 // The Unix time of a moment of the machine's local time, as local_instants gives it, worked out
 // alone.
@@ -174,11 +177,14 @@ struct health_report {
     date_time now;
     health_window window;
     fixed_limits fixed;
+    fixed_quality_limits quality_fixed;
     int forget_days = default_forget_days;
     std::vector<node_health> nodes; // worst first, none forgotten
     archive_counts archive;
 
     std::size_t count(link_state state) const;
+    // The nodes that the rule `j` judges worse than OK, whatever set their state.
+    std::size_t count(judgement j) const;
     link_state worst() const; // OK when there are no nodes
 };
 

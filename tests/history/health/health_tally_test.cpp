@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,16 @@ std::string node_line(const node_tally& n) {
 std::vector<std::string> lines_of(const health_tally& t) {
     std::vector<std::string> lines;
     for (const node_tally& n : t.nodes()) {
-        lines.push_back(node_line(n));
+        std::string recent;
+        std::vector<recent_call> kept(n.quality.recent.calls().begin(),
+                                      n.quality.recent.calls().end());
+        std::sort(kept.begin(), kept.end());
+        for (const recent_call& c : kept) {
+            recent += " " + std::to_string(c.made.day) + ":" + std::to_string(c.made.seconds);
+        }
+        lines.push_back(node_line(n) + " recent" + recent + " rates " +
+                        std::to_string(n.quality.rates.size()) + " failed " +
+                        std::to_string(n.quality.failed));
     }
     return lines;
 }
@@ -67,10 +77,12 @@ TEST(HealthTally, GathersTheWindowAndTheArchiveUpToItsEnd) {
     EXPECT_EQ(lines_of(t),
               (std::vector<std::string>{
                   "Corvanet 00417 2026-12-01 2026-12-02 2026-12-03 last 2026-12-03 28800 window "
-                  "3/1 archive 4/1 K 1520.000000",
+                  "3/1 archive 4/1 K 1520.000000 recent 20788:0 20789:32400 20790:25200 "
+                  "20790:28800 rates 4 failed 0",
                   "Meshlink 00731 2026-12-02 last 2026-12-02 36000 window 1/0 archive 1/0 K "
-                  "304.000000",
-                  "Oldnet 00001 last 2026-10-01 36000 window 0/0 archive 2/0 K 608.000000"}));
+                  "304.000000 recent 20789:36000 rates 1 failed 0",
+                  "Oldnet 00001 last 2026-10-01 36000 window 0/0 archive 2/0 K 608.000000 "
+                  "recent rates 0 failed 0"}));
     EXPECT_EQ(t.counts().records, 11u);
     EXPECT_EQ(t.counts().calls, 9u);
     EXPECT_EQ(t.counts().bad_stamps, 1u);

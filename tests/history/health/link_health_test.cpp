@@ -199,5 +199,49 @@ TEST(JudgeNodes, LeavesOutOnlyTheNodesSilentLongerThanTheDaysToForget) {
     EXPECT_EQ(judge_nodes({silent_for(year + 1)}, now, {}).size(), 0u); // 365 days by default
 }
 
+// The state is the worst of the four judgements, and the first of them that is that bad says
+// why: silence, then slow, failing, calling.
+TEST(JudgeNodes, TheWorstJudgementSetsTheStateAndSaysWhy) {
+    const int today = day(2026, 12, 20);
+    const date_time now{today, 12 * 3600};
+    // Daily calls until `last_day` at 1900 cps, the last `bad` of them at `cps` moving `k` K.
+    const auto node = [&](const char* name, int last_day, int bad, double cps, double k) {
+        std::vector<int> days;
+        for (int d = last_day - 29; d <= last_day; ++d) {
+            days.push_back(d);
+        }
+        node_tally n = node_with(name, days, {last_day, 3600});
+        for (const int d : days) {
+            call c;
+            c.day = d;
+            c.seconds = 3600;
+            const bool is_bad = d > last_day - bad;
+            c.cps = is_bad ? cps : 1900;
+            c.k_sent = is_bad ? k : 100;
+            c.minutes = 5;
+            n.quality.add(c);
+        }
+        return n;
+    };
+    const std::vector<node_health> judged = judge_nodes(
+        {node("Corvanet       00001", today, 0, 0, 0),           // fine
+         node("Corvanet       00002", today, 10, 300, 100),      // slow
+         node("Corvanet       00003", today, 10, 0, 0),          // failing, and no rate to be slow
+         node("Corvanet       00004", today - 10, 10, 300, 100), // silent and slow
+         node("Corvanet       00005", today, 10, 800, 100)},     // a little slow
+        now, {});
+    std::vector<std::string> seen;
+    seen.reserve(judged.size());
+    for (const node_health& n : judged) {
+        seen.push_back(n.calls.node_text() + " " + state_name(n.state) + " " +
+                       (n.reason ? judgement_name(*n.reason) : "-") + " " +
+                       state_name(n.silence_state));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"00004 CRITICAL silence CRITICAL",
+                                              "00002 CRITICAL slow OK", "00003 CRITICAL failing OK",
+                                              "00005 WARNING slow OK", "00001 OK - OK"}));
+    EXPECT_EQ(judged[0].quality.slow.state, link_state::critical);
+}
+
 } // namespace
 } // namespace nethist
