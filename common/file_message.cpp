@@ -21,9 +21,9 @@ std::string could_not_keep(std::string_view name, const platform::ownership_lost
     line += " of the file \"";
     line += name;
     line += "\"";
-    if (!lost.reason.empty()) {
+    if (const std::string reason = platform::system_error_text(lost.reason); !reason.empty()) {
         line += ": ";
-        line += lost.reason;
+        line += reason;
     }
     line += "\n";
     return line;

@@ -13,7 +13,8 @@
 // - the machine's local date and time, now and at a given Unix time;
 // - the standard descriptors made open, the identity of a file, a file put in another's place;
 // - an unbuffered write and the resizing of a file, and a watcher that these, the flushes and
-//   the replacing of a file are told to, for tests of the states a power cut leaves.
+//   the replacing of a file are told to, for tests of the states a power cut leaves;
+// - why a call failed, in the system's own words.
 #pragma once
 
 #include <cstddef>
@@ -144,20 +145,6 @@ std::optional<file_identity> identity_of(const std::filesystem::path& path);
 // no size (a pipe, a terminal, a device) or where it cannot be told.
 std::optional<std::uint64_t> size_of(std::FILE* file);
 
-// What copy_ownership could not give the new file; all kept when both are false.
-struct ownership_lost {
-    bool owner = false;
-    bool group = false;
-    std::string reason; // the system's reason, where one was not kept
-};
-
-// Gives the new file open as `file` the owner, group and permissions of the existing file `from`,
-// which it is to replace, as far as the process may: the owner where it is root (or this user is
-// the owner), the group where it is root or a member of that group; what it may not give stays
-// this process's and is told. The permissions are given in every case (on Windows the read-only
-// attribute, the replacement keeps the rest of the old file's security: see replace_file).
-ownership_lost copy_ownership(std::FILE* file, const std::filesystem::path& from);
-
 // Puts the file `from` in the place of `to`, in one step, replacing a file that `to` names:
 // whoever opens `to` finds the old file or the new one whole, never neither or a part. Both are in
 // one directory. On Windows a replaced file's security (its owner, its access control list)
@@ -197,5 +184,43 @@ using file_change_watcher = void (*)(const file_change&);
 
 // Sets the watcher that every change is told to (nullptr: none, as in the programs).
 void watch_file_changes(file_change_watcher watcher);
+
+// Why a call of this thread failed, as the system said: the C library's error number and, on
+// Windows, the system's own error code, which tells more (a file in use by another program).
+// Both 0 where no reason is known.
+struct system_error {
+    int number = 0;
+    unsigned long code = 0;
+    bool known() const {
+        return number != 0 || code != 0;
+    }
+};
+
+// Forgets the reason of any earlier failure, so that the reason taken after the next call is
+// that call's own. Call it right before the call whose failure is to be explained.
+void clear_system_error();
+
+// The reason of the last failure of this thread since clear_system_error: take it right after
+// the call that failed, before another call can change it.
+system_error last_system_error();
+
+// The reason in the words of the platform ("No such file or directory" on POSIX systems, the
+// system's message on Windows), one line without a full stop; empty where none is known. Not for
+// threads: call it where the message is written.
+std::string system_error_text(const system_error& error);
+
+// What copy_ownership could not give the new file; all kept when both are false.
+struct ownership_lost {
+    bool owner = false;
+    bool group = false;
+    system_error reason; // why, where one was not kept
+};
+
+// Gives the new file open as `file` the owner, group and permissions of the existing file `from`,
+// which it is to replace, as far as the process may: the owner where it is root (or this user is
+// the owner), the group where it is root or a member of that group; what it may not give stays
+// this process's and is told. The permissions are given in every case (on Windows the read-only
+// attribute, the replacement keeps the rest of the old file's security: see replace_file).
+ownership_lost copy_ownership(std::FILE* file, const std::filesystem::path& from);
 
 } // namespace platform

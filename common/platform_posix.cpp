@@ -229,7 +229,7 @@ ownership_lost copy_ownership(std::FILE* file, const std::filesystem::path& from
     }
     if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
         fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-        const std::string reason = std::strerror(errno);
+        const system_error reason{errno, 0};
         lost.owner = old.st_uid != now.st_uid;
         lost.group =
             old.st_gid != now.st_gid && fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0;
@@ -247,6 +247,21 @@ bool detail::move_over(const std::filesystem::path& from, const std::filesystem:
 
 std::FILE* open_bytes_for_reading(std::string& bytes) {
     return fmemopen(bytes.data(), bytes.size(), "rb");
+}
+
+void clear_system_error() {
+    errno = 0;
+}
+
+system_error last_system_error() {
+    return {errno, 0};
+}
+
+std::string system_error_text(const system_error& error) {
+    if (error.number == 0) {
+        return {};
+    }
+    return std::strerror(error.number); // NOLINT(concurrency-mt-unsafe): called by one thread
 }
 
 } // namespace platform

@@ -6,7 +6,8 @@
 // renamed over FILE in one step: whoever reads FILE meanwhile (a web server, a metrics scraper, a
 // printer) sees the old file or the new one, never a part. On any failure (the directory not
 // writable, the disk full, a file size limit) the temporary file is removed, FILE is as it was, and
-// the result says what failed; the caller names FILE on standard error and exits with status 2.
+// the result says what failed and why; the caller names FILE and the reason on standard error and
+// exits with status 2.
 //
 // Where FILE is a link, the file it leads to is replaced, and the link stays. Where FILE names
 // something that is no regular file (a terminal, a pipe, the null device), the content is written
@@ -17,9 +18,9 @@
 // The new FILE keeps the owner, group and permissions of the file it replaces (on Windows its
 // security), as far as the process may give them: the owner needs root, the group root or a
 // member of it. Where it may not, FILE is replaced all the same, with this process's owner or
-// group, and the caller is told, to warn about it. A new FILE has the permissions that the umask
-// leaves. Being a new file, it is no longer the file that another hard link to the old one names:
-// that link keeps the old content.
+// group, and the outcome says so, for the caller to warn about it. A new FILE has the
+// permissions that the umask leaves. Being a new file, it is no longer the file that another
+// hard link to the old one names: that link keeps the old content.
 #pragma once
 
 #include <cstdio>
@@ -36,13 +37,17 @@ enum class write_result {
     not_written, // the content could not be written whole, or FILE not replaced
 };
 
+struct write_outcome {
+    write_result result = write_result::written;
+    platform::system_error reason; // why it failed, where the system said
+    // What a FILE written whole could not keep of the old file's owner and group.
+    platform::ownership_lost lost;
+};
+
 // Writes `path` whole: `write` writes the content to the stream it is given, opened as `content`
 // says (a text file has CR LF line ends on Windows), and gives false when it could not write all
 // of it; a write that fails on the stream is seen there as well.
-// Where `lost` is given, a FILE written whole tells there what of the old file's owner and group
-// it could not keep.
-write_result write_file_whole(const std::filesystem::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write,
-                              platform::ownership_lost* lost = nullptr);
+write_outcome write_file_whole(const std::filesystem::path& path, platform::file_content content,
+                               const std::function<bool(std::FILE*)>& write);
 
 } // namespace files

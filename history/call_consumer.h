@@ -24,24 +24,23 @@
 
 namespace nethist {
 
-// A named file that an output could not write.
+// A named file that an output could not write, and why.
 struct output_failure {
     file_trouble what = file_trouble::not_written;
     std::string file;
+    platform::system_error reason;
 };
 
-// The failure of a named output `file` written as `written` says; nothing when it was written.
-inline std::optional<output_failure> failure_of(files::write_result written,
+// The failure of a named output written whole to `file`; nothing when it was written.
+inline std::optional<output_failure> failure_of(const files::write_outcome& written,
                                                 const std::string& file) {
-    switch (written) {
-    case files::write_result::written:
+    if (written.result == files::write_result::written) {
         return std::nullopt;
-    case files::write_result::not_created:
-        return output_failure{file_trouble::not_created, file};
-    case files::write_result::not_written:
-        return output_failure{file_trouble::not_written, file};
     }
-    return output_failure{file_trouble::not_written, file};
+    return output_failure{written.result == files::write_result::not_created
+                              ? file_trouble::not_created
+                              : file_trouble::not_written,
+                          file, written.reason};
 }
 
 // A named output file that took the place of the old one without its owner or group.
@@ -49,6 +48,16 @@ struct output_not_kept {
     std::string file;
     platform::ownership_lost lost;
 };
+
+// What a named output written whole to `file` could not keep of the old file's owner and group;
+// nothing when it kept them.
+inline std::optional<output_not_kept> not_kept_of(const files::write_outcome& written,
+                                                  const std::string& file) {
+    if (!written.lost.owner && !written.lost.group) {
+        return std::nullopt;
+    }
+    return output_not_kept{file, written.lost};
+}
 
 struct consumer_result {
     bool read = true;                     // false: the calls could not all be read

@@ -60,7 +60,7 @@ class health_consumer final : public call_consumer {
     std::deque<health_tally> workers_;
     std::optional<health_tally> total_;
     int status_ = 0;
-    platform::ownership_lost lost_; // of the named output file's owner and group
+    std::optional<output_not_kept> not_kept_;
 };
 
 consumer_result health_consumer::finish(const scan_result& scanned) {
@@ -85,9 +85,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     total_.reset();
     workers_.clear();
     result.failed = write();
-    if (lost_.owner || lost_.group) {
-        result.not_kept = output_not_kept{options_.output_file, lost_};
-    }
+    result.not_kept = not_kept_;
     result.status = status_;
     return result;
 }
@@ -120,23 +118,23 @@ std::optional<output_failure> health_consumer::write() {
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
 std::optional<output_failure> health_consumer::write_metrics() {
-    const write_result written = write_file_whole(
-        options_.output_file, platform::file_content::binary,
-        [&](std::FILE* file) {
+    const files::write_outcome written = write_file_whole(
+        options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
             local_instants instants;
             write_health_metrics(file, report_,
                                  [&](date_time m) { return instants.of(m).value_or(0); });
             return true;
-        },
-        &lost_);
+        });
+    not_kept_ = not_kept_of(written, options_.output_file);
     return failure_of(written, options_.output_file);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
 std::optional<output_failure> health_consumer::write_page() {
-    return failure_of(write_health_page_file(options_.output_file, report_, options_.file,
-                                             options_.select, lost_),
-                      options_.output_file);
+    const files::write_outcome written =
+        write_health_page_file(options_.output_file, report_, options_.file, options_.select);
+    not_kept_ = not_kept_of(written, options_.output_file);
+    return failure_of(written, options_.output_file);
 }
 
 } // namespace

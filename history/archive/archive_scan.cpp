@@ -94,7 +94,7 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const
         const std::span<const char> block = reader.next_block();
         ended = block.empty();
         if (ended && reader.failed()) {
-            return {false, 0, reader.cut(), {}};
+            return {false, 0, reader.cut(), {}, 0, reader.reason()};
         }
         const std::span<const char> bytes = ended ? reader.torn_tail() : block;
         s.held.insert(s.held.end(), bytes.begin(), bytes.end());
@@ -106,8 +106,12 @@ scan_result scan_stream(archive_reader& reader, std::size_t segment_slots, const
         drop_done(s);
     }
     const record_places places = s.all.whole_file();
-    return {true, static_cast<std::size_t>(places.torn_bytes), false, places,
-            s.held_from + s.held.size()};
+    return {true,
+            static_cast<std::size_t>(places.torn_bytes),
+            false,
+            places,
+            s.held_from + s.held.size(),
+            {}};
 }
 
 struct shared_scan {
@@ -129,6 +133,8 @@ struct shared_scan {
     std::atomic<unsigned> worker_limit{every_worker}; // as the last segment_done gave it
     std::atomic<bool> failed{false};
     std::atomic<bool> cut{false}; // the file ended before the size it had when it was opened
+    std::mutex reason_lock;
+    platform::system_error reason; // of the first read that failed
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::atomic<std::uint64_t> turn{0}; // the segment whose segment_done comes next
@@ -143,8 +149,16 @@ std::optional<std::uint64_t> read_slots(shared_scan& scan, std::uint64_t first, 
         first * record_size > place_context ? first * record_size - place_context : 0;
     const std::uint64_t to = std::min(end * record_size + place_context, scan.size);
     buffer.resize(static_cast<std::size_t>(to - from));
+    platform::clear_system_error();
     const std::optional<std::size_t> got =
         platform::read_at(scan.file, from, buffer.data(), buffer.size());
+    if (!got) {
+        const platform::system_error reason = platform::last_system_error();
+        const std::lock_guard<std::mutex> lock(scan.reason_lock);
+        if (!scan.reason.known()) {
+            scan.reason = reason;
+        }
+    }
     if (!got || *got < buffer.size()) {
         // After a read error, or where the file is shorter than when it was opened (cut while
         // it is read), what was read is no whole archive, and no segment is done any more.
@@ -242,7 +256,7 @@ scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan
         std::vector<char> buffer;
         const std::optional<std::uint64_t> from = read_slots(scan, 0, 0, buffer);
         if (!from) {
-            return {false, 0, scan.cut, {}};
+            return {false, 0, scan.cut, {}, 0, scan.reason};
         }
         scan.places = place_tally::find(buffer, 0, 0, 0, scan.size,
                                         [](std::span<const char>, std::uint64_t) {});
@@ -266,10 +280,10 @@ scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan
         helper.join();
     }
     if (scan.failed) {
-        return {false, 0, scan.cut, {}};
+        return {false, 0, scan.cut, {}, 0, scan.reason};
     }
     const record_places places = scan.places.whole_file();
-    return {true, static_cast<std::size_t>(places.torn_bytes), false, places, scan.size};
+    return {true, static_cast<std::size_t>(places.torn_bytes), false, places, scan.size, {}};
 }
 
 unsigned processor_count() {

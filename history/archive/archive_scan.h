@@ -23,6 +23,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/record_places.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -42,7 +43,8 @@ struct scan_result {
     bool cut = false;
     // Where the records stood, and what was left out between them.
     record_places places;
-    std::uint64_t bytes = 0; // the bytes read, the whole file
+    std::uint64_t bytes = 0;       // the bytes read, the whole file
+    platform::system_error reason; // why a read failed, as the system said
 };
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order

@@ -95,7 +95,7 @@ void list_lines(std::string& out, const listed_findings<Finding>& list, Line lin
 }
 
 std::string field_line(const field_finding& f) {
-    return place_text(f.at) + field_name(f.field) + " " + quoted(f.text);
+    return place_text(f.at) + field_name(f.field) + " " + nethist::quoted(f.text);
 }
 
 std::string heading(const verify_report& r, std::string_view name) {

@@ -28,10 +28,8 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
                        const selection& selected);
 
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
-// What it could not keep of the old page's owner and group goes to `lost`.
-write_result write_health_page_file(const std::string& path, const health_report& report,
-                                    std::string_view file_name, const selection& selected,
-                                    platform::ownership_lost& lost);
+files::write_outcome write_health_page_file(const std::string& path, const health_report& report,
+                                            std::string_view file_name, const selection& selected);
 
 // The bar of a silence against its limits: the bar's length and the limits' places as shares of
 // the bar's whole length, which stands for one and a half times the larger limit; a silence

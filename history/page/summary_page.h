@@ -30,9 +30,7 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
                         const selection& selected);
 
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
-// What it could not keep of the old page's owner and group goes to `lost`.
-write_result write_summary_page_file(const std::string& path, const summary& s,
-                                     std::string_view file_name, const selection& selected,
-                                     platform::ownership_lost& lost);
+files::write_outcome write_summary_page_file(const std::string& path, const summary& s,
+                                             std::string_view file_name, const selection& selected);
 
 } // namespace nethist

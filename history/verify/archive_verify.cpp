@@ -439,6 +439,7 @@ verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
         failed = true;
     }
     if (!scanned.read || failed) {
+        report.read_reason = scanned.reason;
         return scanned.cut ? verify_status::cut : verify_status::read_failed;
     }
     joined.finish(settings, report);

@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--html", "missing/page.html"},
                  2,
                  "",
-                 "I could not create the file \"missing/page.html\"\n"}),
+                 "nethist: I could not create the file \"missing/page.html\"" +
+                     e2e::because(e2e::reason::no_such_folder) + "\n"}),
     [](const testing::TestParamInfo<run_case>& info) { return std::string(info.param.name); });
 
 // The page goes to its file alone, with the text table's figures, the archive's text escaped.
