@@ -5,9 +5,10 @@
 // first segment's lines; the health consumer gathers them per node and writes the judgement at
 // the end. (--verify reads no calls: it checks the archive's records in verify_run.)
 //
-// The run hands the consumer to the threaded scan of the archive: the records of each worker's
-// segment go to add_records, the end of each segment (one worker at a time, in file order) to
-// end_segment, and once the scan is over finish writes what remains and tells how it went.
+// The run hands the consumer to the threaded scan of the archive, under its threads' contract
+// (archive_scan.h): the records of each worker's segment go to add_records, the end of each
+// segment to end_segment (its first turn: quick) and then to write_segment (its second: what is
+// written out), and once the scan is over finish writes what remains and tells how it went.
 #pragma once
 
 #include <cstddef>
@@ -82,6 +83,9 @@ class call_consumer {
     // `worker`'s segment is read, and every segment before it is done. Gives how many workers
     // should go on reading (every_worker for all of them).
     virtual unsigned end_segment(unsigned worker) = 0;
+    // Then, once every segment before it is written, and while later segments end: what the
+    // worker gathered for its segment written out, in file order.
+    virtual void write_segment(unsigned /*worker*/) {}
     // After the scan: what it gave.
     virtual consumer_result finish(const scan_result& scanned) = 0;
 };

@@ -6,7 +6,7 @@
 #include "health/health_tally.h"
 #include "output/health_check.h"
 #include "output/health_metrics.h"
-#include "output/health_table.h"
+#include "output/health_output.h"
 #include "output/output_file.h"
 #include "output/output_text.h"
 #include "output/shown_nodes.h"

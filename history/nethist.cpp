@@ -151,10 +151,10 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
         [&](unsigned worker, std::span<const char> records) {
             consumer->add_records(worker, records);
         },
+        [&](unsigned worker, std::uintmax_t) { return consumer->end_segment(worker); },
         [&](unsigned worker, std::uintmax_t done) {
-            const unsigned go_on = consumer->end_segment(worker);
+            consumer->write_segment(worker);
             progress.update(done);
-            return go_on;
         });
     const consumer_result result = consumer->finish(scanned);
     progress.clear();

@@ -1,4 +1,4 @@
-// Writes what the check of an archive found, as text for people or as JSON for scripts.
+// Writes what the verification of an archive found, as text for people or as JSON for scripts.
 #include "output/verify_output.h"
 
 #include <cinttypes>

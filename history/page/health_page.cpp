@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "output/health_table.h"
+#include "output/health_output.h"
 #include "output/output_text.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
