@@ -57,6 +57,11 @@ svg.strip .call { fill: var(--call); }
   .state { min-width: 0; font-size: 11px; }
   svg.bar { width: 3rem; }
 }
+@media (max-width: 40rem) {
+  .health td:first-child { white-space: normal; overflow-wrap: anywhere; min-width: 4.5rem;
+    max-width: 6rem; }
+  .health th:last-child { white-space: nowrap; }
+}
 @media print {
   :root {
     --ok: #1d7a46; --warning: #a35c00; --critical: #c0262d; --on-state: #ffffff;
@@ -141,25 +146,27 @@ std::string strip_cell(const node_health& n, const health_window& window) {
     return out + "</svg>";
 }
 
+// State, silence and usual interval first after the node, so that a narrow window shows them
+// beside its name.
 std::vector<std::string> node_cells(const node_health& n, const health_window& window) {
     return {n.network,
             n.node,
             state_cell(n.state),
-            moment_text(n.calls.last).substr(0, 16),
             silence_cell(n),
             n.interval ? days_text(*n.interval) : "-",
+            moment_text(n.calls.last).substr(0, 16),
             format("%llu", static_cast<unsigned long long>(n.calls.calls())),
             strip_cell(n, window)};
 }
 
 page_table health_page_table(const health_report& report) {
     page_table table;
-    table.column_groups = {{"", 4}, {"Days", 2}, {"", 2}};
+    table.column_groups = {{"", 3}, {"Days", 2}, {"", 3}};
     const std::string strip = "Days with a call, " + iso_date_of_day(report.window.first_day) +
                               " to " + iso_date_of_day(report.window.end.day);
-    table.columns = {{"Network", false, false},   {"Node", false, false},   {"State", false, true},
-                     {"Last call", false, false}, {"Silence", false, true}, {"Usual", true, false},
-                     {"Calls", true, false},      {strip, false, true}};
+    table.columns = {{"Network", false, false}, {"Node", false, false}, {"State", false, true},
+                     {"Silence", false, true},  {"Usual", true, false}, {"Last call", false, false},
+                     {"Calls", true, false},    {strip, false, true}};
     table.row_count = report.nodes.size();
     table.row = [&report](std::size_t i) { return node_cells(report.nodes[i], report.window); };
     return table;

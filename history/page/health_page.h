@@ -2,15 +2,17 @@
 //
 // Under a heading with now, the window, the selection, the rule of the limits and the number of
 // nodes of each state, a table of the nodes, worst first (the order of the report): network,
-// node, state (its word on its colour, so that the colour is never all there is), last call, the
-// silence in days drawn as a bar against the node's warning and critical limits, the usual
-// interval, the calls in the window, and a strip of the window's days, a cell for each, marking
+// node, state (its word on its colour, so that the colour is never all there is), the silence in
+// days drawn as a bar against the node's warning and critical limits, the usual interval, the
+// last call, the calls in the window, and a strip of the window's days, a cell for each, marking
 // the days the node made or received a call.
 //
 // The page is the polyglot document of html_page: inline CSS and SVG, no script, nothing from
 // elsewhere, light and dark schemes, printed on white. Each row is made as it is written. With
 // hundreds of nodes every column stays in view: the strip takes the room the other columns leave
-// and narrows with the window.
+// and narrows with the window. On a phone the network's name wraps, so that the state and the
+// silence with its bar stay in view beside it, and the rest of the row scrolls in the table's
+// box.
 #pragma once
 
 #include <cstdio>
