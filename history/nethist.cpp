@@ -158,6 +158,8 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
     return report(archive, scanned, result, unflushed(out), err);
 }
 
+// One callable of a case for each alternative of a variant: std::visit does not compile when an
+// alternative has none.
 template <typename... Case> struct cases : Case... { using Case::operator()...; };
 template <typename... Case> cases(Case...) -> cases<Case...>;
 

@@ -469,7 +469,9 @@ TEST(Messages, EchoNoRawByte) {
         runs.push_back({"--col" + bad + "our"});
         runs.push_back({"-l" + bad});
         runs.push_back({"a" + bad, "b" + bad});
-        runs.push_back({"--health", missing + bad + ".vtb"});
+        if (is_utf8(bad)) { // a name that Windows can hold
+            runs.push_back({"--health", missing + bad + ".vtb"});
+        }
         runs.push_back({"--html", "p" + bad + ".html", missing + ".vtb"});
     }
     for (std::vector<std::string> arguments : runs) {
