@@ -30,6 +30,7 @@ class health_consumer final : public call_consumer {
         report_.now = options.now;
         report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
+        report_.quality_fixed = options.quality_limits;
         report_.forget_days = options.forget_days;
         workers_.assign(workers, health_tally(options.select, report_.window));
         total_.emplace(options.select, report_.window);
@@ -75,7 +76,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.archive.lost_places = scanned.places.left_out_records;
     // Nodes whose names show the same are one node.
     report_.nodes = judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding),
-                                report_.now, options_.limits, options_.forget_days);
+                                report_.now, options_.limits, options_.forget_days, options_.quality_limits);
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
         // A node field that is no number may hold any byte, control bytes among them.

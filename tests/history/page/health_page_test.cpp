@@ -39,6 +39,10 @@ node_health node(const std::string& network, const std::string& number, std::vec
     n.silence_seconds = static_cast<std::int64_t>(silence_days * seconds_per_day);
     n.limits = {2, 7};
     n.state = state;
+    n.silence_state = state;
+    if (state != link_state::ok) {
+        n.reason = judgement::silence;
+    }
     return n;
 }
 
@@ -75,10 +79,13 @@ TEST(HealthPage, HeadingAndARowPerNodeWorstFirst) {
           "<th>Days with a call, 2026-12-11 to 2026-12-20</th>"}) {
         EXPECT_NE(page.find(note), std::string::npos) << note;
     }
-    const std::size_t old = page.find("<tr><td>Oldnet</td><td>00001</td><td><span class=\"state "
-                                      "critical\">CRITICAL</span></td><td>2026-08-01 10:00</td>");
+    const std::size_t old =
+        page.find("<tr><td>Oldnet</td><td>00001</td><td><span class=\"state "
+                  "critical\">CRITICAL</span><span class=\"why\">silence</span></td>"
+                  "<td>2026-08-01 10:00</td>");
     const std::size_t late = page.find("<tr><td>Meshlink</td><td>00731</td><td><span "
-                                       "class=\"state warning\">WARNING</span></td>");
+                                       "class=\"state warning\">WARNING</span><span "
+                                       "class=\"why\">silence</span></td>");
     const std::size_t hostile = page.find("<tr><td>&lt;b&gt;&amp;&quot;</td><td>00002</td><td>"
                                           "<span class=\"state ok\">OK</span></td>");
     ASSERT_NE(old, std::string::npos);
