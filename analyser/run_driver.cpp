@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -48,6 +49,8 @@ constexpr const char* usage_text =
     "            - includes only NON-LD nodes, blank includes ALL\n\n"
     "          * detailed operating information is in the User's Manual\n"
     "          Thanks for using Vantorel " VANTOREL_VERSION "!\n";
+
+constexpr const char* version_text = "vantor (Vantorel) " VANTOREL_VERSION "\n";
 
 std::string shortened(std::string_view text, std::size_t capacity) {
     return std::string(text.substr(0, capacity));
@@ -133,7 +136,7 @@ int write_report(run_state& state, files::unique_file sortnet) {
             std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
             // A report of part of sortnet.log does not replace the one that stood.
             return !sortnet_failed;
-        });
+        }).result;
     sortnet.reset();
     remove_sortnet_log();
     if (sortnet_failed) {
@@ -201,7 +204,26 @@ std::string selection_line(const selection_arguments& chosen) {
            (single_node ? "     Node: " : "     Node(s): ") + node_text + "\n";
 }
 
+namespace {
+
+// --help and --version as the first argument: the usage text or the version on the console,
+// before any file is read. Nothing for every other first argument, which keeps its meaning.
+std::optional<int> answer_help_or_version(std::string_view first, std::FILE* console) {
+    if (first != "--help" && first != "--version") {
+        return std::nullopt;
+    }
+    const bool written = std::fputs(first == "--help" ? usage_text : version_text, console) >= 0;
+    return written && std::fflush(console) == 0 && std::ferror(console) == 0 ? exit_status::ok
+                                                                             : exit_status::failure;
+}
+
+} // namespace
+
 int run_vantor(std::span<const std::string_view> args, run_state& state) {
+    if (const std::optional<int> answered =
+            answer_help_or_version(args.empty() ? std::string_view{} : args[0], state.console)) {
+        return *answered;
+    }
     selection_slots slots;
     load_selection_slots(slots);
     const std::time_t start = std::time(nullptr);

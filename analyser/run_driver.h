@@ -3,6 +3,8 @@
 //   vantor -xstartdate [enddate [network [LDflag]]]   analysis run; x is A (actual connect
 //                                                     times) or R (rounded up), in either case
 //   vantor @...                                       settings listing
+//   vantor --help, vantor --version                   usage text or version, exit status 0,
+//                                                     before any file is read
 //   anything else                                     usage text
 //
 // The selection (start date, end date, network, LD flag) is shown on the console; the analysis

@@ -13,7 +13,8 @@
 // - the machine's local date and time, now and at a given Unix time;
 // - the standard descriptors made open, the identity of a file, a file put in another's place;
 // - an unbuffered write and the resizing of a file, and a watcher that these, the flushes and
-//   the replacing of a file are told to, for tests of the states a power cut leaves.
+//   the replacing of a file are told to, for tests of the states a power cut leaves;
+// - why a call failed, in the system's own words.
 #pragma once
 
 #include <cstddef>
@@ -182,5 +183,29 @@ using file_change_watcher = void (*)(const file_change&);
 
 // Sets the watcher that every change is told to (nullptr: none, as in the programs).
 void watch_file_changes(file_change_watcher watcher);
+
+// Why a call of this thread failed, as the system said: the C library's error number and, on
+// Windows, the system's own error code, which tells more (a file in use by another program).
+// Both 0 where no reason is known.
+struct system_error {
+    int number = 0;
+    unsigned long code = 0;
+    bool known() const {
+        return number != 0 || code != 0;
+    }
+};
+
+// Forgets the reason of any earlier failure, so that the reason taken after the next call is
+// that call's own. Call it right before the call whose failure is to be explained.
+void clear_system_error();
+
+// The reason of the last failure of this thread since clear_system_error: take it right after
+// the call that failed, before another call can change it.
+system_error last_system_error();
+
+// The reason in the words of the platform ("No such file or directory" on POSIX systems, the
+// system's message on Windows), one line without a full stop; empty where none is known. Not for
+// threads: call it where the message is written.
+std::string system_error_text(const system_error& error);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform_detail.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -221,6 +222,21 @@ bool detail::move_over(const std::filesystem::path& from, const std::filesystem:
 
 std::FILE* open_bytes_for_reading(std::string& bytes) {
     return fmemopen(bytes.data(), bytes.size(), "rb");
+}
+
+void clear_system_error() {
+    errno = 0;
+}
+
+system_error last_system_error() {
+    return {errno, 0};
+}
+
+std::string system_error_text(const system_error& error) {
+    if (error.number == 0) {
+        return {};
+    }
+    return std::strerror(error.number); // NOLINT(concurrency-mt-unsafe): called by one thread
 }
 
 } // namespace platform

@@ -16,7 +16,9 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace platform {
@@ -317,6 +319,42 @@ std::FILE* open_bytes_for_reading(std::string& bytes) {
     }
     std::rewind(file);
     return file;
+}
+
+void clear_system_error() {
+    errno = 0;
+    _doserrno = 0;
+    SetLastError(0);
+}
+
+// The C library maps the system's code of a failed call to its error number and keeps the code
+// in _doserrno; a failure of a system call made directly leaves it in GetLastError.
+system_error last_system_error() {
+    const int number = errno;
+    const DWORD code = GetLastError();
+    return {number, code != 0 ? code : static_cast<unsigned long>(_doserrno)};
+}
+
+std::string system_error_text(const system_error& error) {
+    if (error.code != 0) {
+        wchar_t* text = nullptr;
+        const DWORD size =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(error.code), 0,
+                           reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::string words = size != 0 && text != nullptr ? utf8_of(text) : std::string();
+        LocalFree(text);
+        // The system's messages end in a full stop and a line end.
+        while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
+                                  words.back() == '.' || words.back() == ' ')) {
+            words.pop_back();
+        }
+        if (!words.empty()) {
+            return words;
+        }
+    }
+    return error.number != 0 ? std::string(std::strerror(error.number)) : std::string();
 }
 
 } // namespace platform

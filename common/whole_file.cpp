@@ -5,6 +5,7 @@
 // takes the permissions of the file it replaces.
 #include "whole_file.h"
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -38,9 +39,10 @@ fs::path replaced_file(const fs::path& path) {
     return path;
 }
 
-// A new file beside `target`, open for writing; nullptr when none could be made.
-std::FILE* create_beside(const fs::path& target, platform::file_content content,
-                         fs::path& created) {
+// A new file beside `target`, open for writing; nullptr when none could be made, and why in
+// `reason`.
+std::FILE* create_beside(const fs::path& target, platform::file_content content, fs::path& created,
+                         platform::system_error& reason) {
     const auto seed = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < temporary_name_tries; ++attempt) {
@@ -50,9 +52,11 @@ std::FILE* create_beside(const fs::path& target, platform::file_content content,
         const std::string digits = std::to_string(number);
         name += std::string(6 - digits.size(), '0') + digits;
         created = target.parent_path() / name;
+        platform::clear_system_error();
         if (std::FILE* file = platform::create_exclusive(created, content); file != nullptr) {
             return file;
         }
+        reason = platform::last_system_error();
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(created, ec))) {
             return nullptr; // not a name taken: the directory refuses new files
@@ -61,29 +65,60 @@ std::FILE* create_beside(const fs::path& target, platform::file_content content,
     return nullptr;
 }
 
-// `write` into a stream and then out to the file: false when any of it failed.
-bool write_out(std::FILE* file, const std::function<bool(std::FILE*)>& write, bool durable) {
+// The reason of the step that failed first: `reason` when one is known, else the system's now.
+void keep_reason(platform::system_error& reason) {
+    if (!reason.known()) {
+        reason = platform::last_system_error();
+    }
+}
+
+// `write` into a stream and then out to the file: false when any of it failed, and why in
+// `reason`.
+bool write_out(std::FILE* file, const std::function<bool(std::FILE*)>& write, bool durable,
+               platform::system_error& reason) {
+    platform::clear_system_error();
     const bool complete = write(file);
+    if (!complete) {
+        keep_reason(reason);
+    }
     const bool flushed = durable ? platform::flush_to_disk(file) : std::fflush(file) == 0;
     const bool written = complete && flushed && std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    if (!written) {
+        keep_reason(reason);
+    }
+    const bool closed = std::fclose(file) == 0;
+    if (!closed) {
+        keep_reason(reason);
+    }
+    return closed && written;
+}
+
+write_outcome failure(write_result result, platform::system_error reason) {
+    return {result, reason};
 }
 
 // A terminal, a pipe or a device: written in place.
-write_result write_in_place(const fs::path& path, platform::file_content content,
-                            const std::function<bool(std::FILE*)>& write) {
+write_outcome write_in_place(const fs::path& path, platform::file_content content,
+                             const std::function<bool(std::FILE*)>& write) {
+    platform::clear_system_error();
     std::FILE* file =
         std::fopen(path.string().c_str(), content == platform::file_content::text ? "w" : "wb");
     if (file == nullptr) {
-        return write_result::not_created;
+        return failure(write_result::not_created, platform::last_system_error());
     }
-    return write_out(file, write, false) ? write_result::written : write_result::not_written;
+    platform::system_error reason;
+    if (!write_out(file, write, false, reason)) {
+        return failure(write_result::not_written, reason);
+    }
+    return {};
 }
 
-// An existing file that may not be written is not replaced either.
-bool may_write(const fs::path& target) {
+// An existing file that may not be written is not replaced either: false, and why in `reason`.
+bool may_write(const fs::path& target, platform::system_error& reason) {
+    platform::clear_system_error();
     std::FILE* file = std::fopen(target.string().c_str(), "ab");
     if (file == nullptr) {
+        reason = platform::last_system_error();
         return false;
     }
     std::fclose(file);
@@ -92,31 +127,36 @@ bool may_write(const fs::path& target) {
 
 } // namespace
 
-write_result write_file_whole(const fs::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write) {
+write_outcome write_file_whole(const fs::path& path, platform::file_content content,
+                               const std::function<bool(std::FILE*)>& write) {
     const fs::path target = replaced_file(path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        return fs::is_directory(status) ? write_result::not_created
+        return fs::is_directory(status) ? failure(write_result::not_created, {EISDIR, 0})
                                         : write_in_place(target, content, write);
     }
-    if (fs::exists(status) && !may_write(target)) {
-        return write_result::not_created;
+    platform::system_error reason;
+    if (fs::exists(status) && !may_write(target, reason)) {
+        return failure(write_result::not_created, reason);
     }
     fs::path temporary;
-    std::FILE* file = create_beside(target, content, temporary);
+    std::FILE* file = create_beside(target, content, temporary, reason);
     if (file == nullptr) {
-        return write_result::not_created;
+        return failure(write_result::not_created, reason);
     }
     if (fs::exists(status)) {
         fs::permissions(temporary, status.permissions(), ec);
     }
-    if (write_out(file, write, true) && platform::replace_file(temporary, target)) {
-        return write_result::written;
+    if (write_out(file, write, true, reason)) {
+        platform::clear_system_error();
+        if (platform::replace_file(temporary, target)) {
+            return {};
+        }
+        reason = platform::last_system_error();
     }
     fs::remove(temporary, ec);
-    return write_result::not_written;
+    return failure(write_result::not_written, reason);
 }
 
 } // namespace files

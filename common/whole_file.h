@@ -6,7 +6,8 @@
 // renamed over FILE in one step: whoever reads FILE meanwhile (a web server, a metrics scraper, a
 // printer) sees the old file or the new one, never a part. On any failure (the directory not
 // writable, the disk full, a file size limit) the temporary file is removed, FILE is as it was, and
-// the result says what failed; the caller names FILE on standard error and exits with status 2.
+// the result says what failed and why; the caller names FILE and the reason on standard error and
+// exits with status 2.
 //
 // Where FILE is a link, the file it leads to is replaced, and the link stays. Where FILE names
 // something that is no regular file (a terminal, a pipe, the null device), the content is written
@@ -29,10 +30,15 @@ enum class write_result {
     not_written, // the content could not be written whole, or FILE not replaced
 };
 
+struct write_outcome {
+    write_result result = write_result::written;
+    platform::system_error reason; // why it failed, where the system said
+};
+
 // Writes `path` whole: `write` writes the content to the stream it is given, opened as `content`
 // says (a text file has CR LF line ends on Windows), and gives false when it could not write all
 // of it; a write that fails on the stream is seen there as well.
-write_result write_file_whole(const std::filesystem::path& path, platform::file_content content,
-                              const std::function<bool(std::FILE*)>& write);
+write_outcome write_file_whole(const std::filesystem::path& path, platform::file_content content,
+                               const std::function<bool(std::FILE*)>& write);
 
 } // namespace files

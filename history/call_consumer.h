@@ -5,9 +5,10 @@
 // first segment's lines; the health consumer gathers them per node and writes the judgement at
 // the end. (--verify reads no calls: it checks the archive's records in verify_run.)
 //
-// The run hands the consumer to the threaded scan of the archive: the records of each worker's
-// segment go to add_records, the end of each segment (one worker at a time, in file order) to
-// end_segment, and once the scan is over finish writes what remains and tells how it went.
+// The run hands the consumer to the threaded scan of the archive, under its threads' contract
+// (archive_scan.h): the records of each worker's segment go to add_records, the end of each
+// segment to end_segment (its first turn: quick) and then to write_segment (its second: what is
+// written out), and once the scan is over finish writes what remains and tells how it went.
 #pragma once
 
 #include <cstddef>
@@ -18,29 +19,29 @@
 
 #include "archive/archive_scan.h"
 #include "diagnostics.h"
+#include "platform.h"
 #include "summary/summary.h"
 #include "whole_file.h"
 
 namespace nethist {
 
-// A named file that an output could not write.
+// A named file that an output could not write, and why.
 struct output_failure {
     file_trouble what = file_trouble::not_written;
     std::string file;
+    platform::system_error reason;
 };
 
-// The failure of a named output `file` written as `written` says; nothing when it was written.
-inline std::optional<output_failure> failure_of(files::write_result written,
+// The failure of a named output written whole to `file`; nothing when it was written.
+inline std::optional<output_failure> failure_of(const files::write_outcome& written,
                                                 const std::string& file) {
-    switch (written) {
-    case files::write_result::written:
+    if (written.result == files::write_result::written) {
         return std::nullopt;
-    case files::write_result::not_created:
-        return output_failure{file_trouble::not_created, file};
-    case files::write_result::not_written:
-        return output_failure{file_trouble::not_written, file};
     }
-    return output_failure{file_trouble::not_written, file};
+    return output_failure{written.result == files::write_result::not_created
+                              ? file_trouble::not_created
+                              : file_trouble::not_written,
+                          file, written.reason};
 }
 
 struct consumer_result {
@@ -65,6 +66,9 @@ class call_consumer {
     // `worker`'s segment is read, and every segment before it is done. Gives how many workers
     // should go on reading (every_worker for all of them).
     virtual unsigned end_segment(unsigned worker) = 0;
+    // Then, once every segment before it is written, and while later segments end: what the
+    // worker gathered for its segment written out, in file order.
+    virtual void write_segment(unsigned /*worker*/) {}
     // After the scan: what it gave.
     virtual consumer_result finish(const scan_result& scanned) = 0;
 };

@@ -103,6 +103,22 @@ std::string shapeless_warning(std::string_view name, const record_places& places
            where + " on, and " + (one ? "was" : "were") + " left out\n";
 }
 
+// "MESSAGE: REASON", or the message alone where no reason is known.
+std::string with_reason(std::string message, std::string_view reason) {
+    if (!reason.empty()) {
+        message += ": ";
+        message += shown_argument(reason);
+    }
+    return message;
+}
+
+std::string say_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
+                             std::string_view reason) {
+    const std::string line = files::could_not(verb_of(what), shown_argument(name));
+    const std::string message = with_reason(line.substr(0, line.size() - 1), reason);
+    return say_error(err, message, "nethist: " + message + "\n");
+}
+
 } // namespace
 
 std::string report_usage_error(std::FILE* err, std::string_view message) {
@@ -117,14 +133,22 @@ std::string report_threads_setting(std::FILE* err, std::string_view setting, uns
     return say_error(err, message, "nethist: " + message + "\n");
 }
 
-std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name) {
-    const std::string line = files::could_not(verb_of(what), shown_argument(name));
-    return say_error(err, line.substr(0, line.size() - 1), line);
+std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
+                                const platform::system_error& reason) {
+    return say_file_trouble(err, what, name, platform::system_error_text(reason));
 }
 
-std::string report_output_not_written(std::FILE* err) {
-    return say_error(err, "I could not write to standard output",
-                     "I could not write to standard output\n");
+std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,
+                                    const platform::system_error& reason) {
+    return say_file_trouble(err, file_trouble::not_read, name,
+                            cut ? "it was cut short while it was read"
+                                : platform::system_error_text(reason));
+}
+
+std::string report_output_not_written(std::FILE* err, const platform::system_error& reason) {
+    const std::string message =
+        with_reason("I could not write to standard output", platform::system_error_text(reason));
+    return say_error(err, message, "nethist: " + message + "\n");
 }
 
 void warn_about(std::FILE* err, std::string_view name, const run_findings& findings) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archive/record_places.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -24,11 +25,19 @@ std::string report_threads_setting(std::FILE* err, std::string_view setting, uns
 // What could not be done with a file, as the message names it: "I could not open the file ...".
 enum class file_trouble { not_opened, not_locked, not_read, not_created, not_written };
 
-// "I could not WHAT the file "NAME"".
-std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name);
+// "nethist: I could not WHAT the file "NAME": REASON", the reason in the system's words (left
+// out where none is known).
+std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
+                                const platform::system_error& reason);
 
-// Standard output could not be written whole.
-std::string report_output_not_written(std::FILE* err);
+// The archive `name` could not be read: the system's reason, or that it was cut short while it
+// was read (`cut`).
+std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,
+                                    const platform::system_error& reason);
+
+// Standard output could not be written whole: "nethist: I could not write to standard output:
+// REASON".
+std::string report_output_not_written(std::FILE* err, const platform::system_error& reason);
 
 // What a run that read the archive found beside the calls, and wrote, that its user should know.
 struct run_findings {

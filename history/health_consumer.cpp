@@ -6,7 +6,7 @@
 #include "health/health_tally.h"
 #include "output/health_check.h"
 #include "output/health_metrics.h"
-#include "output/health_table.h"
+#include "output/health_output.h"
 #include "output/output_file.h"
 #include "output/output_text.h"
 #include "output/shown_nodes.h"
@@ -117,7 +117,7 @@ std::optional<output_failure> health_consumer::write() {
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
 std::optional<output_failure> health_consumer::write_metrics() const {
-    const write_result written = write_file_whole(
+    const files::write_outcome written = write_file_whole(
         options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
             local_instants instants;
             write_health_metrics(file, report_,

@@ -51,10 +51,12 @@ class line_consumer final : public call_consumer {
         return line_segment_records;
     }
     void add_records(unsigned worker, std::span<const char> records) override;
-    unsigned end_segment(unsigned worker) override {
+    unsigned end_segment(unsigned /*worker*/) override {
+        return every_worker;
+    }
+    void write_segment(unsigned worker) override {
         write_heading();
         workers_[worker].lines.write_to(out_);
-        return every_worker;
     }
     consumer_result finish(const scan_result& scanned) override {
         consumer_result result;
@@ -70,7 +72,7 @@ class line_consumer final : public call_consumer {
     }
 
   private:
-    // Segments end one at a time, in file order: the heading needs no lock.
+    // Segments are written one at a time, in file order: the heading needs no lock.
     void write_heading() {
         if (heading_written_) {
             return;

@@ -42,8 +42,14 @@ run_end failed(std::string message) {
     return {exit_status::failure, std::move(message)};
 }
 
-bool flushed(std::FILE* out) {
-    return std::fflush(out) == 0 && std::ferror(out) == 0;
+// Writes out what standard output holds: nothing when all of it was written, else why not (no
+// reason known where an earlier write failed and this flush had nothing left to write).
+std::optional<platform::system_error> unflushed(std::FILE* out) {
+    platform::clear_system_error();
+    if (std::fflush(out) == 0 && std::ferror(out) == 0) {
+        return std::nullopt;
+    }
+    return platform::last_system_error();
 }
 
 // A named output is never written over the archive it is made from, whatever name leads to it.
@@ -83,11 +89,11 @@ std::optional<std::string> open_archive(archive_file& archive, const std::string
     case archive_open::opened:
         return std::nullopt;
     case archive_open::not_opened:
-        return report_file_trouble(err, file_trouble::not_opened, name);
+        return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
     case archive_open::not_locked:
-        return report_file_trouble(err, file_trouble::not_locked, name);
+        return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
     }
-    return report_file_trouble(err, file_trouble::not_opened, name);
+    return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
 }
 
 // The progress line goes with the output as its row says, on standard error when that is a
@@ -109,18 +115,20 @@ bool shows_progress(const run_options& options, std::FILE* out, std::FILE* err) 
 
 // The messages of a run that read the archive, and its end.
 run_end report(const archive_file& archive, const scan_result& scanned,
-               const consumer_result& result, bool written, std::FILE* err) {
+               const consumer_result& result,
+               const std::optional<platform::system_error>& unwritten, std::FILE* err) {
     if (!result.read) {
-        return failed(report_file_trouble(err, file_trouble::not_read, archive.name()));
+        return failed(report_archive_not_read(err, archive.name(), scanned.cut, scanned.reason));
     }
     if (result.failed) {
-        return failed(report_file_trouble(err, result.failed->what, result.failed->file));
+        return failed(report_file_trouble(err, result.failed->what, result.failed->file,
+                                          result.failed->reason));
     }
     warn_about(err, archive.name(),
                {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
                 result.net_log_lines});
-    if (!written) {
-        return failed(report_output_not_written(err));
+    if (unwritten) {
+        return failed(report_output_not_written(err, *unwritten));
     }
     return {result.status, std::nullopt};
 }
@@ -140,14 +148,14 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
         [&](unsigned worker, std::span<const char> records) {
             consumer->add_records(worker, records);
         },
+        [&](unsigned worker, std::uintmax_t) { return consumer->end_segment(worker); },
         [&](unsigned worker, std::uintmax_t done) {
-            const unsigned go_on = consumer->end_segment(worker);
+            consumer->write_segment(worker);
             progress.update(done);
-            return go_on;
         });
     const consumer_result result = consumer->finish(scanned);
     progress.clear();
-    return report(archive, scanned, result, flushed(out), err);
+    return report(archive, scanned, result, unflushed(out), err);
 }
 
 template <typename... Case> struct cases : Case... { using Case::operator()...; };
@@ -186,9 +194,12 @@ run_end write_output(const run_options& options, const archive_file& archive, un
 
 // --help or --version.
 run_end write_help_or_version(const run_options& options, std::FILE* out, std::FILE* err) {
-    std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out);
-    if (!flushed(out)) {
-        return failed(report_output_not_written(err));
+    platform::clear_system_error();
+    const bool put =
+        std::fputs(options.help ? help_text().c_str() : version_text().c_str(), out) >= 0;
+    if (const std::optional<platform::system_error> unwritten =
+            put ? unflushed(out) : platform::last_system_error()) {
+        return failed(report_output_not_written(err, *unwritten));
     }
     return {};
 }

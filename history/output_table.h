@@ -6,7 +6,7 @@
 // together and their messages, the choice of the consumer, the refusal to write over the archive
 // and --help all read the rows: an output is a row here and a case of its consumer's switch.
 //
-// Outputs that exclude one another form a group (the link health, the check of the archive, the
+// Outputs that exclude one another form a group (the link health, the archive verified, the
 // calls, the page, JSON, the bars, the plain table); each output of a group is led by the option
 // that its messages name (--health, --check, ...). The checks go through the groups in order:
 // where no lead of a group is given, an option that only its outputs take is refused ("--warn
@@ -53,7 +53,7 @@ enum class health_form {
     page,    // --health --html FILE: the link health as an HTML page written to FILE
 };
 enum class verify_form {
-    text, // --verify: the check of the whole archive for damage, for people
+    text, // --verify: the whole archive verified for damage, for people
     json, // --verify --json: the same as one JSON document, for scripts
 };
 

@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "exit_status.h"
 #include "output/verify_output.h"
+#include "platform.h"
 #include "verify/archive_verify.h"
 
 namespace nethist {
@@ -32,13 +33,15 @@ int verify_archive(const run_options& options, verify_form form, const archive_f
     const verify_status status =
         verify_records(archive.get(), archive.size(), {options.gap_days}, threads, report);
     if (status != verify_status::checked) {
-        report_file_trouble(err, file_trouble::not_read, archive.name());
+        report_archive_not_read(err, archive.name(), status == verify_status::cut,
+                                report.read_reason);
         return exit_status::failure;
     }
     const std::string text = report_text(report, form, archive.name());
     std::fwrite(text.data(), 1, text.size(), out);
+    platform::clear_system_error();
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        report_output_not_written(err);
+        report_output_not_written(err, platform::last_system_error());
         return exit_status::failure;
     }
     return report.clean() ? exit_status::ok : exit_status::damage_found;

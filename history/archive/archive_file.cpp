@@ -9,8 +9,11 @@ archive_open archive_file::open(const std::string& name) {
     file_.reset();
     name_ = name;
     size_.reset();
+    reason_ = {};
+    platform::clear_system_error();
     file_ = files::open(name, "rb");
     if (!file_) {
+        reason_ = platform::last_system_error();
         return archive_open::not_opened;
     }
     switch (platform::lock_file(file_.get(), platform::lock_mode::shared)) {
@@ -18,6 +21,7 @@ archive_open archive_file::open(const std::string& name) {
     case platform::lock_status::unsupported:
         break;
     case platform::lock_status::failed:
+        reason_ = platform::last_system_error();
         file_.reset();
         return archive_open::not_locked;
     }

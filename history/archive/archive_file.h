@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform.h"
 #include "unique_file.h"
 
 namespace nethist {
@@ -38,11 +39,16 @@ class archive_file {
     std::optional<std::uintmax_t> size() const {
         return size_;
     }
+    // Why the last open failed, as the system said.
+    const platform::system_error& reason() const {
+        return reason_;
+    }
 
   private:
     files::unique_file file_;
     std::string name_;
     std::optional<std::uintmax_t> size_;
+    platform::system_error reason_;
 };
 
 } // namespace nethist

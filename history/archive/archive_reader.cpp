@@ -27,6 +27,7 @@ std::size_t archive_reader::read_more() {
         ended_ = true; // the size limit is reached
         return 0;
     }
+    platform::clear_system_error();
     const std::size_t got = std::fread(buffer_.data() + carried_, 1, want, file_);
     read_ += got;
     if (got == want) {
@@ -35,6 +36,9 @@ std::size_t archive_reader::read_more() {
     if (std::ferror(file_) != 0 || limit_) {
         // A read error, or the end came before the size the file had when it was opened.
         cut_ = std::ferror(file_) == 0;
+        if (!cut_) {
+            reason_ = platform::last_system_error();
+        }
         failed_ = true;
         ended_ = true;
     } else if (std::feof(file_) != 0) {

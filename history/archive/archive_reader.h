@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform.h"
+
 namespace nethist {
 
 class archive_reader {
@@ -31,6 +33,10 @@ class archive_reader {
     // The file ended before the size limit.
     bool cut() const {
         return cut_;
+    }
+    // Why the read failed, as the system said.
+    const platform::system_error& reason() const {
+        return reason_;
     }
     // Bytes after the last whole record, once the end is reached.
     std::size_t torn_bytes() const {
@@ -58,6 +64,7 @@ class archive_reader {
     bool ended_ = false;
     bool failed_ = false;
     bool cut_ = false;
+    platform::system_error reason_;
 };
 
 } // namespace nethist

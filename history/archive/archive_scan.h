@@ -5,13 +5,27 @@
 // of the file, the same in every run: what a run totals per segment and then over the segments, in
 // their order, comes out the same however many threads read the file.
 //
-// When the size of the file is known (a file rather than a pipe), each worker thread takes the
-// next segment that no one has taken, reads it in blocks and hands every block to `work`; then it
-// waits for the segments before its own and calls `segment_done`, one worker at a time and in the
-// order of the segments, so that what a worker gathered for its segment joins the run's result
-// (or goes to the output) in file order. Worker 0 reads the first segment, and is done with it,
-// before any other worker begins. Without a known size one thread reads the stream to its
-// end, segment after segment, the same way.
+// The threads' contract, which every user of the scan (the consumers of the calls, the check of
+// the archive, the tables they share) keeps and no other header restates:
+//
+// - Who runs when. When the size of the file is known (a file rather than a pipe), worker 0 reads
+//   the first segment, and ends it, before any other worker begins: until then it is alone, and
+//   what it learns there (the nodes of a summary, nearly all of them) the others find and need
+//   not keep. Then each worker thread takes the next segment that no one has taken and reads it
+//   in blocks, handing every block to `work`, side by side with the others. Without a known size
+//   one thread reads the stream to its end, segment after segment, the same way.
+// - The two turns of a segment's end, one segment at a time and in the order of the segments
+//   each. First `segment_done`, once the segments before it are done: it joins what the worker
+//   gathered to the run's result, and it is the one place where a worker's part meets the
+//   others'; it must be quick, since the next workers wait for it to end their segments. Then
+//   `after_done`, once the segments before it are through theirs, while the next segments' ends
+//   go on: what is slow and in file order (the lines written out, a stretch of the file read
+//   again, the progress line). A worker begins its next segment once both are over.
+// - Locks. Neither turn runs under a lock: the turn lock guards the two turn counters only, and
+//   the order of the turns is what makes each the only one of its kind at a time (what one turn
+//   wrote, the next sees). What workers share outside the turns (the summary's table of nodes,
+//   the node sets of its time groups) has locks of its own, held for one block of records at
+//   most; nothing is written to a file or read from one under them.
 #pragma once
 
 #include <climits>
@@ -23,6 +37,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/record_places.h"
+#include "platform.h"
 
 namespace nethist {
 
@@ -42,7 +57,8 @@ struct scan_result {
     bool cut = false;
     // Where the records stood, and what was left out between them.
     record_places places;
-    std::uint64_t bytes = 0; // the bytes read, the whole file
+    std::uint64_t bytes = 0;       // the bytes read, the whole file
+    platform::system_error reason; // why a read failed, as the system said
 };
 
 // `work(worker, records)`: a block of whole records of the worker's current segment, in the order
@@ -51,8 +67,11 @@ struct scan_result {
 // workers go on: those numbered at or above it take no further segment (a run that finds in its
 // first segments that so many workers would cost too much memory says fewer), every_worker for
 // all of them. Worker 0 always goes on. Workers are numbered from 0 to plan.threads - 1.
+// `after_done(worker, bytes_done)`, where given: the second turn of a segment whose segment_done
+// ran, as the contract above has it.
 using block_work = std::function<void(unsigned worker, std::span<const char> records)>;
 using segment_end = std::function<unsigned(unsigned worker, std::uintmax_t bytes_done)>;
+using segment_after = std::function<void(unsigned worker, std::uintmax_t bytes_done)>;
 inline constexpr unsigned every_worker = UINT_MAX;
 
 // Reads `file` (open in binary mode, at its start) as `plan` says: through `stream`, a reader of
@@ -60,13 +79,15 @@ inline constexpr unsigned every_worker = UINT_MAX;
 // plan.size, no more blocks are handed out and no more segments done, the one that found it
 // neither.
 scan_result scan_archive(std::FILE* file, archive_reader& stream, const scan_plan& plan,
-                         const block_work& work, const segment_end& segment_done);
+                         const block_work& work, const segment_end& segment_done,
+                         const segment_after& after_done = {});
 
 // The same, with the byte of the file where the records handed to `work` begin.
 using placed_work =
     std::function<void(unsigned worker, std::span<const char> records, std::uint64_t offset)>;
 scan_result scan_placed(std::FILE* file, archive_reader& stream, const scan_plan& plan,
-                        const placed_work& work, const segment_end& segment_done);
+                        const placed_work& work, const segment_end& segment_done,
+                        const segment_after& after_done = {});
 
 // The number of processors there are; 1 where it cannot be told.
 unsigned processor_count();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/call_record.h"
+#include "archive/keyed_hash.h"
 
 namespace nethist {
 
@@ -83,10 +84,14 @@ class node_index {
         std::memcpy(&k.c, key.data() + 16, 4);
         return k;
     }
+    // The slot of a key: the keyed hash of its twenty bytes, so that keys chosen to share a
+    // slot cannot be solved.
     template <typename Key> std::size_t slot_of(const Key& k) const {
-        const std::uint64_t h =
-            (k.a * 0x9E3779B97F4A7C15u) ^ ((k.b + k.c) * 0xC2B2AE3D27D4EB4Fu) ^ (k.c << 7);
-        return static_cast<std::size_t>((h ^ (h >> 29)) * 0xD6E8FEB86659FD93u >> 20) & mask_;
+        char bytes[20];
+        std::memcpy(bytes, &k.a, 8);
+        std::memcpy(bytes + 8, &k.b, 8);
+        std::memcpy(bytes + 16, &k.c, 4);
+        return static_cast<std::size_t>(keyed_hash(bytes, sizeof bytes) >> 20) & mask_;
     }
     std::uint32_t added(const packed_key& k, std::size_t slot);
     std::uint32_t number_for(const packed_key& k);
@@ -97,7 +102,7 @@ class node_index {
     std::size_t used_ = 0;                  // slots holding a key
     std::vector<std::uint32_t> slot_of_id_; // where the key of every id is
     node_naming naming_;
-    std::unordered_map<std::string, std::uint32_t> id_of_name_; // with a naming
+    std::unordered_map<std::string, std::uint32_t, keyed_string_hash> id_of_name_; // with a naming
 };
 
 // A node's number for a call of a worker's segment: in the worker's own table of new nodes

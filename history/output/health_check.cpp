@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "output/health_table.h"
+#include "output/health_output.h"
 #include "output/output_text.h"
 
 namespace nethist {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "archive/call_record.h"
+#include "archive/keyed_hash.h"
 #include "summary/summary.h"
 #include "text/outside_text.h"
 #include "text/text_encoding.h"
@@ -56,7 +57,7 @@ class shown_names {
     static constexpr std::size_t recent_count = 8;
 
     text_encoding encoding_;
-    std::unordered_map<std::string, forms> known_;
+    std::unordered_map<std::string, forms, keyed_string_hash> known_;
     std::array<recent, recent_count> recent_;
     std::size_t next_recent_ = 0;
 };

@@ -1,4 +1,4 @@
-// Writes what the check of an archive found, as text for people or as JSON for scripts.
+// Writes what the verification of an archive found, as text for people or as JSON for scripts.
 #include "output/verify_output.h"
 
 #include <cinttypes>
@@ -95,7 +95,7 @@ void list_lines(std::string& out, const listed_findings<Finding>& list, Line lin
 }
 
 std::string field_line(const field_finding& f) {
-    return place_text(f.at) + field_name(f.field) + " " + quoted(f.text);
+    return place_text(f.at) + field_name(f.field) + " " + nethist::quoted(f.text);
 }
 
 std::string heading(const verify_report& r, std::string_view name) {

@@ -1,4 +1,4 @@
-// The report of nethist --verify: what the check of an archive found, for people (text) or for
+// The report of nethist --verify: what verifying an archive found, for people (text) or for
 // scripts (JSON).
 //
 // The text gives a line on the archive, then for each kind of damage found a line with how many

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "output/health_table.h"
+#include "output/health_output.h"
 #include "output/output_text.h"
 #include "output/shown_text.h"
 #include "output/summary_table.h"
@@ -68,6 +68,11 @@ svg.strip .call { fill: var(--call); }
   svg.trend { width: 1.5rem; }
   .rate, .silence-days { min-width: 0; }
   .why { display: block; margin-left: 0; }
+}
+@media (max-width: 40rem) {
+  .health td:first-child { white-space: normal; overflow-wrap: anywhere; min-width: 4.5rem;
+    max-width: 6rem; }
+  .health th:last-child { white-space: nowrap; }
 }
 @media print {
   :root {
@@ -194,13 +199,15 @@ std::string strip_cell(const node_health& n, const health_window& window) {
     return out + "</svg>";
 }
 
+// State, silence and usual interval first after the node, so that a narrow window shows them
+// beside its name.
 std::vector<std::string> node_cells(const node_health& n, const health_window& window) {
     return {n.network,
             n.node,
             state_cell(n),
-            moment_text(n.calls.last).substr(0, 16),
             silence_cell(n),
             n.interval ? days_text(*n.interval) : "-",
+            moment_text(n.calls.last).substr(0, 16),
             format("%llu", static_cast<unsigned long long>(n.calls.calls())),
             trend_cell(n),
             strip_cell(n, window)};
@@ -208,12 +215,12 @@ std::vector<std::string> node_cells(const node_health& n, const health_window& w
 
 page_table health_page_table(const health_report& report) {
     page_table table;
-    table.column_groups = {{"", 4}, {"Days", 2}, {"", 3}};
+    table.column_groups = {{"", 3}, {"Days", 2}, {"", 4}};
     const std::string strip = "Days with a call, " + iso_date_of_day(report.window.first_day) +
                               " to " + iso_date_of_day(report.window.end.day);
-    table.columns = {{"Network", false, false},   {"Node", false, false},   {"State", false, true},
-                     {"Last call", false, false}, {"Silence", false, true}, {"Usual", true, false},
-                     {"Calls", true, false},      {"Rate", false, true},    {strip, false, true}};
+    table.columns = {{"Network", false, false}, {"Node", false, false}, {"State", false, true},
+                     {"Silence", false, true},  {"Usual", true, false}, {"Last call", false, false},
+                     {"Calls", true, false},    {"Rate", false, true},  {strip, false, true}};
     table.row_count = report.nodes.size();
     table.row = [&report](std::size_t i) { return node_cells(report.nodes[i], report.window); };
     return table;
@@ -259,8 +266,8 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
     write_html_page(out, content);
 }
 
-write_result write_health_page_file(const std::string& path, const health_report& report,
-                                    std::string_view file_name, const selection& selected) {
+files::write_outcome write_health_page_file(const std::string& path, const health_report& report,
+                                            std::string_view file_name, const selection& selected) {
     return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
         write_health_page(out, report, file_name, selected);
         return true;

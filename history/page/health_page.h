@@ -2,15 +2,17 @@
 //
 // Under a heading with now, the window, the selection, the rule of the limits and the number of
 // nodes of each state, a table of the nodes, worst first (the order of the report): network,
-// node, state (its word on its colour, so that the colour is never all there is), last call, the
-// silence in days drawn as a bar against the node's warning and critical limits, the usual
-// interval, the calls in the window, and a strip of the window's days, a cell for each, marking
+// node, state (its word on its colour, so that the colour is never all there is), the silence in
+// days drawn as a bar against the node's warning and critical limits, the usual interval, the
+// last call, the calls in the window, and a strip of the window's days, a cell for each, marking
 // the days the node made or received a call.
 //
 // The page is the polyglot document of html_page: inline CSS and SVG, no script, nothing from
 // elsewhere, light and dark schemes, printed on white. Each row is made as it is written. With
 // hundreds of nodes every column stays in view: the strip takes the room the other columns leave
-// and narrows with the window.
+// and narrows with the window. On a phone the network's name wraps, so that the state and the
+// silence with its bar stay in view beside it, and the rest of the row scrolls in the table's
+// box.
 #pragma once
 
 #include <cstdio>
@@ -28,8 +30,8 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
                        const selection& selected);
 
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
-write_result write_health_page_file(const std::string& path, const health_report& report,
-                                    std::string_view file_name, const selection& selected);
+files::write_outcome write_health_page_file(const std::string& path, const health_report& report,
+                                            std::string_view file_name, const selection& selected);
 
 // The bar of a silence against its limits: the bar's length and the limits' places as shares of
 // the bar's whole length, which stands for one and a half times the larger limit; a silence

@@ -155,8 +155,9 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
     write_html_page(out, content);
 }
 
-write_result write_summary_page_file(const std::string& path, const summary& s,
-                                     std::string_view file_name, const selection& selected) {
+files::write_outcome write_summary_page_file(const std::string& path, const summary& s,
+                                             std::string_view file_name,
+                                             const selection& selected) {
     return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
         write_summary_page(out, s, file_name, selected);
         return true;

@@ -30,7 +30,7 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
                         const selection& selected);
 
 // Writes the page to `path` whole or not at all (as a text file: CR LF on Windows).
-write_result write_summary_page_file(const std::string& path, const summary& s,
-                                     std::string_view file_name, const selection& selected);
+files::write_outcome write_summary_page_file(const std::string& path, const summary& s,
+                                             std::string_view file_name, const selection& selected);
 
 } // namespace nethist

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/keyed_hash.h"
+
 namespace nethist {
 
 class group_index {
@@ -35,10 +37,9 @@ class group_index {
         std::uint32_t generation = 0; // free unless it is the table's
     };
 
+    // The keyed hash of the key: the keys come from the archive's dates, which can be chosen.
     std::size_t slot_of(int key) const {
-        const std::uint64_t h =
-            std::uint64_t{static_cast<std::uint32_t>(key)} * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(h >> 32) & mask_;
+        return static_cast<std::size_t>(keyed_hash(&key, sizeof key) >> 20) & mask_;
     }
     std::uint32_t added(int key, std::size_t slot);
     void grow();

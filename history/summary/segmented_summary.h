@@ -38,15 +38,14 @@ class segmented_summary {
     void set_naming(node_naming naming);
 
     // Totals the calls that `select` takes of a block of whole records of the worker's segment;
-    // gives what the records held beside the calls (record_tally). Workers may call it at the
-    // same time, but until the first segment has ended only worker 0 may (as scan_archive has
-    // it): it alone then puts the nodes in the shared table, which keeps no second copy.
+    // gives what the records held beside the calls (record_tally). Workers call it at the same
+    // time, worker 0 alone for the first segment (the threads' contract, archive_scan.h): it then
+    // puts the nodes in the shared table itself, which keeps no second copy.
     record_tally add_records(unsigned worker, std::span<const char> records,
                              const selection& select);
-    // Adds the worker's totals to the summary's; one worker at a time, in the order of the
-    // segments. Gives how many workers should go on reading (the workers numbered below it):
-    // fewer as a network or node summary shows more distinct nodes, for each of which each of its
-    // workers keeps a place.
+    // Adds the worker's totals to the summary's, in the first turn of the segment's end. Gives how
+    // many workers should go on reading (the workers numbered below it): fewer as a network or node
+    // summary shows more distinct nodes, for each of which each of its workers keeps a place.
     unsigned end_segment(unsigned worker);
 
     // The summary, once every segment has ended.

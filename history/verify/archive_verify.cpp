@@ -11,7 +11,9 @@
 // before is a step back at the seam. A doubled run going on at the end of a segment may go on
 // into the next, which its worker could not know: the next segment's doubled runs are then found
 // again from the seam, going on from that run (a run that long is rare; the cost is a read of the
-// segment and its window).
+// segment and its window). That read is slow, so the doubled runs join in the second turn of a
+// segment's end (archive_scan.h), the other findings in the first, which the next segments then
+// need not wait for.
 #include "verify/archive_verify.h"
 
 #include <algorithm>
@@ -151,6 +153,7 @@ class stretch_checker {
     doubled_run_finder doubled;
     stretch_findings findings;
     bool begun = false;
+    bool ended = false; // the stretch's findings joined, but its doubled runs not yet
 
   private:
     void check_record(const char* record, std::uint64_t offset);
@@ -266,13 +269,15 @@ class joined_findings {
     joined_findings(std::FILE* file, std::uint64_t size, std::uint64_t window)
         : file_(file), size_(size), window_(window) {}
 
-    // Joins the stretch right after those joined; false when a read failed.
-    bool join(stretch_findings& next);
+    // Joins the stretch right after those joined, all but its doubled runs.
+    void join(const stretch_findings& next);
+    // Joins the doubled runs of the stretch right after those whose doubled runs are joined,
+    // found again from its start when a run goes on into it; false when that read failed.
+    bool join_doubled(stretch_findings& next);
     // The report of the whole archive, once every stretch is joined.
     void finish(const verify_settings& settings, verify_report& report);
 
   private:
-    bool join_doubled(stretch_findings& next);
     void join_order(const stretch_findings& next);
 
     std::FILE* file_;
@@ -282,6 +287,9 @@ class joined_findings {
 };
 
 bool joined_findings::join_doubled(stretch_findings& next) {
+    if (!next.any) {
+        return true;
+    }
     verify_report& r = all_.found;
     const std::optional<doubled_run>& going_on = all_.doubled_end.run;
     if (going_on && next.first_offset == all_.doubled_end.next_offset) {
@@ -330,12 +338,9 @@ void joined_findings::join_order(const stretch_findings& next) {
     }
 }
 
-bool joined_findings::join(stretch_findings& next) {
+void joined_findings::join(const stretch_findings& next) {
     if (!next.any) {
-        return true;
-    }
-    if (!join_doubled(next)) {
-        return false;
+        return;
     }
     join_order(next);
     verify_report& r = all_.found;
@@ -349,7 +354,6 @@ bool joined_findings::join(stretch_findings& next) {
     r.bad_stamps.append(n.bad_stamps);
     r.unreadable_fields.append(n.unreadable_fields);
     r.wrong_amounts.append(n.wrong_amounts);
-    return true;
 }
 
 void joined_findings::finish(const verify_settings& settings, verify_report& report) {
@@ -394,14 +398,25 @@ bool begin_stretch(stretch_checker& checker, std::FILE* file, std::optional<std:
     return hold_window(file, *size, settings.window, checker.findings.first_slot, checker.doubled);
 }
 
-// Ends the worker's stretch: its findings join those before it.
-bool end_stretch(stretch_checker& checker, joined_findings& joined) {
+// Ends the worker's stretch, in the first turn of its segment's end: its findings but the
+// doubled runs join those before it.
+void end_stretch(stretch_checker& checker, joined_findings& joined) {
+    checker.ended = checker.begun; // no record in the segment: nothing to join
     if (!checker.begun) {
-        return true; // no record in the segment
+        return;
     }
     checker.begun = false;
     checker.take_doubled();
-    return joined.join(checker.findings);
+    joined.join(checker.findings);
+}
+
+// Then, in the second turn, which may read the stretch again: its doubled runs join.
+bool end_stretch_doubled(stretch_checker& checker, joined_findings& joined) {
+    if (!checker.ended) {
+        return true;
+    }
+    checker.ended = false;
+    return joined.join_doubled(checker.findings);
 }
 
 } // namespace
@@ -430,15 +445,24 @@ verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
             checker.check(records, offset);
         },
         [&](unsigned worker, std::uint64_t) {
-            if (size && !end_stretch(checker_of(worker), joined)) {
-                failed = true;
+            if (size) {
+                end_stretch(checker_of(worker), joined);
             }
             return every_worker;
+        },
+        [&](unsigned worker, std::uint64_t) {
+            if (size && !end_stretch_doubled(checker_of(worker), joined)) {
+                failed = true;
+            }
         });
-    if (!size && !end_stretch(checker_of(0), joined)) {
-        failed = true;
+    if (!size) {
+        end_stretch(checker_of(0), joined);
+        if (!end_stretch_doubled(checker_of(0), joined)) {
+            failed = true;
+        }
     }
     if (!scanned.read || failed) {
+        report.read_reason = scanned.reason;
         return scanned.cut ? verify_status::cut : verify_status::read_failed;
     }
     joined.finish(settings, report);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "archive/record_places.h"
+#include "platform.h"
 #include "verify/verify_findings.h"
 
 namespace nethist {
@@ -61,6 +62,9 @@ struct verify_report {
     listed_findings<step_back> out_of_order;
     std::optional<step_back> largest_step_back;
     listed_findings<day_gap> gaps;
+
+    // Why the file could not be read, as the system said, when it could not.
+    platform::system_error read_reason;
 
     // Nothing found of any kind.
     bool clean() const;

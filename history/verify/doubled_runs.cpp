@@ -2,11 +2,13 @@
 //
 // Implementation details: the finder keeps the records of the last `window` slots (3.75 MiB for
 // 65,536) and a table (4 MiB) from a hash of each to the newest of them with that hash. The bytes
-// themselves are compared, so a hash that two records share finds nothing wrong.
+// themselves are compared, so a hash that two records share finds nothing wrong; under the run's
+// key two records of a window share one with a chance of about 1 in 2^64 for each pair.
 #include "verify/doubled_runs.h"
 
 #include <cstring>
 
+#include "archive/keyed_hash.h"
 #include "archive/record_places.h"
 #include "record_layout.h"
 
@@ -16,25 +18,10 @@ namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
 
-// A hash of the sixty bytes of a record, from its eight-byte words in two lanes at once (the
-// last word overlaps the one before it by four bytes).
+// The hash of the sixty bytes of a record, under the run's key: records chosen to share a slot
+// of the table would make every lookup walk all of them.
 std::uint64_t hash_of(const char* record) {
-    const auto word = [record](std::size_t at) {
-        std::uint64_t value = 0;
-        std::memcpy(&value, record + at, 8);
-        return value;
-    };
-    std::uint64_t a = 0x9E3779B97F4A7C15u;
-    std::uint64_t b = 0xC2B2AE3D27D4EB4Fu;
-    for (const std::size_t at : {0, 16, 32, 48}) {
-        a = (a ^ word(at)) * 0xBF58476D1CE4E5B9u;
-        a ^= a >> 31;
-        b = (b ^ word(at == 48 ? 52 : at + 8)) * 0x94D049BB133111EBu;
-        b ^= b >> 29;
-    }
-    std::uint64_t hash = a ^ (b * 0x9E3779B97F4A7C15u);
-    hash ^= hash >> 32;
-    return hash;
+    return keyed_hash(record, record_size);
 }
 
 // The newest record held for each hash: an open-addressed table of four times the window, probed

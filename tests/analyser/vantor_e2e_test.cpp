@@ -73,9 +73,30 @@ TEST(VantorCommandLine, UsageWithoutAValidFirstArgument) {
     }
 }
 
+// --help and --version answer as every tool does, and write no file; only the whole word counts
+// (-h, --h and --helpme are switch letters like any other).
+TEST(VantorCommandLine, HelpAndVersionReadAndWriteNothing) {
+    const file_map given = {{"net.log", "01/01/94\r\n"}, {"report.net", "yesterday\n"}};
+    const outcome help = vantor_in(given, {"--help", "-A"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.files, given);
+    const outcome version = vantor_in(given, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vantor (Vantorel) 1.3\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.files, given);
+    // Behind the switch, --help is the end date, shown as given.
+    const outcome end_date = vantor_in({{"net.log", ""}}, {"-A", "--help"});
+    EXPECT_EQ(end_date.status, 0);
+    EXPECT_EQ(end_date.out.rfind("Start:      End: --help     Network: ALL     Node(s): ALL\n", 0),
+              0U);
+}
+
 TEST(VantorCommandLine, UnrecognizedSwitchLetter) {
     const file_map log = {{"net.log", "01/01/94\r\n"}};
-    for (const char* first : {"-", "-Q", "-@", "-1", "-rx"}) {
+    for (const char* first : {"-", "-Q", "-@", "-1", "-rx", "-h", "--h", "--helpme", "--VERSION"}) {
         const outcome o = vantor_in(log, {first});
         if (std::string(first) == "-rx") {
             // Only the letter counts: the rest is the start date.

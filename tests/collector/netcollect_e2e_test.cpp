@@ -352,6 +352,42 @@ INSTANTIATE_TEST_SUITE_P(cases, collector_table,
                                     (std::get<1>(info.param) ? "_crlf" : "_lf");
                          });
 
+// --help and --version, wherever they stand, answer on standard output and leave the folder as it
+// was: no netlog.vtb is created. Every other argument is ignored, as always.
+TEST(netcollect, help_and_version_collect_nothing) {
+    const e2e::file_map logs = {{"netdat2.log", lines({a.line(), b.line()})},
+                                {"netdat1.log", lines({c.line()})},
+                                {"netdat0.log", ""}};
+    const struct {
+        std::vector<std::string> args;
+        std::string out_begins;
+    } answers[] = {
+        {{"--help"}, "Usage: netcollect\n"},
+        {{"netdat0.log", "--help"}, "Usage: netcollect\n"},
+        {{"--version"}, "netcollect (Vantorel) 1.3\n"},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.args.back());
+        e2e::scratch_dir dir;
+        dir.write_all(logs);
+        const e2e::run_result result = e2e::run(program, answer.args, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(answer.out_begins, 0), 0U) << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(dir.files(), logs);
+    }
+    for (const std::vector<std::string>& ignored :
+         std::vector<std::vector<std::string>>{{"netdat0.log"}, {"-h"}, {"--hel"}, {"/?"}}) {
+        SCOPED_TRACE(ignored.front());
+        e2e::scratch_dir dir;
+        dir.write_all(logs);
+        const e2e::run_result result = e2e::run(program, ignored, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(dir.files(), with_netlog(logs, records({a, b, c})));
+    }
+}
+
 // The records as bytes, spelled out once, so that the call helper cannot hide a layout fault.
 TEST(netcollect, creates_netlog_vtb_of_three_records_without_line_ends) {
     e2e::scratch_dir dir;

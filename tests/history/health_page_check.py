@@ -131,7 +131,7 @@ def classes(node):
 def check_silence(cells, name, state):
     """The bar's fill ends short of the warning line (OK), between the lines (WARNING) or past
     the critical line (CRITICAL), in the state's colour."""
-    bar = next(cells[4].find_all("svg", "bar"))
+    bar = next(cells[3].find_all("svg", "bar"))
     spent = next(bar.find_all("rect", "spent"))
     end = float(spent.attrs["width"])
     limits = {next(c for c in classes(line) if c != "limit"): float(line.attrs["x1"])

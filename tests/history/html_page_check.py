@@ -294,8 +294,9 @@ def check_valid(page):
     for outside in ("<script", "src=", "href=", "url(", "@import", "<link", "@font-face"):
         if outside in text:
             fail(f"the page refers outside itself or runs script: {outside}")
-    if document.find("body") is None or len(document.findall(".//{http://www.w3.org/2000/svg}svg")) != 2:
-        fail("the page lacks its body or its two charts")
+    # Two charts, each drawn at a wide and a narrow size.
+    if document.find("body") is None or len(document.findall(".//{http://www.w3.org/2000/svg}svg")) != 4:
+        fail("the page lacks its body or its two charts at their two sizes")
     print(f"{page}: well-formed XML and HTML5 without parse errors")
 
 
@@ -378,7 +379,7 @@ def check_chart(svg, groups, name):
         if "cut" in bar.attrs.get("class", "").split():
             # Cut at the top of the plot, with its total over it.
             total = sum(value for _, value in parts)
-            if ("%.3f" % total).rstrip("0").rstrip(".") + " " not in bar.text():
+            if f"{round(total):,} " not in bar.text():
                 fail(f"{name} chart: the cut bar of {group} does not show its total {total}")
             cut.append((sum(height for height, _ in parts), total))
             continue
@@ -429,7 +430,9 @@ def table_of(dom):
     rows = [[td.text() for td in tr.find_all("td")] for tr in body.find_all("tr")]
     if not rows:
         fail("the table has no rows")
-    charts = {svg.attrs.get("class"): svg for svg in dom.find_all("svg")}
+    # The charts at their wide size ("kilobytes wide"); the narrow ones draw the same bars.
+    charts = {svg.attrs["class"].split()[0]: svg for svg in dom.find_all("svg")
+              if "wide" in svg.attrs.get("class", "").split()}
     return index, rows, charts
 
 

@@ -190,9 +190,10 @@ TEST(NethistOutputs, HelpAndVersion) {
 const std::string hint = "Try 'nethist --help' for more information.\n";
 
 TEST(NethistErrors, FilesThatCannotBeOpenedOrRead) {
-    expect_run({}, {}, {2, "", "I could not open the file \"netlog.vtb\"\n"});
+    const std::string missing = e2e::because(e2e::reason::no_such_file) + "\n";
+    expect_run({}, {}, {2, "", "nethist: I could not open the file \"netlog.vtb\"" + missing});
     expect_run({{"netlog.vtb", history_test::archive(small)}}, {"--list", "other.vtb"},
-               {2, "", "I could not open the file \"other.vtb\"\n"});
+               {2, "", "nethist: I could not open the file \"other.vtb\"" + missing});
     if (e2e::windows_programs()) {
         GTEST_SKIP() << "Linux only from here: Windows opens no directory as a file to read";
     }
@@ -203,7 +204,8 @@ TEST(NethistErrors, FilesThatCannotBeOpenedOrRead) {
          std::vector<std::vector<std::string>>{{}, {"--csv"}, {"--list"}, {"--net-log"}}) {
         const e2e::run_result result = e2e::run(nethist, args, dir.path());
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
+        EXPECT_EQ(result.err,
+                  "nethist: I could not read the file \"netlog.vtb\": Is a directory\n");
         EXPECT_EQ(result.status, 2);
     }
 }
@@ -221,7 +223,8 @@ TEST(NethistErrors, OutputToAFullDisk) {
         const e2e::run_result result = e2e::run(
             "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", nethist.string()},
             dir.path());
-        EXPECT_EQ(result.err, "I could not write to standard output\n");
+        EXPECT_EQ(result.err,
+                  "nethist: I could not write to standard output: No space left on device\n");
         EXPECT_EQ(result.status, 2);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,7 +68,7 @@ TEST(NethistFiles, APageThatCannotBeWrittenWholeLeavesTheOldPage) {
     expect(result, dir,
            {2,
             "",
-            "I could not write the file \"page.html\"\n",
+            "nethist: I could not write the file \"page.html\": File too large\n",
             {{"netlog.vtb", archive}, {"page.html", old_page}}});
 }
 
@@ -131,7 +132,10 @@ TEST(NethistFiles, AClosedStandardOutputIsNeverTheArchive) {
     expect(run_in_shell("exec \"$0\" \"$@\" >&-", {"--html", "/dev/stdout", "netlog.vtb"}, dir),
            dir, {0, "", "", {{"netlog.vtb", archive}}});
     expect(run_in_shell("exec \"$0\" \"$@\" >&-", {"--list"}, dir), dir,
-           {2, "", "I could not write to standard output\n", {{"netlog.vtb", archive}}});
+           {2,
+            "",
+            "nethist: I could not write to standard output: Bad file descriptor\n",
+            {{"netlog.vtb", archive}}});
     // Standard input and error closed as well: the warning cannot be seen, and lands nowhere.
     dir.write("netlog.vtb", archive + "torn");
     expect(run_in_shell("exec \"$0\" \"$@\" <&- 2>&-", {"--csv", "--by", "year"}, dir), dir,
@@ -140,6 +144,70 @@ TEST(NethistFiles, AClosedStandardOutputIsNeverTheArchive) {
             "nodes\n1994,1,1,2,571,478,5.8,7.3,1800.0,2\n",
             "",
             {{"netlog.vtb", archive + "torn"}}});
+}
+
+// Every file that fails the run is named after the program's name, with the system's reason: the
+// archive missing, a directory or not readable, a named output in a missing folder, in the place
+// of a directory or on a full disk.
+TEST(NethistFiles, AFileThatFailsIsNamedWithTheSystemsReason) {
+    const bool windows = e2e::windows_programs();
+    using e2e::reason;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message; // after "nethist: I could not "
+        bool posix_only;
+    } cases[] = {
+        {"missing archive",
+         {"missing.vtb"},
+         "open the file \"missing.vtb\"" + e2e::because(reason::no_such_file),
+         false},
+        {"archive in a missing folder",
+         {"gone/netlog.vtb"},
+         "open the file \"gone/netlog.vtb\"" + e2e::because(reason::no_such_folder),
+         false},
+        // Windows opens no directory as a file; POSIX systems open it and fail to read it.
+        {"directory as the archive",
+         {"folder"},
+         windows ? "open the file \"folder\"" + e2e::because(reason::permission_denied)
+                 : "read the file \"folder\"" + e2e::because(reason::is_a_directory),
+         false},
+        {"archive not readable",
+         {"locked.vtb"},
+         "open the file \"locked.vtb\"" + e2e::because(reason::permission_denied),
+         true},
+        {"page in a missing folder",
+         {"--html", "gone/page.html"},
+         "create the file \"gone/page.html\"" + e2e::because(reason::no_such_folder),
+         false},
+        {"page in the place of a directory",
+         {"--html", "folder"},
+         "create the file \"folder\"" + e2e::because(reason::is_a_directory),
+         false},
+        {"metrics on a full disk",
+         {"--prometheus", "/dev/full"},
+         "write the file \"/dev/full\"" + e2e::because(reason::no_space),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.posix_only && windows) {
+            continue;
+        }
+        const e2e::scratch_dir dir;
+        dir.write_all({{"netlog.vtb", archive}, {"locked.vtb", archive}});
+        fs::create_directory(dir.path() / "folder");
+        fs::permissions(dir.path() / "locked.vtb", fs::perms::none);
+        if (c.args[0] == "locked.vtb" && !e2e::read_file(dir.path() / "locked.vtb").empty()) {
+            std::cout << "not tried: " << c.name
+                      << ": this user reads files whatever their permissions (root)\n";
+            continue;
+        }
+        const e2e::run_result result = e2e::run(nethist, c.args, dir.path());
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "nethist: I could not " + c.message + "\n");
+        EXPECT_EQ(result.status, 2);
+    }
 }
 
 } // namespace

@@ -195,8 +195,11 @@ TEST(NethistHealth, ChecksOfEachState) {
 // went wrong is on standard error as for every output.
 TEST(NethistHealth, CheckThatCannotJudgeIsUnknown) {
     expect_run({"--check", now, "missing.vtb"},
-               {3, "NETHIST UNKNOWN - I could not open the file \"missing.vtb\"\n",
-                "I could not open the file \"missing.vtb\"\n"});
+               {3,
+                "NETHIST UNKNOWN - I could not open the file \"missing.vtb\"" +
+                    e2e::because(e2e::reason::no_such_file) + "\n",
+                "nethist: I could not open the file \"missing.vtb\"" +
+                    e2e::because(e2e::reason::no_such_file) + "\n"});
     expect_run(
         {"--warn", "0", "--che", now},
         {3,
@@ -363,7 +366,9 @@ TEST(NethistMetrics, CountersOfTheWholeArchiveAndWhatWasLeftOut) {
 
 TEST(NethistMetrics, AFileThatCannotBeWrittenIsReported) {
     expect_run({"--prometheus", "no/such/dir/m.prom", now},
-               {2, "", "I could not create the file \"no/such/dir/m.prom\"\n"});
+               {2, "",
+                "nethist: I could not create the file \"no/such/dir/m.prom\"" +
+                    e2e::because(e2e::reason::no_such_folder) + "\n"});
     // Never over the archive, by whatever name.
     expect_run({"--prometheus", "./netlog.vtb", now},
                {2, "",
@@ -540,7 +545,8 @@ TEST(NethistHealthPage, WhatCannotBeWrittenOrDoesNotGoIsReported) {
         {{"--health", "--html", "no/such/dir/p.html", now},
          2,
          "",
-         "I could not create the file \"no/such/dir/p.html\"\n"},
+         "nethist: I could not create the file \"no/such/dir/p.html\"" +
+             e2e::because(e2e::reason::no_such_folder) + "\n"},
         {{"--health", "--html", "./netlog.vtb", now},
          2,
          "",

@@ -488,7 +488,11 @@ TEST(NethistHostileText, MessagesShowWhatTheyEchoAndTheRealLimits) {
     const e2e::scratch_dir dir;
     const e2e::run_result missing = e2e::run(nethist, {"x\x1B]0;PWN\x07\u202E.vtb"}, dir.path());
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "I could not open the file \"x\u241B]0;PWN\u2407\uFFFD.vtb\"\n");
+    // Windows takes no control character in a file's name.
+    const std::string why =
+        e2e::windows_programs() ? ": Invalid name" : e2e::because(e2e::reason::no_such_file);
+    EXPECT_EQ(missing.err,
+              "nethist: I could not open the file \"x\u241B]0;PWN\u2407\uFFFD.vtb\"" + why + "\n");
     EXPECT_EQ(missing.status, 2);
 }
 

@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--html", "missing/page.html"},
                  2,
                  "",
-                 "I could not create the file \"missing/page.html\"\n"}),
+                 "nethist: I could not create the file \"missing/page.html\"" +
+                     e2e::because(e2e::reason::no_such_folder) + "\n"}),
     [](const testing::TestParamInfo<run_case>& info) { return std::string(info.param.name); });
 
 // The page goes to its file alone, with the text table's figures, the archive's text escaped.
@@ -211,7 +212,8 @@ TEST(NethistPage, WritesThePageAndNothingElse) {
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0U);
     for (const char* part : {
              "<title>Network traffic history of netlog.vtb by network</title>",
-             "<p class=\"note\">From: 1994-01-10 To: 1994-03-04 For: 54 days</p>",
+             "<p class=\"note\">From: <span class=\"date\">1994-01-10</span> To: <span "
+             "class=\"date\">1994-03-04</span> For: 54 days</p>",
              "<tr><td>&lt;b&gt;&amp;&quot;</td><td class=\"n\">0</td><td class=\"n\">0</td><td "
              "class=\"n\">0.0</td><td class=\"n\">0.5</td><td class=\"n\">0.0</td><td "
              "class=\"n\">1</td><td class=\"n\">0</td><td class=\"n\">1</td><td "

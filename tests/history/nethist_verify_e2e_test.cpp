@@ -254,7 +254,10 @@ TEST(NethistVerify, FirstFiveListedTheRestCountedAndTheGapLimit) {
 }
 
 TEST(NethistVerify, AnArchiveThatCannotBeReadAndOptionsThatDoNotGoWithIt) {
-    expect_run({}, {"--verify"}, {2, "", "I could not open the file \"netlog.vtb\"\n"});
+    expect_run({}, {"--verify"},
+               {2, "",
+                "nethist: I could not open the file \"netlog.vtb\"" +
+                    e2e::because(e2e::reason::no_such_file) + "\n"});
     const std::string hint = "Try 'nethist --help' for more information.\n";
     const struct {
         std::vector<std::string> args;
@@ -279,7 +282,8 @@ TEST(NethistVerify, AnArchiveThatCannotBeReadAndOptionsThatDoNotGoWithIt) {
     fs::create_directory(dir.path() / "netlog.vtb");
     const e2e::run_result result = e2e::run(nethist, {"--verify"}, dir.path());
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "I could not read the file \"netlog.vtb\"\n");
+    EXPECT_EQ(result.err, "nethist: I could not read the file \"netlog.vtb\"" +
+                              e2e::because(e2e::reason::is_a_directory) + "\n");
     EXPECT_EQ(result.status, 2);
 }
 
@@ -365,7 +369,8 @@ TEST(NethistCut, AnArchiveCutWhileReadEndsTheRunWithAnError) {
         dir.write("netlog.vtb", bytes);
         const e2e::run_result r =
             csv_of_archive_cut_while_read(dir.path() / "netlog.vtb", 50000 * 60, threads);
-        EXPECT_EQ(r.err, "I could not read the file \"netlog.vtb\"\n");
+        EXPECT_EQ(r.err, "nethist: I could not read the file \"netlog.vtb\": it was cut short "
+                         "while it was read\n");
         EXPECT_EQ(r.status, 2);
         std::size_t whole = 0;
         while (whole < segment_ends.size() && segment_ends[whole] < r.out.size()) {

@@ -11,6 +11,8 @@
 
 #include "calendar/calendar.h"
 #include "nethist.h"
+#include "scratch.h"
+#include "text/utf8.h"
 
 namespace nethist {
 namespace {
@@ -431,6 +433,65 @@ TEST(Options, ThreadsSetting) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_threads_setting(c.text), c.threads) << '"' << c.text << '"';
+    }
+}
+
+// True when `text` is UTF-8 that holds no character acting on the terminal: no control but the
+// line feed, no DEL, no C1 control, no bidirectional control.
+bool clean(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = utf8_sequence(text, at, c);
+        const bool acts = (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) ||
+                          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        if (length == 0 || acts) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Every argument a message echoes passes the rule for outside text: each option given a control
+// sequence and a byte that is no UTF-8, an unknown option, a bad short option, two FILEs and an
+// archive that cannot be opened, with and without --check, whose status line on standard output
+// says the message too.
+TEST(Messages, EchoNoRawByte) {
+    test_support::scratch_dir dir;
+    const std::string missing = (dir / "missing").string() + "/archive";
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string bad : {"\x1b]0;owned\x07\x1b[31m", "\xff\xc3",
+                                  "\xe2\x80\xae"
+                                  "1"}) {
+        for (const option_spec& entry : option_table()) {
+            runs.push_back({"--" + std::string(entry.name) + "=x" + bad, missing + ".vtb"});
+        }
+        runs.push_back({"--col" + bad + "our"});
+        runs.push_back({"-l" + bad});
+        runs.push_back({"a" + bad, "b" + bad});
+        runs.push_back({"--health", missing + bad + ".vtb"});
+        runs.push_back({"--html", "p" + bad + ".html", missing + ".vtb"});
+    }
+    for (std::vector<std::string> arguments : runs) {
+        const bool asks_check = arguments.front().starts_with("--check");
+        for (const bool check : {false, true}) {
+            if (check) {
+                arguments.insert(arguments.begin(), "--check");
+            }
+            const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+            const test_support::file_ptr out(std::tmpfile());
+            const test_support::file_ptr err(std::tmpfile());
+            ASSERT_TRUE(out && err);
+            const int status = run(views, out.get(), err.get());
+            const std::string out_text = test_support::stream_text(out.get());
+            const std::string err_text = test_support::stream_text(err.get());
+            const std::string shown = testing::PrintToString(arguments);
+            EXPECT_NE(status, 0) << shown;
+            EXPECT_FALSE(err_text.empty()) << shown;
+            EXPECT_TRUE(clean(err_text)) << shown << ": " << testing::PrintToString(err_text);
+            EXPECT_TRUE(clean(out_text)) << shown << ": " << testing::PrintToString(out_text);
+            EXPECT_EQ(out_text.starts_with("NETHIST UNKNOWN - "), check || asks_check) << shown;
+        }
     }
 }
 

@@ -55,6 +55,23 @@ bool windows_programs() {
     return windows_build() != nullptr;
 }
 
+std::string because(reason why) {
+    const bool windows = windows_programs();
+    switch (why) {
+    case reason::no_such_file:
+        return windows ? ": File not found" : ": No such file or directory";
+    case reason::no_such_folder:
+        return windows ? ": Path not found" : ": No such file or directory";
+    case reason::is_a_directory:
+        return ": Is a directory";
+    case reason::permission_denied:
+        return windows ? ": Access denied" : ": Permission denied";
+    case reason::no_space:
+        return windows ? ": Disk full" : ": No space left on device";
+    }
+    return {};
+}
+
 std::string written_text(std::string text) {
     if (!windows_programs()) {
         return text;

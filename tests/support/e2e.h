@@ -61,6 +61,12 @@ std::string without_wait_line(std::string err, std::string_view wait_line);
 // (signals, resource limits, /proc, /dev/full) skip themselves then, saying so.
 bool windows_programs();
 
+// Why a file failed a program, as the system of the programs run says it (": No such file or
+// directory"; for the Windows programs in Wine's words), with the colon that joins it to the
+// program's message.
+enum class reason { no_such_file, no_such_folder, is_a_directory, permission_denied, no_space };
+std::string because(reason why);
+
 // Text a program wrote (its console output or a text file), with the host's line ends read back
 // as LF. For the Windows programs every LF must arrive as CR LF: CR LF becomes LF, and an LF
 // without its CR becomes the visible mark "<LF without CR>", so that the comparison with the

@@ -41,7 +41,7 @@ const auto page = [](std::FILE* out) { return std::fputs("<p>new</p>", out) >= 0
 
 write_result write_binary(const fs::path& path,
                           const std::function<bool(std::FILE*)>& write = page) {
-    return write_file_whole(path, platform::file_content::binary, write);
+    return write_file_whole(path, platform::file_content::binary, write).result;
 }
 
 TEST(OutputFile, WritesANewFileOrReplacesTheOldOneAndLeavesNothingBeside) {

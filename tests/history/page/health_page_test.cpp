@@ -70,19 +70,24 @@ TEST(HealthPage, HeadingAndARowPerNodeWorstFirst) {
     }
     for (const char* note :
          {"<h1>Link health of netlog.vtb</h1>",
-          "<p class=\"note\">Now: 2026-12-20 12:00:00 Window: 2026-12-11 to 2026-12-20 "
-          "12:00:00</p>",
+          "<p class=\"note\">Now: <span class=\"date\">2026-12-20 12:00:00</span> Window: "
+          "<span class=\"date\">2026-12-11</span> to <span class=\"date\">2026-12-20 "
+          "12:00:00</span></p>",
           "<p class=\"note\">Network: ALL Node: ALL Calls: ALL</p>",
           "<p class=\"note\">Limits: 2 and 4 times the usual interval, at least 2 and 7 days</p>",
           "<p class=\"note\">Nodes silent for more than 365 days are left out</p>",
           "<p class=\"note\">3 nodes: 1 CRITICAL, 1 WARNING, 1 OK</p>",
-          "<th>Days with a call, 2026-12-11 to 2026-12-20</th>"}) {
+          "<th>Days with a call, <span class=\"date\">2026-12-11</span> to <span "
+          "class=\"date\">2026-12-20</span></th>",
+          // No heading cell is empty: the groups' row has a blank data cell over the first.
+          "<tr class=\"groups\"><td colspan=\"3\"></td><th colspan=\"2\">Days</th><td "
+          "colspan=\"3\"></td></tr>"}) {
         EXPECT_NE(page.find(note), std::string::npos) << note;
     }
-    const std::size_t old =
-        page.find("<tr><td>Oldnet</td><td>00001</td><td><span class=\"state "
-                  "critical\">CRITICAL</span><span class=\"why\">silence</span></td>"
-                  "<td>2026-08-01 10:00</td>");
+    // The state and the silence right after the node, so that a phone shows them beside it.
+    const std::size_t old = page.find("<tr><td>Oldnet</td><td>00001</td><td><span class=\"state "
+                                      "critical\">CRITICAL</span><span class=\"why\">silence</span>"
+                                      "</td><td><span class=\"silence-days\">");
     const std::size_t late = page.find("<tr><td>Meshlink</td><td>00731</td><td><span "
                                        "class=\"state warning\">WARNING</span><span "
                                        "class=\"why\">silence</span></td>");
@@ -93,9 +98,11 @@ TEST(HealthPage, HeadingAndARowPerNodeWorstFirst) {
     ASSERT_NE(hostile, std::string::npos);
     EXPECT_LT(old, late);
     EXPECT_LT(late, hostile);
-    // Usual interval and calls in the window.
-    EXPECT_NE(page.find("<td class=\"n\">-</td><td class=\"n\">0</td>", old), std::string::npos);
-    EXPECT_NE(page.find("<td class=\"n\">6.0</td><td class=\"n\">2</td>", late), std::string::npos);
+    // Usual interval, last call and calls in the window.
+    EXPECT_NE(
+        page.find("<td class=\"n\">-</td><td>2026-08-01 10:00</td><td class=\"n\">0</td>", old),
+        std::string::npos);
+    EXPECT_NE(page.find("<td class=\"n\">6.0</td><td>2026-12-1", late), std::string::npos);
 }
 
 // A strip of ten day cells: the days with a call marked where they fall, none for the node silent

@@ -87,18 +87,25 @@ TEST(HtmlPage, WritesTheChartsInOrderAndAsksForEachRowOnce) {
         EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
         std::size_t at = 0;
         for (std::size_t i = 0; i < charts; ++i) {
-            const std::string section = "<section class=\"c" + std::to_string(i) +
-                                        "\">\n<h2>Chart c" + std::to_string(i) +
-                                        "</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+            // The chart at its wide size, then at its narrow one.
+            const std::string c = "c" + std::to_string(i);
+            const std::string section =
+                "<section class=\"" + c + "\">\n<h2>Chart " + c +
+                "</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" + c + " wide\"";
             const std::size_t found = page.find(section, at);
             ASSERT_NE(found, std::string::npos) << section << "\n" << page;
-            at = found + section.size();
+            const std::size_t narrow = page.find(
+                "</svg>\n<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" + c + " narrow\"",
+                found);
+            ASSERT_NE(narrow, std::string::npos) << page;
+            at = narrow;
         }
-        EXPECT_NE(
-            page.find(
-                "<section class=\"summary\">\n<h2>Table</h2>\n<div class=\"table-box\">\n<table>",
-                at),
-            std::string::npos);
+        // The box of the table takes the keyboard's focus, named by the table's heading.
+        EXPECT_NE(page.find("<section class=\"summary\">\n<h2 id=\"table-heading\">Table</h2>\n"
+                            "<div class=\"table-box\" tabindex=\"0\" role=\"region\" "
+                            "aria-labelledby=\"table-heading\">\n<table>",
+                            at),
+                  std::string::npos);
         EXPECT_EQ(page.find("<tfoot>"), std::string::npos); // no totals given
         EXPECT_NE(page.find("<tr><td>row 2</td></tr>\n</tbody>"), std::string::npos);
         // A note under its chart only.
@@ -107,6 +114,38 @@ TEST(HtmlPage, WritesTheChartsInOrderAndAsksForEachRowOnce) {
                       std::string::npos,
                   notes == 1);
         EXPECT_EQ(page.find("</svg>\n<p class=\"note\"></p>"), std::string::npos);
+    }
+}
+
+// A date, with its time, is kept on one line wherever the page writes text of its own (a browser
+// breaks it at a hyphen); a heading over columns that have none is a blank data cell.
+TEST(HtmlPage, DatesNeverBreakAndNoHeadingIsEmpty) {
+    const std::string date = "<span class=\"date\">";
+    const struct {
+        const char* note;
+        std::string shown;
+    } cases[] = {
+        {"From: 1994-03-14 To: 1994-03-16",
+         "From: " + date + "1994-03-14</span> To: " + date + "1994-03-16</span>"},
+        {"Now: 2026-12-20 12:00:00 or 2026-12-20 12:00, then 7",
+         "Now: " + date + "2026-12-20 12:00:00</span> or " + date +
+             "2026-12-20 12:00</span>, then 7"},
+        {"<b>1994-03-14", "&lt;b&gt;" + date + "1994-03-14</span>"},
+        {"12994-03-14 1994-3-14 1994-03-1 1994-03-14 1",
+         "12994-03-14 1994-3-14 1994-03-1 " + date + "1994-03-14</span> 1"},
+    };
+    for (const auto& c : cases) {
+        page_content content;
+        content.notes = {c.note};
+        content.table.column_groups = {{"", 1}, {"Days", 1}};
+        content.table.columns = {{"Name", false}, {"From 1994-03-14", true}};
+        const std::string page = written(content);
+        EXPECT_NE(page.find("<p class=\"note\">" + c.shown + "</p>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<tr class=\"groups\"><td colspan=\"1\"></td><th "
+                            "colspan=\"1\">Days</th></tr>"),
+                  std::string::npos);
+        EXPECT_NE(page.find("<th class=\"n\">From " + date + "1994-03-14</span></th>"),
+                  std::string::npos);
     }
 }
 

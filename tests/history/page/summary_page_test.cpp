@@ -12,6 +12,7 @@
 namespace nethist {
 namespace {
 
+// The page with its charts at the wide size only: the narrow ones draw the same groups.
 std::string page_of(const summary& s) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
@@ -22,6 +23,10 @@ std::string page_of(const summary& s) {
         text += static_cast<char>(c);
     }
     std::fclose(file);
+    for (std::size_t at; (at = text.find(" narrow\" viewBox=")) != std::string::npos;) {
+        const std::size_t start = text.rfind("<svg ", at);
+        text.erase(start, text.find("</svg>\n", at) + 7 - start);
+    }
     return text;
 }
 

@@ -72,8 +72,8 @@ TEST(SvgChart, ChartHasABarPerGroupInProportionToItsFigures) {
         EXPECT_NEAR(bars[i].upper, chart.upper.values[i].value * scale, 0.001) << i;
     }
     // The tallest bar stays inside the plot, under the top tick (8000 here, in steps of 2000).
-    EXPECT_NE(svg.find(">8000</text>"), std::string::npos) << svg;
-    EXPECT_EQ(svg.find(">10000</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">8,000</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(">10,000</text>"), std::string::npos) << svg;
 }
 
 TEST(SvgChart, EmptyChartStillDrawsItsAxis) {
@@ -161,8 +161,20 @@ TEST(SvgChart, TheRestDoesNotSetTheScaleAndIsCutAtTheTop) {
                 std::string::npos,
             cut)
             << svg;
-        EXPECT_EQ(svg.find("text-anchor=\"end\">5010 K</text>") != std::string::npos, cut) << svg;
+        EXPECT_EQ(svg.find("text-anchor=\"end\">5,010 K</text>") != std::string::npos, cut) << svg;
         EXPECT_EQ(svg.find("<path class=\"break\"") != std::string::npos, cut) << svg;
+        if (cut) {
+            // Both parts of the cut bar, in the shares of their figures, fill the plot.
+            static const std::regex parts("<g class=\"bar cut\"><title>[^<]*</title><rect "
+                                          "[^>]* height=\"([0-9.]+)\"/><rect [^>]* "
+                                          "height=\"([0-9.]+)\"/>");
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(svg, found, parts)) << svg;
+            const double lower = std::stod(found[1]);
+            const double upper = std::stod(found[2]);
+            EXPECT_NEAR(lower + upper, 300 * scale, 0.002);
+            EXPECT_NEAR(upper / (lower + upper), 10.0 / 5010, 0.0001);
+        }
     }
     // Without rest_last every group sets the scale and nothing is cut.
     const std::string svg = svg_chart(chart_of({"a", "b", "c"}, {100, 300, 5000}, {20, 0, 10}));
@@ -221,6 +233,59 @@ TEST(SvgChart, AreasHaveAPointPerGroupInProportionToItsFigures) {
     EXPECT_LE(labels.size() * 10 * 7, 720U); // ten characters of about 7 units each
     EXPECT_EQ(labels[0], groups[0]);
     EXPECT_EQ(svg.find("rotate("), std::string::npos);
+}
+
+// The y axis holds its widest tick label at either size, for any figure up to what the ticks
+// count (a digit or a comma of a 12-unit text under 8 and 4 units), grouped by thousands.
+TEST(SvgChart, TheAxisIsAsWideAsItsWidestTick) {
+    for (const chart_size& size : {wide_chart, narrow_chart}) {
+        for (const double figure : {5.0, 40000000.0, 250000000.0, 1.4e13, 1e18, 1e30}) {
+            const std::string svg = svg_chart(chart_of({"a", "b"}, {figure, 1}, {figure, 1}), size);
+            static const std::regex tick("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" "
+                                         "text-anchor=\"end\">([0-9,]+)</text>\n");
+            const double em = size.font / 12;
+            std::size_t ticks = 0;
+            for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick);
+                 it != std::sregex_iterator(); ++it, ++ticks) {
+                const std::string text = (*it)[2];
+                const auto commas = static_cast<double>(std::count(text.begin(), text.end(), ','));
+                const double reach = (static_cast<double>(text.size()) - commas) * 8 + commas * 4;
+                EXPECT_GE(std::stod((*it)[1]), reach * em) << text << " " << size.name;
+                EXPECT_TRUE(std::regex_match(text, std::regex("[0-9]{1,3}(,[0-9]{3})*"))) << text;
+            }
+            EXPECT_GE(ticks, 2U) << svg;
+        }
+    }
+}
+
+// The narrow chart: its own width, larger text, labels cut to fewer columns, ids of its own; a
+// screen reader reads the chart's title and a description of it.
+TEST(SvgChart, EachSizeHasItsTitleAndDescription) {
+    chart_spec chart = chart_of({"00417 InterzoneBackbo", "x"}, {1200, 2}, {3, 4});
+    const std::string wide = svg_chart(chart, wide_chart);
+    const std::string narrow = svg_chart(chart, narrow_chart);
+    EXPECT_EQ(wide.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"kilobytes wide\" "
+                         "viewBox=\"0 0 800 ",
+                         0),
+              0U)
+        << wide;
+    EXPECT_EQ(narrow.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"kilobytes narrow\" "
+                           "viewBox=\"0 0 360 ",
+                           0),
+              0U)
+        << narrow;
+    EXPECT_NE(
+        narrow.find(" font-size=\"15\" role=\"img\" aria-labelledby=\"kilobytes-narrow-title\" "
+                    "aria-describedby=\"kilobytes-narrow-desc\">\n<title "
+                    "id=\"kilobytes-narrow-title\">K per month</title>\n<desc "
+                    "id=\"kilobytes-narrow-desc\">2 bars of the K sent with the K received "
+                    "stacked on them, on an axis from 0 to 1,500 K; the largest is 00417 "
+                    "InterzoneBackbo: K sent 1200, K received 3. The table under the charts "
+                    "holds every figure.</desc>\n"),
+        std::string::npos)
+        << narrow;
+    EXPECT_EQ(labels_of(wide)[0], "00417 InterzoneBack\xE2\x80\xA6");
+    EXPECT_EQ(labels_of(narrow)[0], "00417 Inter\xE2\x80\xA6");
 }
 
 } // namespace

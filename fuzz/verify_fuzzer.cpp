@@ -1,4 +1,4 @@
-// nethist --verify's check of netlog.vtb: the input is the archive, checked whole with the gap
+// nethist --verify on netlog.vtb: the input is the archive, checked whole with the gap
 // limit taken from its first byte, and the report written as text and as JSON. Invariants: every
 // byte of the file is in a record read or in one stretch left out, every place listed lies in the
 // file in file order, every doubled run listed lies in the file after the run it names, gaps lie

@@ -1,5 +1,6 @@
-// The link health of the nodes as a table to read, and as CSV rows: one row per node, worst
-// first.
+// The writers of the link health of the nodes as a table to read, as CSV rows and as one JSON
+// document, one row per node, worst first; and the texts of a report that the check, the metrics
+// and the page share.
 //
 // The table: a title, the date_time judged and the window, the selection, the limits, then per node
 // its network and node, its last call, its silence, usual interval and limits in days (to a

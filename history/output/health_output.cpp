@@ -1,5 +1,5 @@
 // Writes the link health as a table, as CSV rows and as a JSON document.
-#include "output/health_table.h"
+#include "output/health_output.h"
 
 #include <cmath>
 #include <string>
