@@ -144,7 +144,8 @@ const option_spec options[] = {
          return set_days(o.limits.critical, a);
      },
      row_option::crit},
-    {"slow-warn", '\0', "CPS", "WARNING when the recent calls' median rate is below\nCPS characters per second",
+    {"slow-warn", '\0', "CPS",
+     "WARNING when the recent calls' median rate is below\nCPS characters per second",
      [](run_options& o, std::string_view a) -> apply_result {
          return set_limit(o.quality_limits.slow_warning, a, most_limit_rate, "rate");
      },
@@ -168,8 +169,7 @@ const option_spec options[] = {
      row_option::fail_crit},
     {"calls-warn", '\0', "N", "WARNING above N recent calls per calling day",
      [](run_options& o, std::string_view a) -> apply_result {
-         return set_limit(o.quality_limits.calling_warning, a, most_limit_calls,
-                          "number of calls");
+         return set_limit(o.quality_limits.calling_warning, a, most_limit_calls, "number of calls");
      },
      row_option::calls_warn},
     {"calls-crit", '\0', "N", "CRITICAL above N of them",
@@ -358,7 +358,8 @@ std::optional<std::string> limits_out_of_order(const fixed_limits& limits,
         return "--warn " + plain_days(*limits.warning) + " is more than --crit " +
                plain_days(*limits.critical);
     }
-    if (auto refused = pair_out_of_order("slow", quality.slow_warning, quality.slow_critical, true)) {
+    if (auto refused =
+            pair_out_of_order("slow", quality.slow_warning, quality.slow_critical, true)) {
         return refused;
     }
     if (auto refused = pair_out_of_order("fail", quality.failing_warning, quality.failing_critical,
@@ -645,7 +646,11 @@ std::string help_text() {
             "days, or --warn and --crit DAYS; one silent for more than " +
             std::to_string(default_forget_days) +
             " days (--forget)\n"
-            "is left out.\n\n";
+            "is left out. Its last 10 calls judge its quality too: WARNING and CRITICAL\n"
+            "when their median rate falls below 1/2 and 1/4 of its usual (slow), when 50%\n"
+            "and 80% of them moved nothing or lasted under a minute (failing), or when it\n"
+            "calls more than 3 and 6 times its usual calls a day (calling); the manual has\n"
+            "the floors. Its state is the worst, and every output says which set it.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

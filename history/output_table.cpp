@@ -13,8 +13,8 @@ constexpr option_set selection_options = {from, to, network, node, direction};
 constexpr option_set summary_options = selection_options | option_set{by, rounded, top, sort};
 constexpr option_set call_options = selection_options | option_set{rounded};
 constexpr option_set health_options =
-    selection_options |
-    option_set{warn, crit, slow_warn, slow_crit, fail_warn, fail_crit, calls_warn, calls_crit, forget};
+    selection_options | option_set{warn,      crit,       slow_warn,  slow_crit, fail_warn,
+                                   fail_crit, calls_warn, calls_crit, forget};
 
 constexpr option_rule summary_rules[] = {option_rule::order_by_nodes};
 constexpr option_rule health_rules[] = {option_rule::limits_in_order};

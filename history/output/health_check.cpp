@@ -30,8 +30,9 @@ std::string silent_nodes_text(const health_report& report) {
     const bool only_silence =
         std::all_of(report.nodes.begin(), report.nodes.begin() + static_cast<long>(silent),
                     [](const node_health& n) { return n.reason == judgement::silence; });
-    std::string text = format(only_silence ? "%zu of %zu silent: " : "%zu of %zu in trouble: ",
-                              silent, report.nodes.size());
+    std::string text =
+        format(only_silence ? "%zu of %zu silent: " : "%zu of %zu in trouble: ", silent,
+               report.nodes.size());
     for (std::size_t i = 0; i < silent && i < check_named_nodes; ++i) {
         const node_health& n = report.nodes[i];
         text += i > 0 ? ", " : "";

@@ -81,7 +81,7 @@ TEST(HealthPage, HeadingAndARowPerNodeWorstFirst) {
           "class=\"date\">2026-12-20</span></th>",
           // No heading cell is empty: the groups' row has a blank data cell over the first.
           "<tr class=\"groups\"><td colspan=\"3\"></td><th colspan=\"2\">Days</th><td "
-          "colspan=\"3\"></td></tr>"}) {
+          "colspan=\"4\"></td></tr>"}) {
         EXPECT_NE(page.find(note), std::string::npos) << note;
     }
     // The state and the silence right after the node, so that a phone shows them beside it.
