@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     platform::open_standard_descriptors();
+    platform::fail_writes_beyond_size_limit();
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);

@@ -5,6 +5,8 @@
 #include "cumulative_record.h"
 #include "daily_log_reader.h"
 #include "file_message.h"
+#include "platform.h"
+#include "record_rule.h"
 
 #include <cstdio>
 #include <optional>
@@ -20,19 +22,51 @@ collect_result could_not(std::string_view what, std::string_view name) {
     return {exit_status::failure, files::could_not(what, name)};
 }
 
-// Appends the calls of the open daily log `name` that are newer than `newest`; nothing when all
-// went well.
+// Cuts off what `end` says is no record before the first record is appended, saying so on
+// `notices` when NUL bytes were among it; false when it could not be cut off.
+bool cut_before_append(const fs::path& cumulative_log, const archive_end& end, std::FILE* notices) {
+    if (end.keep >= end.size) {
+        return true;
+    }
+    if (!platform::resize_file(cumulative_log, end.keep)) {
+        return false;
+    }
+    if (end.nul_bytes > 0) {
+        const std::string line = "netcollect: cut " + std::to_string(end.nul_bytes) +
+                                 " NUL bytes off the end of the file \"" +
+                                 cumulative_log.filename().string() +
+                                 "\": a power cut left them where records were being appended\n";
+        std::fputs(line.c_str(), notices);
+        std::fflush(notices);
+    }
+    return true;
+}
+
+// Appends the calls of the open daily log `name` that are newer than the newest stored call,
+// the last record of `end`, once what stands after that record is cut off; nothing when all went
+// well.
 std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view name,
-                                               const std::optional<call_key>& newest,
-                                               record_appender& out) {
+                                               const fs::path& cumulative_log,
+                                               const archive_end& end, record_appender& out,
+                                               std::FILE* notices) {
     // The reader asks for large blocks itself; a stream buffer would only add a copy.
     std::setvbuf(log, nullptr, _IONBF, 0);
-    const call_filter filter(newest);
+    const call_filter filter(end.newest);
     daily_log_reader reader(log);
+    bool cut = false;
     while (const std::optional<std::string_view> piece = reader.next()) {
-        if (!is_call_record_line(*piece) || !filter.is_newer(build_call_key(*piece))) {
+        if (!is_call_record_line(*piece)) {
             continue;
         }
+        // A line whose key is no date and time (a banner of "=", a line cut short) is no call.
+        const call_key key = build_call_key(*piece);
+        if (!record_rule::is_stamp(key.data()) || !filter.is_newer(key)) {
+            continue;
+        }
+        if (!cut && !cut_before_append(cumulative_log, end, notices)) {
+            return could_not("write", cumulative_log_name);
+        }
+        cut = true;
         build_cumulative_record(*piece, out.next_record());
         if (out.commit_record() != append_status::ok) {
             return could_not("write", cumulative_log_name);
@@ -51,19 +85,24 @@ std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view 
     return std::nullopt;
 }
 
-// Cuts the NUL bytes a power cut left at the end of netlog.vtb, saying so on `notices`; false
-// when they could not be cut off.
-bool cut_unwritten_tail(const fs::path& cumulative_log, std::FILE* notices) {
-    const zero_tail tail = cut_zero_tail(cumulative_log);
-    if (tail.cut > 0 && !tail.failed) {
-        const std::string line = "netcollect: cut " + std::to_string(tail.cut) +
-                                 " NUL bytes off the end of the file \"" +
-                                 cumulative_log.filename().string() +
-                                 "\": a power cut left them where records were being appended\n";
-        std::fputs(line.c_str(), notices);
-        std::fflush(notices);
+// Says where the records of netlog.vtb stop and how to mend the file.
+collect_result not_records(const archive_end& end) {
+    const std::string name = "\"" + std::string(cumulative_log_name) + "\"";
+    std::string what;
+    if (end.records_end) {
+        const std::string at = std::to_string(*end.records_end);
+        what = "netcollect: the file " + name + " stops being records at byte " + at + ": the " +
+               std::to_string(end.text_bytes) +
+               " bytes after its last record are no records and no part of one; nothing was "
+               "appended. Look at them, cut the file to its first " +
+               at + " bytes and run netcollect again\n";
+    } else {
+        what = "netcollect: the file " + name + " holds no record in its last " +
+               std::to_string(end.text_bytes) +
+               " bytes; nothing was appended. Find where its records stop (nethist --verify), "
+               "cut it there and run netcollect again\n";
     }
-    return !tail.failed;
+    return {exit_status::failure, what};
 }
 
 files::unique_file open_daily_log(const fs::path& directory, std::string_view name) {
@@ -75,12 +114,6 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
                                              files::unique_file first_log, record_appender& out,
                                              std::FILE* notices) {
     const fs::path cumulative_log = directory / cumulative_log_name;
-    // A hole or a torn record can only be there when the run begins: a run appends whole records
-    // only, and no other run appends while this one holds the lock.
-    if (!cut_unwritten_tail(cumulative_log, notices) ||
-        cut_torn_record(cumulative_log) == repair_status::failed) {
-        return could_not("write", cumulative_log_name);
-    }
     files::unique_file log = std::move(first_log);
     for (const std::string_view name : daily_log_names) {
         if (!log) {
@@ -90,9 +123,15 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
             return could_not("open", name);
         }
         // Read afresh under the lock: a run that waited for another appends only what is new
-        // after the other's appends.
+        // after the other's appends. A hole or a torn record can only be there when the run
+        // begins: a run appends whole records only, and no other run appends while this one
+        // holds the lock.
+        const archive_end end = read_archive_end(cumulative_log);
+        if (end.what == archive_end::kind::mistaken_text) {
+            return not_records(end);
+        }
         if (std::optional<collect_result> failure =
-                append_new_calls(log.get(), name, read_last_record_key(cumulative_log), out)) {
+                append_new_calls(log.get(), name, cumulative_log, end, out, notices)) {
             return failure;
         }
         log.reset();
@@ -109,7 +148,14 @@ collect_result collect_daily_logs(const fs::path& directory, std::FILE* notices)
     if (!first_log) {
         return could_not("open", daily_log_names.front());
     }
-    record_appender out(directory / cumulative_log_name);
+    // A pipe or a device would hold the run in its open, or take records it cannot keep.
+    const fs::path cumulative_log = directory / cumulative_log_name;
+    if (platform::kind_of(cumulative_log) == platform::path_kind::other) {
+        return {exit_status::failure, "netcollect: the file \"" + std::string(cumulative_log_name) +
+                                          "\" is no regular file (a pipe or a device); records are "
+                                          "appended to a regular file only\n"};
+    }
+    record_appender out(cumulative_log);
     if (out.open(notices) != append_status::ok) {
         return could_not("open", cumulative_log_name);
     }

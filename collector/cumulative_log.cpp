@@ -1,14 +1,18 @@
-// netlog.vtb: the newest stored key, the cut of a torn last record, and the appends.
+// netlog.vtb: its end read by the rule of records, and the appends.
 //
-// Implementation details: the append stream is unbuffered, so each batch reaches the file with a
-// single write call of a whole number of records. Before a batch goes out the size of the file is
-// taken; if the write fails or falls short (a full disk, a file size limit), the file is cut back
-// to that size plus the whole records that did land. A file that cannot be cut back (a device such
-// as /dev/full) is only reported.
+// Implementation details: the end is read in two steps. The NUL bytes at the end are skipped
+// reading back from the end (one byte for a file that does not end in NUL, then blocks); then
+// the bytes before them are held, a few kilobytes first and, when those hold no record, up to
+// search_reach bytes, and the records of their slots found. The append stream is unbuffered, so
+// each batch reaches the file with a single write call of a whole number of records. Before a
+// batch goes out the size of the file is taken; if the write fails or falls short (a full disk, a
+// file size limit), the file is cut back to that size plus the whole records that did land. A
+// file that cannot be cut back (a device such as /dev/full) is only reported.
 #include "cumulative_log.h"
 
 #include "lock_wait.h"
 #include "platform.h"
+#include "record_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -25,23 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t zero_block_size = 65536;
+// Bytes held first before the file's last byte other than NUL.
+constexpr std::uint64_t first_reach = 4096;
 
-// A call key as the collector writes it from a dated call line: "yy/mm/ddhh:mm:ss". Only the
-// last whole record of a torn file has one where it is looked for; in a window that does not
-// start at a record's key the slashes and colons of the date and time cannot both stand there.
-bool looks_like_key(const call_key& key) {
-    constexpr std::string_view shape = "99/99/9999:99:99";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        const bool digit = key[i] >= '0' && key[i] <= '9';
-        if (shape[i] == '9' ? !digit : key[i] != shape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Opened unbuffered, so that exactly the 16 key bytes are read and not a whole block around them.
-files::unique_file open_for_key(const fs::path& file) {
+// Opened unbuffered: the reads go where they are asked and take no whole block around them.
+files::unique_file open_for_reading(const fs::path& file) {
     files::unique_file in = files::open(file, "rb");
     if (in) {
         std::setvbuf(in.get(), nullptr, _IONBF, 0);
@@ -49,80 +41,14 @@ files::unique_file open_for_key(const fs::path& file) {
     return in;
 }
 
-// The key of a record that ends at byte `end` of the file; false when it cannot be read. Read at
-// a 64-bit offset: a long has 32 bits on Windows and 32-bit systems, and archives pass 2 GiB.
-bool read_key_at(std::FILE* in, std::uintmax_t end, call_key& key) {
-    return platform::read_at(in, end - key_offset_from_end, key.data(), key.size()) == key.size();
-}
-
-// The last bytes of a file, enough to look for the key of every record that can end in them.
-constexpr std::size_t tail_reach = record_size + key_offset_from_end;
-
-// Where the last whole record ends in a file of `size` bytes that ends in part of one: counted in
-// records from the file's start; or, where a byte lost or added before has moved the records, the
-// last place within a record's length of the end where a record's key stands. Nothing when the
-// file ends in a whole record (a key stands 40 bytes before its end) or no record is found.
-std::optional<std::uintmax_t> end_of_last_whole_record(std::FILE* in, std::uintmax_t size) {
-    const std::uintmax_t from = size > tail_reach ? size - tail_reach : 0;
-    std::array<char, tail_reach> tail{};
-    const auto length = static_cast<std::size_t>(size - from);
-    if (platform::read_at(in, from, tail.data(), length) != length) {
-        return std::nullopt;
-    }
-    const auto key_before = [&](std::uintmax_t end) {
-        call_key key;
-        std::memcpy(key.data(), tail.data() + (end - key_offset_from_end - from), key.size());
-        return looks_like_key(key);
-    };
-    if (key_before(size)) {
-        return std::nullopt;
-    }
-    const std::uintmax_t counted = size / record_size * record_size;
-    if (counted != size && key_before(counted)) {
-        return counted;
-    }
-    for (std::uintmax_t end = size - 1; end > size - record_size && end >= record_size; --end) {
-        if (key_before(end)) {
-            return end;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-std::optional<call_key> read_last_record_key(const fs::path& file) {
-    const files::unique_file in = open_for_key(file);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    call_key key;
-    if (ec || size < key_offset_from_end || !read_key_at(in.get(), size, key)) {
-        return std::nullopt;
-    }
-    return key;
-}
-
-zero_tail cut_zero_tail(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        return {};
-    }
-    const files::unique_file in = open_for_key(file);
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (!in || ec) {
-        return {};
-    }
-    // Read back from the end until a byte other than NUL: one byte for a file that does not end
-    // in NUL, then blocks.
+// Where the file's last byte other than NUL ends: its size less the NUL bytes at its end.
+std::optional<std::uint64_t> content_end(std::FILE* in, std::uint64_t size) {
     std::vector<char> block(1);
-    std::uintmax_t end = size; // the file up to here may end in NUL bytes
+    std::uint64_t end = size;
     while (end > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(block.size(), end));
-        if (platform::read_at(in.get(), end - n, block.data(), n) != n) {
-            return {};
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end));
+        if (platform::read_at(in, end - n, block.data(), n) != n) {
+            return std::nullopt;
         }
         std::size_t kept = n;
         while (kept > 0 && block[kept - 1] == '\0') {
@@ -134,30 +60,104 @@ zero_tail cut_zero_tail(const fs::path& file) {
         }
         block.resize(zero_block_size);
     }
-    if (end == size) {
-        return {};
-    }
-    return {size - end, !platform::resize_file(file, end)};
+    return end;
 }
 
-repair_status cut_torn_record(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        return repair_status::unchanged;
+// Where the last record of the file begins, looked for in the `reach` bytes before `content`,
+// the end of its last byte other than NUL: nothing when there is none; false when they cannot be
+// read. `bytes` keeps what was read, from `held.offset` on.
+struct last_record_search {
+    bool read = false;
+    std::optional<std::uint64_t> last;
+    std::uint64_t from = 0; // the bytes looked at begin here
+};
+last_record_search find_last_record(std::FILE* in, std::uint64_t size, std::uint64_t content,
+                                    std::uint64_t reach, std::vector<char>& bytes,
+                                    record_rule::held_bytes& held) {
+    // A record's stamp stands before `content`, and the record ends less than 60 bytes after it.
+    const std::uint64_t to = std::min(size, content + record_size);
+    const std::uint64_t from = content > reach ? content - reach : 0;
+    bytes.resize(static_cast<std::size_t>(to - from));
+    if (platform::read_at(in, from, bytes.data(), bytes.size()) != bytes.size()) {
+        return {};
     }
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size < record_size) {
-        return repair_status::unchanged;
+    held = {bytes, from, size};
+    // The slots near the first bytes held lack the context that tells their records.
+    const std::uint64_t first_slot =
+        from == 0 ? 0 : (from + record_rule::place_context) / record_size + 1;
+    const std::uint64_t end_slot =
+        std::min(record_rule::slot_count(size), record_rule::slot_count(to) + 1);
+    const std::vector<std::uint64_t> read =
+        first_slot < end_slot ? record_rule::records_read(held, first_slot, end_slot)
+                              : std::vector<std::uint64_t>{};
+    last_record_search found{true, std::nullopt, from == 0 ? 0 : first_slot * record_size};
+    if (!read.empty()) {
+        found.last = read.back();
     }
-    std::optional<std::uintmax_t> whole;
-    {
-        const files::unique_file in = open_for_key(file);
-        whole = in ? end_of_last_whole_record(in.get(), size) : std::nullopt;
+    return found;
+}
+
+// What stands after the record that ends at `end` (0: no record), up to `content` and the NUL
+// bytes after it.
+archive_end judge_end(const record_rule::held_bytes& held, std::uint64_t end,
+                      std::uint64_t content) {
+    archive_end result{archive_end::kind::records, held.size, 0, 0, std::nullopt, end, 0};
+    if (end > 0) {
+        call_key key;
+        std::memcpy(key.data(), held.at(end - key_offset_from_end), key.size());
+        result.newest = key;
     }
-    if (!whole) {
-        return repair_status::unchanged;
+    const std::uint64_t other = end < content ? held.not_nul(end, content) : 0;
+    if (other < record_size) {
+        result.keep = end;
+        result.nul_bytes = held.size - end - other;
+    } else if ((content - end) % record_size == 0) {
+        result.keep = content;
+        result.nul_bytes = held.size - content;
+    } else {
+        result.what = archive_end::kind::mistaken_text;
+        result.keep = held.size;
+        result.text_bytes = content - end;
     }
-    return platform::resize_file(file, *whole) ? repair_status::cut : repair_status::failed;
+    return result;
+}
+
+} // namespace
+
+archive_end read_archive_end(const fs::path& file) {
+    const files::unique_file in = open_for_reading(file);
+    if (!in) {
+        return {};
+    }
+    const std::optional<std::uint64_t> size = platform::size_of(in.get());
+    const std::optional<std::uint64_t> content = size ? content_end(in.get(), *size) : std::nullopt;
+    if (!content) {
+        return {};
+    }
+    std::vector<char> bytes;
+    record_rule::held_bytes held;
+    last_record_search found{};
+    for (const std::uint64_t reach : {first_reach, search_reach}) {
+        found = find_last_record(in.get(), *size, *content, reach, bytes, held);
+        if (!found.read) {
+            return {};
+        }
+        if (found.last || found.from == 0) {
+            break;
+        }
+    }
+    if (!found.last && found.from > 0) {
+        // No record within reach: whatever the end is, it is not what a power cut leaves.
+        archive_end result{archive_end::kind::mistaken_text,
+                           *size,
+                           *size,
+                           0,
+                           std::nullopt,
+                           std::nullopt,
+                           *content - found.from};
+        return result;
+    }
+    return judge_end(held, found.last ? *found.last + record_size : 0, *content);
 }
 
 record_appender::record_appender(fs::path file)

@@ -1,10 +1,9 @@
 // netlog.vtb, the cumulative log: whole 60-byte records, nothing before, between or after them.
 //
-// Of the file only the 16 bytes that begin 40 bytes before its end are read: in a file of whole
-// records they are the call key of the last record (and, after an interrupted append, the 16 key
-// bytes of the last whole record, see cut_torn_record). Records are appended in batches of
-// whole records, each batch with one unbuffered write, so no stream buffer ever flushes half a
-// record; a batch that is only partly written is cut back to its whole records.
+// Of the file only its end is read: the last record by the rule of record_rule.h, whose call key
+// is the newest stored, and what stands after it. Records are appended in batches of whole
+// records, each batch with one unbuffered write, so no stream buffer ever flushes half a record;
+// a batch that is only partly written is cut back to its whole records.
 #pragma once
 
 #include "cumulative_record.h"
@@ -20,42 +19,39 @@
 
 namespace netcollect {
 
-// The call key of the last record, taken as the newest stored call: the 16 bytes that begin 40
-// bytes before the end of the file. Nothing when the file is missing, cannot be read or holds
-// fewer than 40 bytes.
-std::optional<call_key> read_last_record_key(const std::filesystem::path& file);
-
-// A power cut while records were being appended can leave the appended range as NUL bytes: the
-// file's new length reached the disk and its data did not. A record ends in its minutes, digits
-// about a decimal point, so NUL bytes at the end of the file are such a hole and no part of a
-// record: before a run reads the newest stored key, every NUL byte at the end of the file is cut
-// off (a file of NUL bytes only becomes empty), and then cut_torn_record takes off what is left of
-// a record that the hole began in. Otherwise the key would be read from the NUL bytes, older than
-// every call, and the daily logs' calls appended a second time.
-struct zero_tail {
-    std::uintmax_t cut = 0; // NUL bytes cut off the end
-    bool failed = false;    // they were found but could not be cut off
+// What the end of netlog.vtb holds. The last record is found as nethist finds it, searching back
+// from the end over stretches that are no record. After it may stand:
+// - less than a record's worth of bytes other than NUL, among NUL bytes: what a power cut or a
+//   run cut short left of records being appended (the new length of the file on the disk before
+//   its data, a block written before an earlier one, part of the last write). They are no record
+//   and are cut off before records are appended, so that the calls they held are appended again
+//   from the daily logs. A record never ends in a NUL byte (a NUL byte of a daily-log line is
+//   stored as a space), so NUL bytes after the last record are always such a hole;
+// - stretches of sixty bytes in step with the records, no record by the rule (a record whose
+//   stamp was overwritten): they stay, and NUL bytes after them are cut;
+// - anything else (text appended by mistake): the file is left as it is and nothing appended.
+struct archive_end {
+    enum class kind {
+        records,       // the end is records, with what may be cut off after them
+        mistaken_text, // more than a torn record after the last record, out of step with it
+        unreadable,    // missing, or it cannot be read
+    };
+    kind what = kind::unreadable;
+    std::uint64_t size = 0;         // of the file as it is
+    std::uint64_t keep = 0;         // bytes to keep when records are appended; the rest is cut
+    std::uint64_t nul_bytes = 0;    // of those cut, the NUL bytes
+    std::optional<call_key> newest; // the call key of the last record; nothing without one
+    // Where the records stop, for mistaken_text: the end of the last record (nothing when none
+    // was found within search_reach bytes of the end), and the bytes after it up to the NUL
+    // bytes at the end of the file.
+    std::optional<std::uint64_t> records_end;
+    std::uint64_t text_bytes = 0;
 };
-zero_tail cut_zero_tail(const std::filesystem::path& file);
 
-// An append that was interrupted inside the write (the process killed, the machine stopped) can
-// leave part of a record at the end: the operating system may stop a large write between two
-// memory pages, and pages do not end where records end. Before a run reads or appends anything
-// that part is cut off again, so that the newest-key lookup finds the last whole record. Only a
-// file that plainly is whole records and a part of one more is cut: at least one record long, no
-// call key ("yy/mm/ddhh:mm:ss") where the key of a last whole record would stand, and a call key
-// where the key of the last whole record stands when the file is counted in records from its
-// start. Where a byte lost or added inside the file has moved the records after it (so that new
-// records were appended where the moved ones end), the last whole record is the last one whose
-// key stands within a record's length of the end, and the file is cut where it ends. Any other
-// file is left as it is, among them one that begins with something other than a record and goes
-// on with whole records.
-enum class repair_status {
-    unchanged,
-    cut,
-    failed, // a torn record was found but could not be cut off
-};
-repair_status cut_torn_record(const std::filesystem::path& file);
+// How far back from the end of the file's last byte other than NUL the last record is looked for.
+inline constexpr std::uint64_t search_reach = std::uint64_t{1} << 20;
+
+archive_end read_archive_end(const std::filesystem::path& file);
 
 enum class append_status {
     ok,

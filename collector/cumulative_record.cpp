@@ -105,6 +105,8 @@ void build_cumulative_record(std::string_view piece, std::span<char, record_size
         std::memcpy(out.data(), text.data() + name_column, name_length);
     }
     std::memset(out.data() + name_length, ' ', name_width - name_length);
+    // No record ends in NUL, so that NUL bytes at the end of the file are always a power cut's.
+    std::replace(out.begin(), out.end(), '\0', ' ');
 }
 
 call_filter::call_filter(const std::optional<call_key>& newest_stored) {

@@ -78,7 +78,10 @@ inline bool is_call_record_line(std::string_view piece) {
 
 // Both take a piece as the reader delivers it. Positions at and after the end of the line's text
 // (its newline, or the end of the piece) count as spaces, so a line that ends early still gives
-// every field its full width.
+// every field its full width. A NUL byte of the line becomes a space in the record, so that no
+// record ends in NUL (NUL bytes at the end of netlog.vtb are then always what a power cut left).
+// A line is a call only when its key is a date and a time by the rule of records
+// (record_rule::is_stamp).
 call_key build_call_key(std::string_view piece);
 void build_cumulative_record(std::string_view piece, std::span<char, record_size> out);
 

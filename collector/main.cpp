@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
     platform::open_standard_descriptors();
+    platform::fail_writes_beyond_size_limit();
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> answered = netcollect::answer_help_or_version(args, stdout)) {
         return *answered;

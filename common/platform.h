@@ -125,6 +125,23 @@ std::optional<local_time> local_time_at(std::int64_t unix_seconds);
 // of standard handles that are missing.
 void open_standard_descriptors();
 
+// Makes a write beyond the limit on the size of the files a process may write (ulimit -f) fail as
+// a write to a full disk does, rather than end the process with SIGXFSZ: the program then removes
+// its temporary files and says what went wrong. Call it first in main. Windows has no such limit
+// and no such signal: nothing to do there.
+void fail_writes_beyond_size_limit();
+
+// What a name in the file system stands for, following links, told without opening it: opening a
+// pipe waits for its other end.
+enum class path_kind {
+    missing,   // nothing of that name (or a link to nothing)
+    regular,   // a regular file
+    directory, // a directory
+    other,     // a pipe, a device, a socket
+    unknown,   // it cannot be told (no permission to look)
+};
+path_kind kind_of(const std::filesystem::path& path);
+
 // What makes a file one file, whatever name it is reached by (another link, a link to it,
 // /dev/stdout): its device and inode number, or on Windows its volume and file ID.
 struct file_identity {

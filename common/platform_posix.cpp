@@ -3,6 +3,7 @@
 #include "platform_detail.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -169,6 +170,21 @@ std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
     return local_time{parts.tm_year + 1900, parts.tm_mon + 1,
                       parts.tm_mday,        parts.tm_hour,
                       parts.tm_min,         parts.tm_sec > 59 ? 59 : parts.tm_sec};
+}
+
+void fail_writes_beyond_size_limit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+path_kind kind_of(const std::filesystem::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? path_kind::missing : path_kind::unknown;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return path_kind::regular;
+    }
+    return S_ISDIR(status.st_mode) ? path_kind::directory : path_kind::other;
 }
 
 void open_standard_descriptors() {

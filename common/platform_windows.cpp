@@ -248,6 +248,21 @@ std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
                       parts.tm_min,         parts.tm_sec > 59 ? 59 : parts.tm_sec};
 }
 
+void fail_writes_beyond_size_limit() {}
+
+path_kind kind_of(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? path_kind::missing
+                                                                              : path_kind::unknown;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return path_kind::directory;
+    }
+    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? path_kind::other : path_kind::regular;
+}
+
 // A program started without a console or with a standard handle closed has no handle behind the C
 // library's descriptor, and the next file opened could take its number.
 void open_standard_descriptors() {

@@ -3,11 +3,16 @@
 // text of the daily logs, netdat2.log, netdat1.log and netdat0.log in that order, split at the
 // first two form feeds (a log that the input does not reach is empty).
 //
-// The files live in a private directory made once per process. Checks: the run succeeds, the old
-// bytes of netlog.vtb stay as they were (but for a torn last record), and it grows by whole 60-byte
-// records, each one the record of a call record line of the logs, in the order of the logs.
+// The files live in a private directory made once per process. The checks are written apart from
+// the collector's code (the rule of records included): on an archive of whole records the run
+// appends exactly the calls with a date and a time that are newer than the last record as each
+// log begins; on any other archive it either refuses it (exit status 2, the file as it was) or
+// keeps its old bytes but for an end of fewer than 60 bytes other than NUL, cut only where
+// records follow, and grows by whole 60-byte records, each one the record of a call line of the
+// logs, in the order of the logs.
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -76,64 +81,61 @@ std::string read_file(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether 16 bytes read as a date and a time "yy/mm/ddhh:mm:ss", by fields: written apart from
+// the rule the programs share, to check them against it.
+bool reads_as_date_and_time(std::string_view stamp) {
+    static constexpr std::string_view pattern = "nn/nn/nnnn:nn:nn";
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (pattern[i] == 'n' ? !digit : stamp[i] != pattern[i]) {
+            return false;
+        }
+    }
+    const auto number = [stamp](std::size_t at) {
+        return (stamp[at] - '0') * 10 + stamp[at + 1] - '0';
+    };
+    const int month = number(3);
+    const int day = number(6);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && number(8) < 24 &&
+           number(11) < 60 && number(14) < 60;
+}
+
 // The cumulative record of a call record line: the runs of a net.log line in record order, each
 // taken one column further right, the network name (up to the line's end) filled with spaces to
-// 15.
+// 15, every NUL byte a space.
 std::string expected_record(std::string_view line) {
     std::string record;
     for (const net_log::record_run& run : net_log::record_runs) {
         record += fuzzing::columns(line, run.column + net_log::daily_log_shift, run.width);
     }
+    for (char& c : record) {
+        c = c == '\0' ? ' ' : c;
+    }
     return record;
 }
 
-// What of the old netlog.vtb must survive: all of it, except the part of a record that an
-// interrupted append left after whole records, which the collector cuts off when the run begins.
-// Such a file is at least one record long, not whole records, has no call key
-// ("yy/mm/ddhh:mm:ss") 40 bytes before its end, and has one where the last whole record's is.
-bool looks_like_key(std::string_view key) {
-    constexpr std::string_view shape = "99/99/9999:99:99";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        const bool digit = key[i] >= '0' && key[i] <= '9';
-        if (shape[i] == '9' ? !digit : key[i] != shape[i]) {
+// The order of two keys: the century of the two-digit year first (00-79 the 2000s), then the
+// bytes.
+bool newer(std::string_view key, std::string_view than) {
+    const auto century = [](std::string_view k) { return k[0] < '8' ? 1 : 0; };
+    if (century(key) != century(than)) {
+        return century(key) > century(than);
+    }
+    return key > than;
+}
+
+// An archive of whole records only, each a record by the rule (as a run that appended to it
+// left it): nothing is cut, and the run's outcome can be told in full.
+bool whole_records(std::string_view log) {
+    if (log.size() % record_size != 0) {
+        return false;
+    }
+    for (std::size_t at = 0; at < log.size(); at += record_size) {
+        if (!reads_as_date_and_time(log.substr(at + 20, 16)) || log[at + record_size - 1] == '\0') {
             return false;
         }
     }
     return true;
-}
-
-// Where the last whole record of a log that ends in part of one ends: counted in records from its
-// start, or else the last place within a record's length of its end with a key 40 bytes before
-// it (the records moved by a byte lost or added); npos when it ends whole or no record is found.
-std::size_t end_of_last_whole_record(std::string_view log) {
-    const auto key_before = [log](std::size_t end) {
-        return looks_like_key(log.substr(end - 40, 16));
-    };
-    if (key_before(log.size())) {
-        return std::string_view::npos;
-    }
-    const std::size_t counted = log.size() / record_size * record_size;
-    if (counted != log.size() && key_before(counted)) {
-        return counted;
-    }
-    for (std::size_t end = log.size() - 1; end > log.size() - record_size && end >= record_size;
-         --end) {
-        if (key_before(end)) {
-            return end;
-        }
-    }
-    return std::string_view::npos;
-}
-
-std::string_view kept_part(std::string_view old_log) {
-    // NUL bytes at the end are cut off first, then a torn last record.
-    const std::size_t end = old_log.find_last_not_of('\0');
-    old_log = old_log.substr(0, end == std::string_view::npos ? 0 : end + 1);
-    if (old_log.size() < record_size) {
-        return old_log;
-    }
-    const std::size_t whole = end_of_last_whole_record(old_log);
-    return whole == std::string_view::npos ? old_log : old_log.substr(0, whole);
 }
 
 struct fuzz_input {
@@ -158,15 +160,42 @@ fuzz_input split_input(const std::uint8_t* data, std::size_t size) {
     return split;
 }
 
-// Every record appended after `kept` is the record of a call record line, in line order.
-void check_appended(const fuzz_input& input, std::string_view new_log, std::size_t kept) {
-    std::vector<std::string> candidates;
-    for (const std::string_view log : input.daily_logs) {
-        for (const std::string& line : fuzzing::text_lines(log, 80)) {
-            if (line.front() == '=') {
-                candidates.push_back(expected_record(line));
+// The call record lines of each daily log with a date and a time, as their records.
+std::array<std::vector<std::string>, 3> calls_of(const fuzz_input& input) {
+    std::array<std::vector<std::string>, 3> calls;
+    for (std::size_t i = 0; i < input.daily_logs.size(); ++i) {
+        for (const std::string& line : fuzzing::text_lines(input.daily_logs[i], 80)) {
+            const std::string record = expected_record(line);
+            if (line.front() == '=' &&
+                reads_as_date_and_time(std::string_view(record).substr(20, 16))) {
+                calls[i].push_back(record);
             }
         }
+    }
+    return calls;
+}
+
+// What a run appends to an archive of whole records: each daily log in turn, its calls newer
+// than the last record as that log begins.
+std::string expected_appends(std::string_view old_log, const fuzz_input& input) {
+    std::string log(old_log);
+    const std::size_t old_size = log.size();
+    for (const std::vector<std::string>& calls : calls_of(input)) {
+        const std::string newest = log.empty() ? "" : log.substr(log.size() - 40, 16);
+        for (const std::string& record : calls) {
+            if (newest.empty() || newer(std::string_view(record).substr(20, 16), newest)) {
+                log += record;
+            }
+        }
+    }
+    return log.substr(old_size);
+}
+
+// Every record appended after `kept` is the record of a call line of the logs, in line order.
+void check_appended(const fuzz_input& input, std::string_view new_log, std::size_t kept) {
+    std::vector<std::string> candidates;
+    for (const std::vector<std::string>& calls : calls_of(input)) {
+        candidates.insert(candidates.end(), calls.begin(), calls.end());
     }
     std::size_t next = 0;
     for (std::size_t at = kept; at < new_log.size(); at += record_size) {
@@ -176,9 +205,29 @@ void check_appended(const fuzz_input& input, std::string_view new_log, std::size
             ++next;
         }
         check(next < candidates.size(),
-              "each appended record is that of a later call record line than the one before");
+              "each appended record is that of a later call line, with a date and a time, than "
+              "the one before");
         ++next;
     }
+}
+
+// How much of the old archive a successful run kept: all of it, or all but an end that is no
+// record (fewer than 60 bytes other than NUL, or NUL bytes only); npos when it kept nothing
+// recognisable.
+std::size_t kept_size(std::string_view old_log, std::string_view new_log) {
+    for (std::size_t kept = std::min(old_log.size(), new_log.size()) + 1; kept-- > 0;) {
+        if (new_log.compare(0, kept, old_log.substr(0, kept)) != 0 ||
+            (new_log.size() - kept) % record_size != 0) {
+            continue;
+        }
+        const std::string_view cut = old_log.substr(kept);
+        const auto other = static_cast<std::size_t>(
+            std::count_if(cut.begin(), cut.end(), [](char c) { return c != '\0'; }));
+        if (other < record_size) {
+            return kept;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -198,15 +247,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(cumulative_log, input.old_log);
 
     const netcollect::collect_result result = netcollect::collect_daily_logs(dir.path(), notices);
-    check(result.status == exit_status::ok && result.diagnostic.empty(),
-          "a run over three readable daily logs succeeds");
-
     const std::string new_log = read_file(cumulative_log);
-    const std::string_view kept = kept_part(input.old_log);
-    check(new_log.size() >= kept.size() && new_log.compare(0, kept.size(), kept) == 0,
-          "netlog.vtb keeps its old bytes, but for a torn last record");
-    check((new_log.size() - kept.size()) % record_size == 0,
-          "netlog.vtb grows by whole 60-byte records");
-    check_appended(input, new_log, kept.size());
+    if (result.status != exit_status::ok) {
+        check(result.status == exit_status::failure &&
+                  result.diagnostic.starts_with("netcollect: the file \"netlog.vtb\" "),
+              "a run over three readable daily logs fails only on an archive that ends in no "
+              "records");
+        check(new_log == input.old_log, "an archive that ends in no records is left as it is");
+        check(!whole_records(input.old_log), "an archive of whole records is never refused");
+        return 0;
+    }
+    check(result.diagnostic.empty(), "a run that succeeds says nothing on standard error");
+    if (whole_records(input.old_log)) {
+        check(new_log == std::string(input.old_log) + expected_appends(input.old_log, input),
+              "on an archive of whole records a run appends each new call with a date and a time");
+        return 0;
+    }
+    const std::size_t kept = kept_size(input.old_log, new_log);
+    check(kept != std::string_view::npos,
+          "netlog.vtb keeps its old bytes, but for an end of fewer than 60 bytes other than NUL");
+    check(kept == input.old_log.size() || new_log.size() > kept,
+          "the end of an archive is cut only where records are appended after it");
+    check_appended(input, new_log, kept);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     platform::open_standard_descriptors();
+    platform::fail_writes_beyond_size_limit();
     // The arguments as UTF-8, which --network compares with the archive's decoded names.
     const std::vector<std::string> texts = platform::utf8_arguments(argc, argv);
     const std::vector<std::string_view> arguments(texts.begin(), texts.end());

@@ -17,6 +17,7 @@
 
 #include "calendar/calendar.h"
 #include "record_layout.h"
+#include "record_rule.h"
 
 namespace nethist {
 
@@ -65,12 +66,12 @@ enum class record_kind {
     lost_place, // no stamp of a record's shape: no record at all (see has_record_shape)
 };
 
-// Whether the record's stamp has the shape of a record's, yy/mm/dd then hh:mm:ss, with the "/"
-// and ":" in their places. Sixty bytes without it are no record: a byte lost or added before them
-// has shifted them (and every record after them) out of their places in the file.
+// Whether the sixty bytes are a record: their stamp has the full shape of a date and a time
+// (record_rule.h). Sixty bytes without it are no record: a byte lost or added before them has
+// shifted them (and every record after them) out of their places in the file, or their stamp is
+// damaged.
 inline bool has_record_shape(record_bytes record) {
-    const char* stamp = record.data() + record_layout::key.offset;
-    return stamp[2] == '/' && stamp[5] == '/' && stamp[10] == ':' && stamp[13] == ':';
+    return record_rule::is_record(record.data());
 }
 
 // Reads `record` into `out`, which may hold the call read before it. The shape is looked at

@@ -11,39 +11,21 @@
 
 #include "archive/call_record.h"
 #include "record_layout.h"
+#include "record_rule.h"
 
 namespace nethist {
 
 namespace {
 
 constexpr std::uint64_t record_size = record_layout::record_size;
-constexpr std::uint64_t reach = 30; // a record of a slot begins less than this far before it
 
-// The bytes of the file held, from `offset` on, in a file of `size` bytes.
-struct held_bytes {
-    std::span<const char> bytes;
-    std::uint64_t offset;
-    std::uint64_t size;
-
-    bool has_record(std::uint64_t at) const {
-        return at >= offset && at + record_size <= offset + bytes.size() &&
-               at + record_size <= size;
-    }
-    const char* at(std::uint64_t place) const {
-        return bytes.data() + (place - offset);
-    }
+// The bytes of the file held, with what the tally asks of them besides the rule's questions.
+struct held_bytes : record_rule::held_bytes {
     bool shaped(std::uint64_t place) const {
-        return has_record(place) && has_record_shape(record_bytes(at(place), record_size));
+        return is_record_at(place);
     }
-    // The bytes other than NUL in [from, to), both held.
-    std::uint64_t not_nul(std::uint64_t from, std::uint64_t to) const {
-        if (to <= from) {
-            return 0;
-        }
-        return static_cast<std::uint64_t>(to - from) -
-               static_cast<std::uint64_t>(std::count(at(from), at(to), '\0'));
-    }
-    // The same counted from `from` to `to` whichever comes first, less than 0 when `to` does.
+    // The bytes other than NUL counted from `from` to `to` whichever comes first, less than 0
+    // when `to` does.
     std::int64_t not_nul_towards(std::uint64_t from, std::uint64_t to) const {
         return from <= to ? static_cast<std::int64_t>(not_nul(from, to))
                           : -static_cast<std::int64_t>(not_nul(to, from));
@@ -58,67 +40,7 @@ struct held_bytes {
     }
 };
 
-// Where the record of `slot` begins, if it has one.
-std::optional<std::uint64_t> record_of_slot(const held_bytes& held, std::uint64_t slot) {
-    const std::uint64_t place = slot * record_size;
-    if (held.shaped(place)) {
-        return place;
-    }
-    for (std::uint64_t at = place >= reach ? place - reach : 0; at < place + reach; ++at) {
-        if (at != place && held.shaped(at)) {
-            return at;
-        }
-    }
-    return std::nullopt;
-}
-
-// Whether the record at `at` ends as a call's minutes do, "d.d".
-bool ends_whole(const held_bytes& held, std::uint64_t at) {
-    const char* record = held.at(at);
-    const char tenths = record[record_size - 1];
-    return record[record_layout::decimal_point] == '.' && tenths >= '0' && tenths <= '9';
-}
-
-// Two records one after the other at different shifts, overlapping or less than 30 bytes apart
-// with something other than NUL bytes between them: a byte was lost or added in one of them.
-bool meet_damaged(const held_bytes& held, std::uint64_t earlier, std::uint64_t later) {
-    const auto gap = static_cast<std::int64_t>(later) - static_cast<std::int64_t>(earlier + 60);
-    return gap < 0 || (gap > 0 && gap < static_cast<std::int64_t>(reach) &&
-                       held.not_nul(earlier + record_size, later) > 0);
-}
-
-// The records of slots [first, end) that are read, by the rule on damaged records.
-std::vector<std::uint64_t> records_read(const held_bytes& held, std::uint64_t first,
-                                        std::uint64_t end) {
-    const std::uint64_t from = first >= 2 ? first - 2 : 0;
-    const std::uint64_t to = std::min(end + 2, slot_count(held.size));
-    std::vector<std::optional<std::uint64_t>> found;
-    for (std::uint64_t slot = from; slot < to; ++slot) {
-        found.push_back(record_of_slot(held, slot));
-    }
-    const auto of = [&](std::uint64_t slot) -> std::optional<std::uint64_t> {
-        return slot >= from && slot < to ? found[slot - from] : std::nullopt;
-    };
-    std::vector<std::uint64_t> read;
-    for (std::uint64_t slot = first; slot < end; ++slot) {
-        const std::optional<std::uint64_t> at = of(slot);
-        if (!at) {
-            continue;
-        }
-        std::optional<std::uint64_t> before = slot >= 1 ? of(slot - 1) : std::nullopt;
-        if (!before && slot >= 2) {
-            before = of(slot - 2);
-        }
-        const std::optional<std::uint64_t> after = of(slot + 1) ? of(slot + 1) : of(slot + 2);
-        const bool dropped =
-            (before && meet_damaged(held, *before, *at) && ends_whole(held, *before)) ||
-            (after && meet_damaged(held, *at, *after) && !ends_whole(held, *at));
-        if (!dropped) {
-            read.push_back(*at);
-        }
-    }
-    return read;
-}
+using record_rule::records_read;
 
 bool all_in_place(const held_bytes& held, std::uint64_t from, std::uint64_t to) {
     for (std::uint64_t slot = from; slot < to; ++slot) {
@@ -130,10 +52,6 @@ bool all_in_place(const held_bytes& held, std::uint64_t from, std::uint64_t to) 
 }
 
 } // namespace
-
-std::uint64_t slot_count(std::uint64_t size) {
-    return size < record_size ? 0 : (size - reach) / record_size + 1;
-}
 
 void place_tally::count_read(std::uint64_t records) {
     records_ += records;
@@ -165,7 +83,7 @@ void place_tally::left_out(std::int64_t before, std::uint64_t after, std::uint64
 place_tally place_tally::find(std::span<const char> bytes, std::uint64_t offset,
                               std::uint64_t first, std::uint64_t end, std::uint64_t size,
                               const record_work& work) {
-    const held_bytes held{bytes, offset, size};
+    const held_bytes held{{bytes, offset, size}};
     place_tally t;
     t.begin_ = first * record_size;
     t.end_ = end >= slot_count(size) ? size : end * record_size;

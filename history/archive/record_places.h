@@ -1,20 +1,17 @@
 // Where the records of netlog.vtb stand, and what lies between them.
 //
-// A record stands where sixty bytes have a record's stamp (see has_record_shape), in its place (at
-// a multiple of 60 bytes) or shifted out of it by a byte lost or added before it. The file is cut
-// into slots of sixty bytes; the record of slot i is the one that begins in its place, 60 * i,
-// or else the first that begins within 30 bytes before or 29 after that place. Records that
-// overlap, or stand less than 30 bytes apart at different shifts, meet where a byte was lost or
-// added: one of the two is the damaged one and is left out, the earlier one when its minutes do
-// not end as a call's do ("d.d" in its last three bytes), else the later one. So a lost or added
-// byte costs the record it hit, and every record after it is read where it now stands.
+// The records are found by the rule of record_rule.h: in their places (at multiples of 60 bytes)
+// or shifted out of them by a byte lost or added before them, the place nearest to a slot's
+// winning, and of two records that meet where a byte was lost or added the damaged one left out.
+// So a lost or added byte costs the record it hit, and every record after it is read where it now
+// stands.
 //
 // The bytes between the records read are left out, as one of these kinds:
 // - a zero run: NUL bytes only, as a power cut leaves blocks that were never written (the
 //   NUL bytes at the end of the file are one too);
 // - a shift: the records after it stand at another shift than those before; the bytes left out
 //   are the damaged record;
-// - records with no record's shape, in their places (their stamps damaged);
+// - sixty bytes in their places that are no record (their stamps damaged);
 // - a torn tail: fewer than 60 bytes at the end of the file, after the last record.
 //
 // Which records are read depends only on the bytes within a few slots around each one, so that
@@ -27,6 +24,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "record_rule.h"
 
 namespace nethist {
 
@@ -87,11 +86,10 @@ struct record_places {
     }
 };
 
-// The slots of a file of `size` bytes: those whose record could begin within the file.
-std::uint64_t slot_count(std::uint64_t size);
-
-// Bytes of context the finding needs on each side of the slots it looks at.
-inline constexpr std::size_t place_context = 240;
+// The slots of a file, and the bytes of context the finding needs on each side of the slots it
+// looks at (record_rule.h).
+using record_rule::place_context;
+using record_rule::slot_count;
 
 // What the records of a stretch of slots found, to be joined with the stretches around it.
 class place_tally {

@@ -7,7 +7,7 @@
 // - damaged stamps: records in their places whose stamp has no record's shape;
 // - a torn tail: fewer than 60 bytes after the last record, part of one record (an append cut
 //   short);
-// - calls with no real date or time (a month 13, a 30 February, an hour 24);
+// - calls with no real date (a 30 February, a 31 April);
 // - calls whose fields do not read: a kilobyte field with no number, a direction neither "To"
 //   nor "Fr";
 // - calls with an amount that cannot be right: negative, not finite, or more than the field's

@@ -82,14 +82,14 @@ const record_case record_cases[] = {
      "    3.0"
      "2400"
      "12  "},
-    {"lone_cr_and_nul_are_copied", line.substr(0, 66) + std::string("A\r\0c\n", 5),
-     std::string("A\r\0c           00417", 20) + "94/03/15"
-                                                 "12:07:30"
-                                                 "To"
-                                                 "   12.5"
-                                                 "    3.0"
-                                                 "2400"
-                                                 "12.5"},
+    {"lone_cr_copied_nul_a_space", line.substr(0, 66) + std::string("A\r\0c\n", 5),
+     std::string("A\r c           00417") + "94/03/15"
+                                            "12:07:30"
+                                            "To"
+                                            "   12.5"
+                                            "    3.0"
+                                            "2400"
+                                            "12.5"},
 };
 
 class record_table : public ::testing::TestWithParam<record_case> {};

@@ -50,6 +50,11 @@ struct call {
     }
 };
 
+// 0 to 99 as two digits.
+std::string two_digits(int n) {
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
 std::string lines(const std::vector<std::string>& texts) {
     std::string result;
     for (const std::string& text : texts) {
@@ -159,20 +164,28 @@ const collector_case collector_cases[] = {
      records({a, b}),
      0,
      ""},
-    {"netlog_vtb_under_40_bytes",
+    {"netlog_vtb_shorter_than_a_record_is_cut_before_records_are_appended",
      {{"netlog.vtb", std::string(39, '9')},
       {"netdat2.log", lines({a.line(), b.line()})},
       {"netdat1.log", ""},
       {"netdat0.log", ""}},
-     std::string(39, '9') + records({a, b}),
+     records({a, b}),
      0,
      ""},
-    {"netlog_vtb_of_40_bytes_holds_the_key_at_its_front",
-     {{"netlog.vtb", "94/03/1512:07:30" + std::string(24, '.')},
+    {"netlog_vtb_shorter_than_a_record_stays_when_nothing_is_appended",
+     {{"netlog.vtb", std::string(39, '9')},
+      {"netdat2.log", banner},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     std::string(39, '9'),
+     0,
+     ""},
+    {"first_run_cut_short_in_its_first_record",
+     {{"netlog.vtb", a.record().substr(0, 40)},
       {"netdat2.log", lines({a.line(), b.line()})},
       {"netdat1.log", ""},
       {"netdat0.log", ""}},
-     "94/03/1512:07:30" + std::string(24, '.') + b.record(),
+     records({a, b}),
      0,
      ""},
     {"key_is_read_40_bytes_before_the_end_whatever_the_size",
@@ -287,11 +300,12 @@ const collector_case collector_cases[] = {
      records({a, b, c}),
      0,
      ""},
-    {"short_call_lines_filled_with_spaces",
-     {{"netdat2.log", lines({"=", "=03/15/94 12:07:31 To", a.line().substr(0, 58)})},
+    {"short_call_lines_filled_with_spaces_but_none_cut_in_its_date_or_time",
+     {{"netdat2.log",
+       lines({"=", "=03/15/94 12:07:31 To", "=03/15/94 12:0", "=03/1", a.line().substr(0, 58)})},
       {"netdat1.log", ""},
       {"netdat0.log", ""}},
-     std::string(60, ' ') + "                    94/03/1512:07:31To                      " +
+     std::string("                    94/03/1512:07:31To                      ") +
          "               00417"
          "94/03/15"
          "12:07:30"
@@ -302,11 +316,50 @@ const collector_case collector_cases[] = {
          "12  ",
      0,
      ""},
-    {"nul_byte_is_an_ordinary_character",
-     {{"netdat2.log", lines({call{.network = std::string("Ar\0net", 6)}.line()})},
+    {"nul_byte_is_stored_as_a_space",
+     {{"netdat2.log",
+       lines({call{.network = std::string("Ar\0net", 6)}.line(),
+              call{.time = "12:07:31", .minutes = std::string("3.\0\0", 4)}.line()})},
       {"netdat1.log", ""},
       {"netdat0.log", ""}},
-     call{.network = std::string("Ar\0net", 6)}.record(),
+     call{.network = "Ar net"}.record() + call{.time = "12:07:31", .minutes = "3.  "}.record(),
+     0,
+     ""},
+    {"stamps_that_are_no_date_and_time_are_no_calls",
+     {{"netdat2.log", lines({a.line(), std::string(70, '='), call{.date = "13/15/94"}.line(),
+                             call{.time = "24:00:00"}.line(), call{.time = "12:60:00"}.line(),
+                             call{.date = "03/15/9x"}.line(), call{.date = "03.15.94"}.line()})},
+      {"netdat1.log", lines({b.line()})},
+      {"netdat0.log", lines({c.line()})}},
+     records({a, b, c}),
+     0,
+     ""},
+    {"text_appended_to_the_archive_is_refused",
+     {{"netlog.vtb", a.record() + std::string(80, 'x')},
+      {"netdat2.log", lines({b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + std::string(80, 'x'),
+     2,
+     "netcollect: the file \"netlog.vtb\" stops being records at byte 60: the 80 bytes after its "
+     "last record are no records and no part of one; nothing was appended. Look at them, cut the "
+     "file to its first 60 bytes and run netcollect again\n"},
+    {"text_appended_to_the_archive_then_nul_bytes_is_refused",
+     {{"netlog.vtb", a.record() + std::string(80, 'x') + std::string(100, '\0')},
+      {"netdat2.log", lines({b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + std::string(80, 'x') + std::string(100, '\0'),
+     2,
+     "netcollect: the file \"netlog.vtb\" stops being records at byte 60: the 80 bytes after its "
+     "last record are no records and no part of one; nothing was appended. Look at them, cut the "
+     "file to its first 60 bytes and run netcollect again\n"},
+    {"damaged_records_in_step_after_the_last_record_stay",
+     {{"netlog.vtb", a.record() + std::string(120, '=')},
+      {"netdat2.log", lines({a.line(), b.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + std::string(120, '=') + b.record(),
      0,
      ""},
 };
@@ -450,8 +503,7 @@ TEST(netcollect, large_logs_across_blocks_and_batches) {
     std::vector<call> calls;
     for (int i = 0; i < 9000; ++i) {
         call next{.date = "0" + std::to_string(1 + i / 1000) + "/15/94",
-                  .time = std::to_string(10 + i % 1000 / 60) + ":" +
-                          std::to_string(10 + i % 1000 % 60) + ":30",
+                  .time = two_digits(2 + i % 1000 / 60) + ":" + two_digits(i % 1000 % 60) + ":30",
                   .node = std::to_string(10000 + i)};
         next.network = std::string("Net") + static_cast<char>('A' + i % 26);
         calls.push_back(next);
@@ -479,18 +531,32 @@ TEST(netcollect, large_logs_across_blocks_and_batches) {
         << "netlog.vtb holds " << stored.size() << " bytes";
 }
 
-TEST(netcollect, netlog_vtb_on_a_full_device_is_reported) {
+// A pipe would hold the run in its open for ever, a device take records it cannot keep: both are
+// refused before they are opened.
+TEST(netcollect, netlog_vtb_that_is_no_regular_file_is_refused) {
     if (e2e::windows_programs()) {
-        GTEST_SKIP() << "Linux only: Windows has no /dev/full";
+        GTEST_SKIP() << "Linux only: Windows has no /dev/full and no FIFO";
     }
-    e2e::scratch_dir dir;
-    dir.write_all({{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
-    fs::create_symlink("/dev/full", dir.path() / "netlog.vtb");
-    const e2e::run_result result = e2e::run(program, {}, dir.path());
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, write_failed);
-    EXPECT_EQ(dir.files().at("netlog.vtb"), "-> /dev/full");
+    const std::string refused = "netcollect: the file \"netlog.vtb\" is no regular file (a pipe "
+                                "or a device); records are appended to a regular file only\n";
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a device");
+        e2e::scratch_dir dir;
+        dir.write_all(
+            {{"netdat2.log", lines({a.line()})}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+        const fs::path netlog = dir.path() / "netlog.vtb";
+        if (fifo) {
+            ASSERT_EQ(mkfifo(netlog.c_str(), 0644), 0);
+        } else {
+            fs::create_symlink("/dev/full", netlog);
+        }
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, refused);
+        EXPECT_EQ(fs::symlink_status(netlog).type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    }
 }
 
 TEST(netcollect, netlog_vtb_that_cannot_be_opened_for_appending_is_reported) {
@@ -531,7 +597,7 @@ TEST(netcollect, daily_log_that_cannot_be_read_is_reported) {
     EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record());
 }
 
-TEST(netcollect, hostile_bytes_give_whole_records_only) {
+TEST(netcollect, hostile_bytes_give_no_record) {
     std::string every_byte;
     for (int i = 0; i < 256; ++i) {
         every_byte += static_cast<char>(i);
@@ -551,15 +617,15 @@ TEST(netcollect, hostile_bytes_give_whole_records_only) {
         {"no newline at all", std::string(20000, '=')},
         {"lone carriage returns", "=" + std::string(5000, '\r')},
     };
+    // None of them is a call with a date and a time; the call after them is, once.
     for (const auto& c : cases) {
         e2e::scratch_dir dir;
-        dir.write_all({{"netdat2.log", c.log}, {"netdat1.log", c.log}, {"netdat0.log", ""}});
+        const std::string log = c.log + "\n" + a.line() + "\n";
+        dir.write_all({{"netdat2.log", log}, {"netdat1.log", log}, {"netdat0.log", ""}});
         const e2e::run_result result = e2e::run(program, {}, dir.path());
         EXPECT_EQ(result.status, 0) << c.name;
         EXPECT_EQ(result.out + result.err, "") << c.name;
-        const std::string netlog = e2e::read_file(dir.path() / "netlog.vtb");
-        EXPECT_GT(netlog.size(), 0u) << c.name;
-        EXPECT_EQ(netlog.size() % 60, 0u) << c.name;
+        EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), a.record()) << c.name;
     }
 }
 
@@ -593,6 +659,10 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
     const std::string nuls(720, '\0');
     std::string byte_lost_in_last_record = full;
     byte_lost_in_last_record.erase(1975, 1);
+    // A later block on the disk before an earlier one: the end of the append written, a block
+    // before it not.
+    std::string block_unwritten = full;
+    std::fill(block_unwritten.begin() + 1800, block_unwritten.begin() + 1950, '\0');
     const struct {
         const char* name;
         std::string given;
@@ -606,6 +676,13 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
         {"NUL bytes only", nuls.substr(0, 700), nul_bytes_cut(700)},
         {"a byte lost in the last record, after its key", byte_lost_in_last_record, ""},
         {"a torn last record", full.substr(0, 1950), ""},
+        {"a block of NUL bytes before the last part of a record", block_unwritten,
+         nul_bytes_cut(150)},
+        {"NUL bytes and then a byte", full.substr(0, 1200) + nuls.substr(0, 61) + "x",
+         nul_bytes_cut(61)},
+        {"NUL bytes and then a torn record",
+         full.substr(0, 1200) + nuls.substr(0, 100) + full.substr(1300, 40), nul_bytes_cut(100)},
+        {"a torn record shorter than a record", full.substr(0, 30), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -662,6 +739,47 @@ TEST(netcollect, byte_lost_inside_the_archive_then_a_day_collected) {
     }
 }
 
+// A text of the shape of a stamp in the kilobyte fields of a call ("99/12/31" and "23:59:59") is
+// nearer no slot's place than the records' own stamps: after a lost byte and a torn append, the
+// torn record is cut where the moved records end and the next call is appended.
+TEST(netcollect, stamp_in_the_fields_of_a_moved_record_is_not_taken_for_a_key) {
+    const call planted{.time = "13:40:02", .sent = "99/12/3", .received = "123:59:", .cps = "59  "};
+    std::string moved = records({a, planted});
+    moved.erase(10, 1);
+    e2e::scratch_dir dir;
+    dir.write_all({{"netlog.vtb", moved + c.record().substr(0, 30)},
+                   {"netdat2.log", lines({a.line(), planted.line(), c.line()})},
+                   {"netdat1.log", ""},
+                   {"netdat0.log", ""}});
+    const e2e::run_result result = e2e::run(program, {}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == moved + c.record());
+}
+
+// A call whose minutes end in a NUL byte is stored with a space there, so no later run takes it
+// for the NUL bytes of a power cut: it stays while the daily logs rotate past it.
+TEST(netcollect, call_ending_in_nul_is_kept_over_a_week_of_rotations) {
+    const call nul_ended{.time = "23:00:00", .minutes = std::string(" 3.\0", 4)};
+    const call late{.date = "03/21/94"};
+    std::vector<std::string> day_logs(8, banner);
+    day_logs[1] += lines({a.line(), nul_ended.line()});
+    day_logs[7] += lines({late.line()});
+    e2e::scratch_dir dir;
+    for (std::size_t day = 1; day < day_logs.size(); ++day) {
+        SCOPED_TRACE(day);
+        dir.write_all({{"netdat2.log", day_logs[day - 1 - (day > 1)]},
+                       {"netdat1.log", day_logs[day - 1]},
+                       {"netdat0.log", day_logs[day]}});
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out + result.err, "");
+    }
+    call stored = nul_ended;
+    stored.minutes = " 3. ";
+    EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), records({a, stored, late}));
+}
+
 // Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
 // append is cut short in the middle of a record. Standard output and error are captured beside
 // the directory.
@@ -704,9 +822,8 @@ TEST(netcollect, append_cut_short_leaves_only_whole_records) {
     std::vector<call> calls;
     std::string log;
     for (int i = 0; i < 2500; ++i) {
-        calls.push_back(call{.time = std::to_string(10 + i / 3600) + ":" +
-                                     std::to_string(10 + i / 60 % 60) + ":" +
-                                     std::to_string(10 + i % 60),
+        calls.push_back(call{.time = two_digits(10 + i / 3600) + ":" + two_digits(i / 60 % 60) +
+                                     ":" + two_digits(i % 60),
                              .node = std::to_string(10000 + i)});
         log += calls.back().line() + "\r\n";
     }

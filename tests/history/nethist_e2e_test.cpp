@@ -268,7 +268,7 @@ TEST(NethistWarnings, TornRecordAndRecordsWithoutARealDate) {
     std::vector<record> calls = small;
     calls.insert(calls.begin() + 1, make("Tidewire", "00961", "94/02/30", "02:17:18", "To",
                                          "   304K", "   177K", "2400", " 5.8"));
-    calls.push_back(make("Tidewire", "00961", "94/04/30", "25:00:00", "To", "   304K", "   177K",
+    calls.push_back(make("Tidewire", "00961", "94/04/31", "12:00:00", "To", "   304K", "   177K",
                          "2400", " 5.8"));
     calls.push_back(make("Tidewire", "00961", "94/04/30", "10:00:00", "To", "   304K", "   177K",
                          "2400", "  58")); // not a call: no warning

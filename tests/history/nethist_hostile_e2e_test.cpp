@@ -5,7 +5,10 @@
 // is blank beside the others row of --top. Standard output, standard error, the exit status and
 // every file left behind are compared; the metrics of names that show the same are read by
 // promtool, and each of their label sets must occur once; a dangling link as the page's or the
-// metrics' file has its file created.
+// metrics' file has its file created. Names written precomposed and decomposed (café, Zürich)
+// and names holding the Hangul fillers or other invisible characters are one node in every
+// output, the invisible characters shown as stand-ins; the JSON of --verify holds none of them
+// raw.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -521,6 +524,102 @@ TEST(NethistHostileText, ADanglingLinkHasItsFileCreated) {
         EXPECT_EQ(files.size(), 3U) << c.target;
         EXPECT_EQ(files["link"], std::string("-> ") + c.target);
         EXPECT_EQ(files[c.target].rfind(c.begins, 0), 0U) << c.target;
+    }
+}
+
+// The same calls under names that show the same, written once in mixed forms (decomposed as
+// some systems write them, holding invisible characters) and once in the one form the outputs
+// show: every output of the two archives is the same, byte for byte, files included.
+TEST(NethistHostileText, NamesOfOneNormalFormAreOneNodeInEveryOutput) {
+    const auto at = [](std::string network, const char* node, const char* day, const char* sent) {
+        return call(std::move(network), node, day, "12:00:00", "To", sent, "    20K", "2400",
+                    " 1.0");
+    };
+    const auto calls = [&](bool mixed) {
+        return history_test::archive({
+            at(mixed ? "cafe\xCC\x81" : "caf\xC3\xA9", "00001", "26/12/01", "    10K"),
+            at("caf\xC3\xA9", "00001", "26/12/02", "    11K"),
+            at(mixed ? "Zu\xCC\x88rich" : "Z\xC3\xBCrich", "00417", "26/12/03", "    12K"),
+            at("Z\xC3\xBCrich", "00417", "26/12/05", "    13K"),
+            at("Z\x81rich", "00417", "26/12/07", "    14K"),
+            // The Hangul fillers and a variation selector: a name that would look blank, and one
+            // that would look like "Grid".
+            at(mixed ? "\xE3\x85\xA4\xE1\x85\x9F" : "\xEF\xBF\xBD\xEF\xBF\xBD", "00002", "26/12/04",
+               "    15K"),
+            at(mixed ? "Grid\xEF\xBE\xA0" : "Grid\xEF\xBF\xBD", "00003", "26/12/06", "    16K"),
+            at(mixed ? "Grid\xEF\xB8\x8F" : "Grid\xEF\xBF\xBD", "00003", "26/12/08", "    17K"),
+            at("Grid", "00003", "26/12/09", "    18K"),
+        });
+    };
+    const char* now = "2026-12-24";
+    const std::vector<std::vector<std::string>> outputs = {
+        {"--by", "node"},
+        {"--by", "network", "--bars"},
+        {"--by", "node", "--csv"},
+        {"--by", "network", "--json"},
+        {"--by", "node", "--json"},
+        {"--by", "node", "--top", "2"},
+        {"--by", "node", "--html", "page.html"},
+        {"--list"},
+        {"--csv"},
+        {"--list", "--json"},
+        {"--health", "--now", now},
+        {"--health", "--csv", "--now", now},
+        {"--health", "--json", "--now", now},
+        {"--health", "--html", "page.html", "--now", now},
+        {"--prometheus", "m.prom", "--now", now},
+        {"--check", "--now", now},
+    };
+    for (const std::vector<std::string>& args : outputs) {
+        std::vector<e2e::run_result> results;
+        std::vector<e2e::file_map> files;
+        for (const bool mixed : {true, false}) {
+            const e2e::scratch_dir dir;
+            dir.write("netlog.vtb", calls(mixed));
+            results.push_back(e2e::run(nethist, args, dir.path(), utc));
+            e2e::file_map left = dir.files();
+            left.erase("netlog.vtb");
+            files.push_back(left);
+        }
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + " ";
+        }
+        EXPECT_EQ(results[0].out, results[1].out) << shown;
+        EXPECT_EQ(results[0].err, results[1].err) << shown;
+        EXPECT_EQ(results[0].status, results[1].status) << shown;
+        EXPECT_EQ(files[0], files[1]) << shown;
+        EXPECT_EQ(results[1].out.find("cafe\xCC\x81"), std::string::npos) << shown;
+    }
+    // The node table: one row for each of the four nodes, of all their calls.
+    const e2e::scratch_dir dir;
+    dir.write("netlog.vtb", calls(true));
+    const std::string table = e2e::run(nethist, {"--by", "node"}, dir.path(), utc).out;
+    EXPECT_NE(table.find("00001 caf\xC3\xA9 "), std::string::npos) << table;
+    EXPECT_NE(table.find("00417 Z\xC3\xBCrich "), std::string::npos) << table;
+    EXPECT_NE(table.find("00002 \xEF\xBF\xBD\xEF\xBF\xBD "), std::string::npos) << table;
+    EXPECT_NE(table.find("00003 Grid "), std::string::npos) << table;
+    EXPECT_NE(table.find("00003 Grid\xEF\xBF\xBD "), std::string::npos) << table;
+    EXPECT_EQ(table.find("\xE3\x85\xA4"), std::string::npos) << table;
+}
+
+// The field texts of --verify --json hold the characters that the rule shows as stand-ins
+// escaped, never raw: a right-to-left override, a line separator, a zero-width space and a
+// Hangul filler in amounts that are no numbers.
+TEST(NethistHostileText, VerifyJsonHoldsNoRawInvisibleCharacter) {
+    const std::string archive = history_test::archive({
+        call("Corvanet", "00001", "26/12/01", "10:00:00", "To", "\xE2\x80\xAE\xE3\x85\xA4K",
+             "\xE2\x80\xA8\xE2\x80\x8BK", "2400", " 1.0"),
+    });
+    const e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive);
+    const e2e::run_result result = e2e::run(nethist, {"--verify", "--json"}, dir.path(), utc);
+    EXPECT_EQ(result.status, 1);
+    for (const char* raw : {"\xE2\x80\xAE", "\xE3\x85\xA4", "\xE2\x80\xA8", "\xE2\x80\x8B"}) {
+        EXPECT_EQ(result.out.find(raw), std::string::npos) << raw << "\n" << result.out;
+    }
+    for (const char* escaped : {"\\u202e\\u3164K", "\\u2028\\u200bK"}) {
+        EXPECT_NE(result.out.find(escaped), std::string::npos) << escaped << "\n" << result.out;
     }
 }
 

@@ -34,9 +34,10 @@ FIRST_DAY = datetime.date(1980, 1, 1)
 LAST_DAY = datetime.date(2019, 12, 31)
 NOW = "2020-01-01T12:00"
 # Network names of 14 characters as wide as names get: W, code page 437's full block, wide
-# characters (in UTF-8: four of them fill the 14 bytes) and letters with combining accents.
+# characters (in UTF-8: four of them fill the 14 bytes), letters with combining accents, and
+# escape characters, shown as their control pictures.
 NAMES = [b"W" * 14, b"\xdb" * 14, "\u7db2\u7d61\u7db2\u7d61".encode("utf-8"),
-         ("e\u0301" * 4 + "MM").encode("utf-8")]
+         ("e\u0301" * 4 + "MM").encode("utf-8"), b"\x1b" * 14]
 
 
 def calls_of(day_number, call):

@@ -99,17 +99,18 @@ TEST(ReadCall, CenturyWindowAndRealDates) {
     const struct {
         const char* date;
         const char* time;
-        const char* iso; // nullptr: no real date or time; "": no record's shape
+        const char* iso; // nullptr: no real date; "": no record (no date and time by the rule)
     } cases[] = {
         {"80/01/01", "00:00:00", "1980-01-01"}, {"99/12/31", "23:59:59", "1999-12-31"},
         {"00/01/01", "00:00:00", "2000-01-01"}, {"00/02/29", "12:00:00", "2000-02-29"},
         {"79/12/31", "12:00:00", "2079-12-31"}, {"96/02/29", "12:00:00", "1996-02-29"},
-        {"94/02/29", "12:00:00", nullptr},      {"94/13/01", "12:00:00", nullptr},
-        {"94/00/10", "12:00:00", nullptr},      {"94/04/31", "12:00:00", nullptr},
-        {"94/03/00", "12:00:00", nullptr},      {"9a/03/14", "12:00:00", nullptr},
-        {"  /03/14", "12:00:00", nullptr},      {"94/03/14", "24:00:00", nullptr},
-        {"94/03/14", "12:60:00", nullptr},      {"94/03/14", "12:00:60", nullptr},
-        {"94/03/14", "1 :00:00", nullptr},      {"94-03-14", "12.00.00", ""},
+        {"94/02/29", "12:00:00", nullptr},      {"94/13/01", "12:00:00", ""},
+        {"94/00/10", "12:00:00", ""},           {"94/04/31", "12:00:00", nullptr},
+        {"94/03/00", "12:00:00", ""},           {"9a/03/14", "12:00:00", ""},
+        {"  /03/14", "12:00:00", ""},           {"94/03/14", "24:00:00", ""},
+        {"94/03/14", "12:60:00", ""},           {"94/03/14", "12:00:60", ""},
+        {"94/03/14", "1 :00:00", ""},           {"94-03-14", "12.00.00", ""},
+        {"94/03/32", "12:00:00", ""},           {"94/02/30", "23:59:59", nullptr},
         {"94x03x05", "12:00:00", ""},           {"94/03/05", "12a00b00", ""},
     };
     for (const auto& t : cases) {
@@ -141,7 +142,7 @@ TEST(ReadCall, ACallHasTheDecimalPointOfItsMinutes) {
     for (const char* minutes : {"  58", "5.80", "    ", "5 8 "}) {
         record r;
         r.minutes = minutes;
-        r.date = "94/13/99"; // not looked at: the record is no call
+        r.date = "94/02/30"; // no real date, not looked at: the record is no call
         std::string bytes;
         call c;
         EXPECT_EQ(read(r, c, bytes), record_kind::not_call) << minutes;
@@ -257,10 +258,8 @@ TEST(ReadCall, WordReadingsOfTimeAndNodeEqualTheCharacterOnes) {
         std::string bytes;
         call c;
         const record_kind kind = read(r, c, bytes);
-        ASSERT_EQ(kind, !shaped ? record_kind::lost_place
-                        : real  ? record_kind::call
-                                : record_kind::bad_stamp)
-            << r.time;
+        // A time that cannot be is no date and time: no record at all.
+        ASSERT_EQ(kind, shaped && real ? record_kind::call : record_kind::lost_place) << r.time;
         if (!shaped || !real) {
             continue;
         }
