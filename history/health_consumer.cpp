@@ -75,9 +75,11 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     report_.archive.torn_bytes = scanned.torn_bytes;
     report_.archive.lost_places = scanned.places.left_out_records;
     // Nodes whose names show the same are one node.
-    report_.nodes =
-        judge_nodes(one_per_shown_node(total_->nodes(), options_.select.encoding), report_.now,
-                    options_.limits, options_.forget_days, options_.quality_limits);
+    std::vector<node_tally> heard = one_per_shown_node(total_->nodes(), options_.select.encoding);
+    const std::size_t heard_count = heard.size();
+    report_.nodes = judge_nodes(std::move(heard), report_.now, options_.limits,
+                                options_.forget_days, options_.quality_limits);
+    report_.forgotten = heard_count - report_.nodes.size();
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
         // A node field that is no number may hold any byte, control bytes among them.

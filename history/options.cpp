@@ -60,9 +60,16 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
         relative = true;
         return std::nullopt;
     }
+    if (const std::optional<two_readings> both = ambiguous_date(argument)) {
+        const std::string year_first = iso_date_of_day(both->year_first);
+        const std::string year_last = iso_date_of_day(both->year_last);
+        return "ambiguous date '" + echoed_argument(argument) + "': " + year_first +
+               " as yy/mm/dd, " + year_last + " as mm/dd/yy; write " + year_last + " or " +
+               year_first + " (yyyy-mm-dd), or a day before today such as -30d";
+    }
     return "invalid date '" + echoed_argument(argument) +
-           "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
-           "or -Ny, N at most " +
+           "' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, today, yesterday, -Nd, "
+           "-Nw, -Nm or -Ny, N at most " +
            std::to_string(most_relative_count) + ")";
 }
 
@@ -105,6 +112,21 @@ apply_result set_limit(std::optional<double>& limit, std::string_view argument, 
                "' (more than 0, at most " + std::to_string(most) + ", such as 3 or 1.5)";
     }
     *limit /= whole;
+    return std::nullopt;
+}
+
+// --direction's argument in any case: to, or from and fr (as the records write a call received).
+std::optional<direction_choice> direction_named(std::string_view text) {
+    std::string lower;
+    for (const char c : text) {
+        lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (lower == "to") {
+        return direction_choice::to;
+    }
+    if (lower == "from" || lower == "fr") {
+        return direction_choice::from;
+    }
     return std::nullopt;
 }
 
@@ -264,15 +286,15 @@ const option_spec options[] = {
          return std::nullopt;
      },
      row_option::node},
-    {"direction", 'd', "to|from", "calls made to (to) or received from (from) nodes",
+    {"direction", 'd', "to|from",
+     "calls made to (to) or received from (from) nodes;\n"
+     "To, From and Fr as the outputs and records write them",
      [](run_options& o, std::string_view a) -> apply_result {
-         if (a == "to") {
-             o.select.direction = direction_choice::to;
-         } else if (a == "from") {
-             o.select.direction = direction_choice::from;
-         } else {
+         const std::optional<direction_choice> direction = direction_named(a);
+         if (!direction) {
              return "invalid direction '" + echoed_argument(a) + "' (to or from)";
          }
+         o.select.direction = *direction;
          return std::nullopt;
      },
      row_option::direction},
@@ -309,22 +331,29 @@ std::span<const option_spec> table() {
     return options;
 }
 
-// The option a long name (or an unambiguous beginning of one) stands for.
+// The option a long name (or an unambiguous beginning of one) stands for. A beginning of more
+// than one is refused with the options it could be.
 const option_spec* find_long(std::string_view name, std::string& message) {
     const option_spec* found = nullptr;
-    bool ambiguous = false;
+    std::string candidates;
+    std::size_t count = 0;
     for (const option_spec& entry : table()) {
         if (entry.name == name) {
             return &entry;
         }
         if (entry.name.substr(0, name.size()) == name) {
-            ambiguous = found != nullptr;
             found = found == nullptr ? &entry : found;
+            candidates += (count++ == 0 ? "" : " ");
+            candidates += "'--" + std::string(entry.name) + "'";
         }
     }
-    if (found == nullptr || ambiguous) {
-        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
-                  echoed_argument(name) + "'";
+    if (found == nullptr) {
+        message = "unrecognized option '--" + echoed_argument(name) + "'";
+        return nullptr;
+    }
+    if (count > 1) {
+        message =
+            "option '--" + echoed_argument(name) + "' is ambiguous; possibilities: " + candidates;
         return nullptr;
     }
     return found;
@@ -626,11 +655,14 @@ std::string help_text() {
     for (const option_spec& entry : table()) {
         text += help_lines(entry);
     }
-    text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
-            "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days. DATE\n"
-            "may also be today, yesterday, or -Nd, -Nw, -Nm or -Ny: N days, weeks, calendar\n"
-            "months or years before today (a month before 31 March is the last day of\n"
-            "February), today being that of --now when it is given.\n"
+    text += "\nDATE is yyyy-mm-dd, yyyy-mm or yyyy, or yy/mm/dd, yy/mm or yy (80-99 are\n"
+            "1980-1999, 00-79 are 2000-2079); a month or a year stands for all its days.\n"
+            "mm/dd/yy, net.log's order, is taken where it is no yy/mm/dd date (12/31/94);\n"
+            "a date that is one day as yy/mm/dd and another as mm/dd/yy (12/01/26) is\n"
+            "refused: write it yyyy-mm-dd. DATE may also be today, yesterday, or -Nd,\n"
+            "-Nw, -Nm or -Ny: N days, weeks, calendar months or years before today (a\n"
+            "month before 31 March is the last day of February), today being that of\n"
+            "--now when it is given.\n"
             "The selection options combine; an output option chooses one output.\n\n";
     text += "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to " +
             std::to_string(most_threads) +

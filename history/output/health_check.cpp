@@ -59,8 +59,15 @@ std::string performance_data(const health_report& report) {
                   report.count(judgement::failing), report.count(judgement::calling));
 }
 
-// Every node of the selection heard since the days to forget began is judged: none was.
+// Every node of the selection heard since the days to forget began is judged: none was. Where
+// nodes were heard before, and forgotten, the text says so: that is no selection matching nothing.
 std::string no_node_text(const health_report& report) {
+    if (report.forgotten > 0) {
+        return format(
+            "every node heard is forgotten: %zu node%s silent for more than %d days, left "
+            "out (--forget 0 keeps them)",
+            report.forgotten, report.forgotten == 1 ? "" : "s", report.forget_days);
+    }
     const std::string end = moment_text(report.window.end);
     if (report.forget_days == 0) {
         return "no node made or received a call up to " + end;

@@ -589,10 +589,11 @@ TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
          "warning=0 critical=1 longest_silence=31536000s slow=0 failing=0 calling=0\n",
          "365.0"},
+        // The last node forgotten: the check says so, apart from a selection matching nothing.
         {{"--now", "2027-08-01T10:01"},
          3,
-         "NETHIST UNKNOWN - no node made or received a call from 2026-08-01 10:01:00 to "
-         "2027-08-01 10:01:00\n",
+         "NETHIST UNKNOWN - every node heard is forgotten: 1 node silent for more than 365 days, "
+         "left out (--forget 0 keeps them)\n",
          ""},
         {{"--now", "2027-08-01T10:01", "--forget", "0"},
          2,
@@ -611,8 +612,8 @@ TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
          "141.1"},
         {{now, "--forget", "141"},
          3,
-         "NETHIST UNKNOWN - no node made or received a call from 2026-08-01 12:00:00 to "
-         "2026-12-20 12:00:00\n",
+         "NETHIST UNKNOWN - every node heard is forgotten: 1 node silent for more than 141 days, "
+         "left out (--forget 0 keeps them)\n",
          ""},
     };
     for (const auto& c : cases) {

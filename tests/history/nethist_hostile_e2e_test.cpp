@@ -424,8 +424,8 @@ struct message_case {
 // Arguments and settings echoed in messages are shown as the outputs show outside text, and the
 // messages state the limits that the checks use.
 TEST(NethistHostileText, MessagesShowWhatTheyEchoAndTheRealLimits) {
-    const std::string dates = "(yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, "
-                              "-Nd, -Nw, -Nm or -Ny, N at most 99999)";
+    const std::string dates = "(yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, today, "
+                              "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)";
     const std::string help = "Try 'nethist --help' for more information.\n";
     const message_case cases[] = {
         {"bad_date",
