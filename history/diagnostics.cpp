@@ -142,6 +142,10 @@ std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_v
     return say_file_trouble(err, what, name, why);
 }
 
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost) {
+    say(err, "nethist: warning: " + files::could_not_keep(shown_argument(name), lost));
+}
+
 std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,
                                     const platform::system_error& reason) {
     return say_file_trouble(err, file_trouble::not_read, name,

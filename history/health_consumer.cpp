@@ -50,8 +50,8 @@ class health_consumer final : public call_consumer {
 
   private:
     std::optional<output_failure> write();
-    std::optional<output_failure> write_metrics() const;
-    std::optional<output_failure> write_page() const;
+    std::optional<output_failure> write_metrics();
+    std::optional<output_failure> write_page();
 
     const run_options& options_;
     health_form form_;
@@ -61,6 +61,7 @@ class health_consumer final : public call_consumer {
     std::deque<health_tally> workers_;
     std::optional<health_tally> total_;
     int status_ = 0;
+    std::optional<output_not_kept> not_kept_;
 };
 
 consumer_result health_consumer::finish(const scan_result& scanned) {
@@ -88,6 +89,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     total_.reset();
     workers_.clear();
     result.failed = write();
+    result.not_kept = not_kept_;
     result.status = status_;
     return result;
 }
@@ -119,7 +121,7 @@ std::optional<output_failure> health_consumer::write() {
 
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
-std::optional<output_failure> health_consumer::write_metrics() const {
+std::optional<output_failure> health_consumer::write_metrics() {
     const files::write_outcome written = write_file_whole(
         options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
             local_instants instants;
@@ -127,14 +129,16 @@ std::optional<output_failure> health_consumer::write_metrics() const {
                                  [&](date_time m) { return instants.of(m).value_or(0); });
             return true;
         });
+    not_kept_ = not_kept_of(written, options_.output_file);
     return failure_of(written, options_.output_file);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
-std::optional<output_failure> health_consumer::write_page() const {
-    return failure_of(
-        write_health_page_file(options_.output_file, report_, options_.file, options_.select),
-        options_.output_file);
+std::optional<output_failure> health_consumer::write_page() {
+    const files::write_outcome written =
+        write_health_page_file(options_.output_file, report_, options_.file, options_.select);
+    not_kept_ = not_kept_of(written, options_.output_file);
+    return failure_of(written, options_.output_file);
 }
 
 } // namespace
