@@ -10,8 +10,8 @@
 #include "output/output_file.h"
 #include "output/output_text.h"
 #include "output/shown_nodes.h"
-#include "output/shown_text.h"
 #include "page/health_page.h"
+#include "text/outside_text.h"
 
 namespace nethist {
 

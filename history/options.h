@@ -7,7 +7,7 @@
 //
 // The options that choose what is written and those that go with some outputs only are gathered
 // as given and, once every argument is read, checked against the table of outputs
-// (output_table.h) and turned into one output kind: the rest of the run reads that alone.
+// (output_table.h) and turned into one output_form: the rest of the run reads that alone.
 #pragma once
 
 #include <map>

@@ -1,8 +1,10 @@
 // Writes the link health as a table, as CSV rows and as a JSON document.
 #include "output/health_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "output/csv_field.h"
 #include "output/json_text.h"
@@ -30,20 +32,58 @@ std::string last_call_text(date_time m) {
     return moment_text(m).substr(0, 16);
 }
 
-std::string table_line(const std::string& network, const std::string& node, const std::string& last,
-                       const std::string& silence, const std::string& interval,
-                       const std::string& warning, const std::string& critical,
-                       const std::string& calls, const std::string& state) {
-    return padded(network, 15) + padded(node, 6) + padded(last, 16) + padded_left(silence, 8) +
-           padded_left(interval, 6) + padded_left(warning, 6) + padded_left(critical, 6) +
-           padded_left(calls, 6) + " " + state;
+// The widths of the columns of figures: as wide as the figures of the table need, a space before
+// the widest, and at least the usual widths; a silence of millions of days (a --now far ahead
+// with --forget 0) or a node of a million calls widens its column instead of running into the
+// next one.
+struct figure_widths {
+    std::size_t silence = 8;
+    std::size_t interval = 6;
+    std::size_t warning = 6;
+    std::size_t critical = 6;
+    std::size_t calls = 6;
+
+    std::size_t days() const {
+        return silence + interval + warning + critical;
+    }
+};
+
+struct table_cells {
+    std::string network, node, last, silence, interval, warning, critical, calls, state;
+};
+
+std::string table_line(const table_cells& c, const figure_widths& w) {
+    return padded(c.network, 15) + padded(c.node, 6) + padded(c.last, 16) +
+           padded_left(c.silence, w.silence) + padded_left(c.interval, w.interval) +
+           padded_left(c.warning, w.warning) + padded_left(c.critical, w.critical) +
+           padded_left(c.calls, w.calls) + " " + c.state;
 }
 
-std::string row_line(const node_health& n) {
-    return table_line(n.network, n.node, last_call_text(n.calls.last), days_text(n.silence_days()),
-                      n.interval ? days_text(*n.interval) : "-", days_text(n.limits.warning),
-                      days_text(n.limits.critical), count_text(n.calls.calls()),
-                      state_name(n.state));
+table_cells row_cells(const node_health& n) {
+    return {n.network,
+            n.node,
+            last_call_text(n.calls.last),
+            days_text(n.silence_days()),
+            n.interval ? days_text(*n.interval) : "-",
+            days_text(n.limits.warning),
+            days_text(n.limits.critical),
+            count_text(n.calls.calls()),
+            state_name(n.state)};
+}
+
+figure_widths widths_of(const std::vector<table_cells>& rows) {
+    figure_widths w;
+    const auto widen = [](std::size_t& width, const std::string& figure) {
+        width = std::max(width, figure.size() + 1);
+    };
+    for (const table_cells& c : rows) {
+        widen(w.silence, c.silence);
+        widen(w.interval, c.interval);
+        widen(w.warning, c.warning);
+        widen(w.critical, c.critical);
+        widen(w.calls, c.calls);
+    }
+    return w;
 }
 
 // A plain number to a hundredth: "10.08", "2", "0.5".
@@ -268,16 +308,25 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
     undated.last_day.reset();
     write_line(out, selection_text(undated));
     write_line(out, "Limits: " + limits_text(report.fixed));
-    const std::string rule(table_width, '=');
+    std::vector<table_cells> rows;
+    rows.reserve(report.nodes.size());
+    for (const node_health& n : report.nodes) {
+        rows.push_back(row_cells(n));
+    }
+    const figure_widths widths = widths_of(rows);
+    const figure_widths usual;
+    const std::string rule(table_width + widths.days() + widths.calls - usual.days() - usual.calls,
+                           '=');
     write_line(out, rule);
     // Over the columns of days, Silence to Crit.
-    write_line(out, std::string(47, ' ') + "*Days*");
-    write_line(out, table_line("Network", "Node", "Last call", "Silence", "Usual", "Warn", "Crit",
-                               "Calls", "State"));
+    write_line(out, std::string(37 + (widths.days() - 6) / 2, ' ') + "*Days*");
+    write_line(out, table_line({"Network", "Node", "Last call", "Silence", "Usual", "Warn", "Crit",
+                                "Calls", "State"},
+                               widths));
     write_line(out, rule);
-    for (const node_health& n : report.nodes) {
-        write_line(out, row_line(n));
-        write_quality_notes(out, n);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        write_line(out, table_line(rows[i], widths));
+        write_quality_notes(out, report.nodes[i]);
     }
     write_line(out, rule);
     write_line(out, health_counts_text(report));

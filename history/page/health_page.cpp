@@ -4,6 +4,7 @@
 #include "page/health_page.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "output/health_output.h"
@@ -213,6 +214,22 @@ std::vector<std::string> node_cells(const node_health& n, const health_window& w
             strip_cell(n, window)};
 }
 
+// The days of silence take their usual room; a page whose widest figure needs more (a silence of
+// ten thousand days and more, as a --now far ahead with --forget 0 gives) sizes them all for it,
+// so that every bar after them still begins at one place.
+std::string silence_style(const health_report& report) {
+    constexpr std::size_t usual = 5; // "999.9"
+    std::size_t widest = 0;
+    for (const node_health& n : report.nodes) {
+        widest = std::max(widest, days_text(n.silence_days()).size());
+    }
+    if (widest <= usual) {
+        return "";
+    }
+    return ".silence-days { min-width: " + std::to_string(widest) +
+           "ch; font-variant-numeric: tabular-nums; }\n";
+}
+
 page_table health_page_table(const health_report& report) {
     page_table table;
     table.column_groups = {{"", 3}, {"Days", 2}, {"", 4}};
@@ -262,7 +279,7 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
     content.table_heading = "Nodes, worst first";
     content.table_class = "health";
     content.table = health_page_table(report);
-    content.style = health_style;
+    content.style = health_style + silence_style(report);
     write_html_page(out, content);
 }
 

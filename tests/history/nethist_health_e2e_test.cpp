@@ -82,6 +82,64 @@ TEST(NethistHealth, TableWorstFirst) {
     expect_run({"--health", now}, {0, table, ""});
 }
 
+// The widest figures the options allow keep their columns: a silence from the first day of the
+// century window to the last moment --now takes, never forgotten, and a usual interval and limits
+// of decades. The page gives the days of silence the room of the widest.
+TEST(NethistHealth, TheWidestFiguresKeepTheirColumns) {
+    const e2e::file_map files = {
+        {"netlog.vtb", history_test::archive({
+                           call_at("Oldnet", "00001", "80/01/01", "00:00:00"),
+                           call_at("Farnet", "00002", "80/01/01", "00:00:00"),
+                           call_at("Farnet", "00002", "30/01/01", "00:00:00"),
+                           call_at("Farnet", "00002", "79/12/31", "00:00:00"),
+                       })}};
+    expect_run(
+        {"--health", "--forget", "0", "--now", "9999-12-31T23:59:59"},
+        {0,
+         "    ** LINK HEALTH ** Vantorel v1.3 ** netlog.vtb\n"
+         "Now: 9999-12-31 23:59:59 Window: 9999-10-03 to 9999-12-31 23:59:59\n"
+         "Network: ALL Node: ALL Calls: ALL\n"
+         "Limits: 2 and 4 times the usual interval, at least 2 and 7 days\n"
+         "=================================================================================\n"
+         "                                                *Days*\n"
+         "Network        Node  Last call          Silence Usual  Warn  Crit Calls State\n"
+         "=================================================================================\n"
+         "Oldnet         00001 1980-01-01 00:00 2929245.0     -   2.0   7.0     0 CRITICAL\n"
+         "Farnet         00002 2079-12-31 00:00 2892721.0     -   2.0   7.0     0 CRITICAL\n"
+         "=================================================================================\n"
+         "2 nodes: 2 CRITICAL, 0 WARNING, 0 OK\n",
+         ""},
+        files);
+    expect_run(
+        {"--health", "--forget", "0", "--from", "1980-01-01", "--now", "2079-12-31T23:59:59"},
+        {0,
+         "    ** LINK HEALTH ** Vantorel v1.3 ** netlog.vtb\n"
+         "Now: 2079-12-31 23:59:59 Window: 1980-01-01 to 2079-12-31 23:59:59\n"
+         "Network: ALL Node: ALL Calls: ALL\n"
+         "Limits: 2 and 4 times the usual interval, at least 2 and 7 days\n"
+         "=====================================================================================\n"
+         "                                                  *Days*\n"
+         "Network        Node  Last call        Silence   Usual    Warn    Crit Calls State\n"
+         "=====================================================================================\n"
+         "Oldnet         00001 1980-01-01 00:00 36525.0       -     2.0     7.0     1 CRITICAL\n"
+         "Farnet         00002 2079-12-31 00:00     1.0 18262.0 36524.0 73048.0     3 OK\n"
+         "=====================================================================================\n"
+         "2 nodes: 1 CRITICAL, 0 WARNING, 1 OK\n",
+         ""},
+        files);
+    e2e::scratch_dir dir;
+    dir.write_all(files);
+    ASSERT_EQ(e2e::run(nethist,
+                       {"--health", "--html", "page.html", "--forget", "0", "--now",
+                        "9999-12-31T23:59:59"},
+                       dir.path())
+                  .status,
+              0);
+    EXPECT_NE(e2e::read_file(dir.path() / "page.html")
+                  .find(".silence-days { min-width: 9ch; font-variant-numeric: tabular-nums; }\n"),
+              std::string::npos);
+}
+
 TEST(NethistHealth, NowTakesADateTimeWithOrWithoutSecondsOrADate) {
     expect_run({"--health", "--now", "2026-12-20T12:00:00"}, {0, table, ""});
     // A date is its midnight: the call at 02:17 that day is after it.
