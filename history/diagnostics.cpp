@@ -3,7 +3,7 @@
 
 #include "file_message.h"
 #include "net_log.h"
-#include "output/shown_text.h"
+#include "text/outside_text.h"
 
 namespace nethist {
 
