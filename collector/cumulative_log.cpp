@@ -109,6 +109,17 @@ std::uint64_t longest_text(const record_rule::held_bytes& held, std::uint64_t fr
     return longest;
 }
 
+// Whether a stamp stands anywhere in [from, to), both held: part of a record out of its place,
+// which a record appended after it could complete.
+bool holds_a_stamp(const record_rule::held_bytes& held, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t at = from; at + key_size <= to; ++at) {
+        if (record_rule::is_stamp(held.at(at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What stands after the record that ends at `end` (0: no record), up to `content` and the NUL
 // bytes after it.
 archive_end judge_end(const record_rule::held_bytes& held, std::uint64_t end,
@@ -123,7 +134,7 @@ archive_end judge_end(const record_rule::held_bytes& held, std::uint64_t end,
     if (longest_text(held, end, content) < record_size) {
         result.keep = end;
         result.nul_bytes = held.size - end - other;
-    } else if ((content - end) % record_size == 0) {
+    } else if ((content - end) % record_size == 0 && !holds_a_stamp(held, end, content)) {
         result.keep = content;
         result.nul_bytes = held.size - content;
     } else {

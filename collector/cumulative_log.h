@@ -27,8 +27,9 @@ namespace netcollect {
 //   record and are cut off before records are appended, so that the calls they held are appended
 //   again from the daily logs. A record never ends in a NUL byte (a NUL byte of a daily-log line is
 //   stored as a space), so NUL bytes after the last record are always such a hole;
-// - stretches of sixty bytes in step with the records, no record by the rule (a record whose
-//   stamp was overwritten): they stay, and NUL bytes after them are cut;
+// - stretches of sixty bytes in step with the records, no record by the rule and with no stamp
+//   anywhere in them (a record whose stamp was overwritten): they stay, and NUL bytes after them
+//   are cut;
 // - anything else (text appended by mistake): the file is left as it is and nothing appended.
 struct archive_end {
     enum class kind {
