@@ -3,7 +3,7 @@
 
 #include "file_message.h"
 #include "net_log.h"
-#include "output/shown_text.h"
+#include "text/outside_text.h"
 
 namespace nethist {
 
@@ -134,8 +134,16 @@ std::string report_threads_setting(std::FILE* err, std::string_view setting, uns
 }
 
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
-                                const platform::system_error& reason) {
-    return say_file_trouble(err, what, name, platform::system_error_text(reason));
+                                const platform::system_error& reason, std::string_view hint) {
+    std::string why = platform::system_error_text(reason);
+    if (!hint.empty()) {
+        why += (why.empty() ? "" : "; ") + std::string(hint);
+    }
+    return say_file_trouble(err, what, name, why);
+}
+
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost) {
+    say(err, "nethist: warning: " + files::could_not_keep(shown_argument(name), lost));
 }
 
 std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,
@@ -143,6 +151,15 @@ std::string report_archive_not_read(std::FILE* err, std::string_view name, bool 
     return say_file_trouble(err, file_trouble::not_read, name,
                             cut ? "it was cut short while it was read"
                                 : platform::system_error_text(reason));
+}
+
+std::string report_no_archive(std::FILE* err, std::string_view name, std::uint64_t shapeless) {
+    const std::string records =
+        shapeless == 1 ? "its one record of 60 bytes lacks"
+                       : "not one of its " + std::to_string(shapeless) + " records of 60 bytes has";
+    const std::string message = in_quotes(name) + " is no archive of calls: " + records +
+                                " a call's date and time where netcollect writes them";
+    return say_error(err, message, "nethist: " + message + "\n");
 }
 
 std::string report_output_not_written(std::FILE* err, const platform::system_error& reason) {

@@ -27,13 +27,21 @@ enum class file_trouble { not_opened, not_locked, not_read, not_created, not_wri
 
 // "nethist: I could not WHAT the file "NAME": REASON", the reason in the system's words (left
 // out where none is known).
+// The warning of a named output file that replaced its old file without its owner or group.
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost);
+
+// A `hint` of what the user may have meant follows after "; ".
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
-                                const platform::system_error& reason);
+                                const platform::system_error& reason, std::string_view hint = {});
 
 // The archive `name` could not be read: the system's reason, or that it was cut short while it
 // was read (`cut`).
 std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,
                                     const platform::system_error& reason);
+
+// The archive `name` holds whole stretches of 60 bytes, `shapeless` of them, and not one has a
+// record's shape: it is some other file (a CSV export, a text).
+std::string report_no_archive(std::FILE* err, std::string_view name, std::uint64_t shapeless);
 
 // Standard output could not be written whole: "nethist: I could not write to standard output:
 // REASON".

@@ -54,8 +54,12 @@ class line_consumer final : public call_consumer {
     unsigned end_segment(unsigned /*worker*/) override {
         return every_worker;
     }
+    // The heading comes with the first lines, or at the end: a file that proves to be no archive
+    // gets none.
     void write_segment(unsigned worker) override {
-        write_heading();
+        if (!workers_[worker].lines.empty()) {
+            write_heading();
+        }
         workers_[worker].lines.write_to(out_);
     }
     consumer_result finish(const scan_result& scanned) override {

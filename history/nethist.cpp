@@ -5,6 +5,7 @@
 #include "nethist.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,13 +84,33 @@ std::optional<unsigned> thread_count(const run_options& options, std::FILE* err,
     return chosen;
 }
 
+// What a FILE that is not there was likely meant to be: a date (for --from or --to) or a time
+// (for --now, which takes date and time in one word); empty for any other name.
+std::string meant_instead(const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(name, ec))) {
+        return {};
+    }
+    if (parse_date_argument(name) || ambiguous_date(name) || parse_relative_date(name, 0)) {
+        return "a date goes with --from or --to (--from " + shown_argument(name) + ")";
+    }
+    const bool clock_time = (name.size() == 5 || name.size() == 8) && name[2] == ':' &&
+                            name.find_first_not_of("0123456789:") == std::string::npos;
+    if (clock_time) {
+        return "--now takes the date and the time in one word (--now yyyy-mm-ddT" +
+               shown_argument(name) + ")";
+    }
+    return {};
+}
+
 std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
                                         std::FILE* err) {
     switch (archive.open(name)) {
     case archive_open::opened:
         return std::nullopt;
     case archive_open::not_opened:
-        return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
+        return report_file_trouble(err, file_trouble::not_opened, name, archive.reason(),
+                                   meant_instead(name));
     case archive_open::not_locked:
         return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
     }
@@ -124,6 +145,9 @@ run_end report(const archive_file& archive, const scan_result& scanned,
         return failed(report_file_trouble(err, result.failed->what, result.failed->file,
                                           result.failed->reason));
     }
+    if (result.not_kept) {
+        warn_not_kept(err, result.not_kept->file, result.not_kept->lost);
+    }
     warn_about(err, archive.name(),
                {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
                 result.net_log_lines});
@@ -153,11 +177,19 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
             consumer->write_segment(worker);
             progress.update(done);
         });
+    // A file of which not one record has a record's shape is some other file given by mistake:
+    // no output of it, rather than an empty one.
+    if (scanned.read && scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
+        progress.clear();
+        return failed(report_no_archive(err, archive.name(), scanned.places.shapeless_records));
+    }
     const consumer_result result = consumer->finish(scanned);
     progress.clear();
     return report(archive, scanned, result, unflushed(out), err);
 }
 
+// One callable of a case for each alternative of a variant: std::visit does not compile when an
+// alternative has none.
 template <typename... Case> struct cases : Case... { using Case::operator()...; };
 template <typename... Case> cases(Case...) -> cases<Case...>;
 

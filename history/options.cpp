@@ -60,9 +60,16 @@ apply_result set_date(run_options& o, std::string_view argument, bool first) {
         relative = true;
         return std::nullopt;
     }
+    if (const std::optional<two_readings> both = ambiguous_date(argument)) {
+        const std::string year_first = iso_date_of_day(both->year_first);
+        const std::string year_last = iso_date_of_day(both->year_last);
+        return "ambiguous date '" + echoed_argument(argument) + "': " + year_first +
+               " as yy/mm/dd, " + year_last + " as mm/dd/yy; write " + year_last + " or " +
+               year_first + " (yyyy-mm-dd), or a day before today such as -30d";
+    }
     return "invalid date '" + echoed_argument(argument) +
-           "' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, -Nm "
-           "or -Ny, N at most " +
+           "' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, today, yesterday, -Nd, "
+           "-Nw, -Nm or -Ny, N at most " +
            std::to_string(most_relative_count) + ")";
 }
 
@@ -91,6 +98,34 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
     if (!days) {
         return "invalid number of days '" + echoed_argument(argument) + "' (more than 0, at most " +
                std::to_string(most_limit_days) + ", such as 3 or 1.5)";
+    }
+    return std::nullopt;
+}
+
+// A limit of link quality: a number above 0 and at most `most` of `what` ("characters per
+// second"), kept as a share of `whole` (100 for a percentage).
+apply_result set_limit(std::optional<double>& limit, std::string_view argument, int most,
+                       const char* what, double whole = 1) {
+    limit = parse_limit_argument(argument, most);
+    if (!limit) {
+        return "invalid " + std::string(what) + " '" + echoed_argument(argument) +
+               "' (more than 0, at most " + std::to_string(most) + ", such as 3 or 1.5)";
+    }
+    *limit /= whole;
+    return std::nullopt;
+}
+
+// --direction's argument in any case: to, or from and fr (as the records write a call received).
+std::optional<direction_choice> direction_named(std::string_view text) {
+    std::string lower;
+    for (const char c : text) {
+        lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (lower == "to") {
+        return direction_choice::to;
+    }
+    if (lower == "from" || lower == "fr") {
+        return direction_choice::from;
     }
     return std::nullopt;
 }
@@ -131,6 +166,40 @@ const option_spec options[] = {
          return set_days(o.limits.critical, a);
      },
      row_option::crit},
+    {"slow-warn", '\0', "CPS",
+     "WARNING when the recent calls' median rate is below\nCPS characters per second",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.slow_warning, a, most_limit_rate, "rate");
+     },
+     row_option::slow_warn},
+    {"slow-crit", '\0', "CPS", "CRITICAL when it is below CPS",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.slow_critical, a, most_limit_rate, "rate");
+     },
+     row_option::slow_crit},
+    {"fail-warn", '\0', "PCT", "WARNING when PCT percent of the recent calls failed",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.failing_warning, a, most_limit_percent, "percentage",
+                          100);
+     },
+     row_option::fail_warn},
+    {"fail-crit", '\0', "PCT", "CRITICAL when PCT percent of them failed",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.failing_critical, a, most_limit_percent, "percentage",
+                          100);
+     },
+     row_option::fail_crit},
+    {"calls-warn", '\0', "N", "WARNING above N recent calls per calling day",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.calling_warning, a, most_limit_calls, "number of calls");
+     },
+     row_option::calls_warn},
+    {"calls-crit", '\0', "N", "CRITICAL above N of them",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.calling_critical, a, most_limit_calls,
+                          "number of calls");
+     },
+     row_option::calls_crit},
     {"forget", '\0', "DAYS",
      "leave out of link health the nodes silent for more\n"
      "than DAYS (default 365; 0 never forgets)",
@@ -217,15 +286,15 @@ const option_spec options[] = {
          return std::nullopt;
      },
      row_option::node},
-    {"direction", 'd', "to|from", "calls made to (to) or received from (from) nodes",
+    {"direction", 'd', "to|from",
+     "calls made to (to) or received from (from) nodes;\n"
+     "To, From and Fr as the outputs and records write them",
      [](run_options& o, std::string_view a) -> apply_result {
-         if (a == "to") {
-             o.select.direction = direction_choice::to;
-         } else if (a == "from") {
-             o.select.direction = direction_choice::from;
-         } else {
+         const std::optional<direction_choice> direction = direction_named(a);
+         if (!direction) {
              return "invalid direction '" + echoed_argument(a) + "' (to or from)";
          }
+         o.select.direction = *direction;
          return std::nullopt;
      },
      row_option::direction},
@@ -262,22 +331,29 @@ std::span<const option_spec> table() {
     return options;
 }
 
-// The option a long name (or an unambiguous beginning of one) stands for.
+// The option a long name (or an unambiguous beginning of one) stands for. A beginning of more
+// than one is refused with the options it could be.
 const option_spec* find_long(std::string_view name, std::string& message) {
     const option_spec* found = nullptr;
-    bool ambiguous = false;
+    std::string candidates;
+    std::size_t count = 0;
     for (const option_spec& entry : table()) {
         if (entry.name == name) {
             return &entry;
         }
         if (entry.name.substr(0, name.size()) == name) {
-            ambiguous = found != nullptr;
             found = found == nullptr ? &entry : found;
+            candidates += (count++ == 0 ? "" : " ");
+            candidates += "'--" + std::string(entry.name) + "'";
         }
     }
-    if (found == nullptr || ambiguous) {
-        message = (ambiguous ? "ambiguous option '--" : "unrecognized option '--") +
-                  echoed_argument(name) + "'";
+    if (found == nullptr) {
+        message = "unrecognized option '--" + echoed_argument(name) + "'";
+        return nullptr;
+    }
+    if (count > 1) {
+        message =
+            "option '--" + echoed_argument(name) + "' is ambiguous; possibilities: " + candidates;
         return nullptr;
     }
     return found;
@@ -292,13 +368,34 @@ const option_spec* find_short(char name) {
     return nullptr;
 }
 
-// --warn and --crit, given both, in their order.
-std::optional<std::string> limits_out_of_order(const fixed_limits& limits) {
+// "--NAME-warn W is more than --NAME-crit C" where a pair given both is out of order: a warning
+// limit beyond the critical one (`below`: a rate, the lower the worse).
+std::optional<std::string> pair_out_of_order(const char* name, std::optional<double> warning,
+                                             std::optional<double> critical, bool below,
+                                             double shown = 1) {
+    if (!warning || !critical || (below ? *warning >= *critical : *warning <= *critical)) {
+        return std::nullopt;
+    }
+    return std::string("--") + name + "-warn " + plain_days(*warning * shown) + " is " +
+           (below ? "less" : "more") + " than --" + name + "-crit " + plain_days(*critical * shown);
+}
+
+// --warn and --crit, given both, in their order; the same for the limits of quality.
+std::optional<std::string> limits_out_of_order(const fixed_limits& limits,
+                                               const fixed_quality_limits& quality) {
     if (limits.warning && limits.critical && *limits.warning > *limits.critical) {
         return "--warn " + plain_days(*limits.warning) + " is more than --crit " +
                plain_days(*limits.critical);
     }
-    return std::nullopt;
+    if (auto refused =
+            pair_out_of_order("slow", quality.slow_warning, quality.slow_critical, true)) {
+        return refused;
+    }
+    if (auto refused = pair_out_of_order("fail", quality.failing_warning, quality.failing_critical,
+                                         false, 100)) {
+        return refused;
+    }
+    return pair_out_of_order("calls", quality.calling_warning, quality.calling_critical, false);
 }
 
 // --top and --sort order the rows of networks and nodes.
@@ -314,7 +411,7 @@ std::optional<std::string> order_without_nodes(const run_options& o) {
 std::optional<std::string> broken(option_rule rule, const run_options& o) {
     switch (rule) {
     case option_rule::limits_in_order:
-        return limits_out_of_order(o.limits);
+        return limits_out_of_order(o.limits, o.quality_limits);
     case option_rule::order_by_nodes:
         return order_without_nodes(o);
     }
@@ -526,17 +623,21 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, date_t
 }
 
 std::optional<double> parse_days_argument(std::string_view text) {
+    return parse_limit_argument(text, most_limit_days);
+}
+
+std::optional<double> parse_limit_argument(std::string_view text, int most) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
     if (!digits_only(whole, 5) || (point != std::string_view::npos && !digits_only(part, 6))) {
         return std::nullopt;
     }
-    const double days = decimal_number::read(text);
-    if (!(days > 0) || days > most_limit_days) {
+    const double value = decimal_number::read(text);
+    if (!(value > 0) || value > most) {
         return std::nullopt;
     }
-    return days;
+    return value;
 }
 
 // Every output reads with the same threads: a network or node summary's workers keep only their
@@ -554,11 +655,14 @@ std::string help_text() {
     for (const option_spec& entry : table()) {
         text += help_lines(entry);
     }
-    text += "\nDATE is yy/mm/dd, yy/mm or yy (80-99 are 1980-1999, 00-79 are 2000-2079), or\n"
-            "yyyy-mm-dd, yyyy-mm or yyyy; a month or a year stands for all its days. DATE\n"
-            "may also be today, yesterday, or -Nd, -Nw, -Nm or -Ny: N days, weeks, calendar\n"
-            "months or years before today (a month before 31 March is the last day of\n"
-            "February), today being that of --now when it is given.\n"
+    text += "\nDATE is yyyy-mm-dd, yyyy-mm or yyyy, or yy/mm/dd, yy/mm or yy (80-99 are\n"
+            "1980-1999, 00-79 are 2000-2079); a month or a year stands for all its days.\n"
+            "mm/dd/yy, net.log's order, is taken where it is no yy/mm/dd date (12/31/94);\n"
+            "a date that is one day as yy/mm/dd and another as mm/dd/yy (12/01/26) is\n"
+            "refused: write it yyyy-mm-dd. DATE may also be today, yesterday, or -Nd,\n"
+            "-Nw, -Nm or -Ny: N days, weeks, calendar months or years before today (a\n"
+            "month before 31 March is the last day of February), today being that of\n"
+            "--now when it is given.\n"
             "The selection options combine; an output option chooses one output.\n\n";
     text += "NETHIST_THREADS, when set, is the number of threads that read FILE, 1 to " +
             std::to_string(most_threads) +
@@ -574,7 +678,11 @@ std::string help_text() {
             "days, or --warn and --crit DAYS; one silent for more than " +
             std::to_string(default_forget_days) +
             " days (--forget)\n"
-            "is left out.\n\n";
+            "is left out. Its last 10 calls judge its quality too: WARNING and CRITICAL\n"
+            "when their median rate falls below 1/2 and 1/4 of its usual (slow), when 50%\n"
+            "and 80% of them moved nothing or lasted under a minute (failing), or when it\n"
+            "calls more than 3 and 6 times its usual calls a day (calling); the manual has\n"
+            "the floors. Its state is the worst, and every output says which set it.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

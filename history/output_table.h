@@ -12,9 +12,10 @@
 // where no lead of a group is given, an option that only its outputs take is refused ("--warn
 // goes with --health, --check or --prometheus"); where two leads of a group are given, neither
 // is chosen ("--list, --csv and --net-log each choose the output: give one of them"); where one
-// is, the first given option that no output chosen with that lead takes is refused, unless only
-// the outputs of another group take it (that group then says what it goes with). Once the
-// output is chosen, the rules of its rows are kept and the options it does not take refused.
+// is, the first given option that no output chosen with that lead takes is refused, unless it
+// chooses no output and only the outputs of another group take it (that group then says what
+// it goes with). Once the output is chosen, the rules of its rows (and of the row chosen by the
+// same options with --by or without) are kept, and the options it does not take refused.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +87,12 @@ enum class row_option : unsigned {
     direction,
     warn,
     crit,
+    slow_warn,
+    slow_crit,
+    fail_warn,
+    fail_crit,
+    calls_warn,
+    calls_crit,
     gap,
     forget,
     top,
@@ -163,7 +170,7 @@ enum class output_group { health, verify, calls, page, json, bars, table };
 // A rule that the options an output takes keep among themselves; options.cpp words and checks
 // each.
 enum class option_rule {
-    limits_in_order, // --warn no more than --crit
+    limits_in_order, // --warn no more than --crit, the quality's warning limits before critical
     order_by_nodes,  // --top and --sort only with --by network or --by node
 };
 

@@ -73,13 +73,44 @@ std::optional<day_range> range_of(std::string_view text, char separator, std::si
     return day_range{only, only};
 }
 
+// "mm/dd/yy" turned into "yy/mm/dd"; empty for a text of another shape.
+std::string year_first_order(std::string_view text) {
+    if (text.size() != 8 || text[2] != '/' || text[5] != '/') {
+        return {};
+    }
+    return std::string(text.substr(6, 2)) + "/" + std::string(text.substr(0, 5));
+}
+
+// The day of a slashed date read as yy/mm/dd and as mm/dd/yy, where it reads so.
+struct slashed_readings {
+    std::optional<day_range> year_first;
+    std::optional<day_range> year_last;
+};
+
+slashed_readings read_slashed(std::string_view text) {
+    const std::string turned = year_first_order(text);
+    return {range_of(text, '/', 2), turned.empty() ? std::nullopt : range_of(turned, '/', 2)};
+}
+
 } // namespace
 
 std::optional<day_range> parse_date_argument(std::string_view text) {
     if (text.find('-') != std::string_view::npos || text.size() == 4) {
         return range_of(text, '-', 4);
     }
-    return range_of(text, '/', 2);
+    const slashed_readings read = read_slashed(text);
+    if (read.year_first && read.year_last && read.year_first->first != read.year_last->first) {
+        return std::nullopt;
+    }
+    return read.year_first ? read.year_first : read.year_last;
+}
+
+std::optional<two_readings> ambiguous_date(std::string_view text) {
+    const slashed_readings read = read_slashed(text);
+    if (!read.year_first || !read.year_last || read.year_first->first == read.year_last->first) {
+        return std::nullopt;
+    }
+    return two_readings{read.year_first->first, read.year_last->first};
 }
 
 std::optional<int> parse_relative_date(std::string_view text, int today) {

@@ -21,9 +21,19 @@ struct day_range {
 };
 
 // A date as given to --from or --to: yy/mm/dd, yy/mm or yy (two-digit years under the century
-// window), or yyyy-mm-dd, yyyy-mm or yyyy. A partial date is the whole month or year. Nothing when
-// the text is no such date.
+// window), or yyyy-mm-dd, yyyy-mm or yyyy. A partial date is the whole month or year. A date of
+// three slashed pieces is also read as mm/dd/yy, the order of net.log's dates, where yy/mm/dd
+// cannot read it ("12/31/94"). Nothing when the text is no such date, or when it is one day as
+// yy/mm/dd and another as mm/dd/yy ("12/01/26": see ambiguous_date).
 std::optional<day_range> parse_date_argument(std::string_view text);
+
+// The two days a slashed date stands for where yy/mm/dd and mm/dd/yy both read it and differ:
+// 12/01/26 is 2012-01-26 as yy/mm/dd and 2026-12-01 as mm/dd/yy. Nothing for every other text.
+struct two_readings {
+    int year_first = 0; // yy/mm/dd
+    int year_last = 0;  // mm/dd/yy
+};
+std::optional<two_readings> ambiguous_date(std::string_view text);
 
 // A date relative to the day `today`, as given to --from or --to: "today", "yesterday", or "-N"
 // and a unit, "-7d", "-2w", "-1m", "-1y": N (up to most_relative_count) days, weeks, calendar

@@ -180,6 +180,7 @@ struct health_report {
     fixed_quality_limits quality_fixed;
     int forget_days = default_forget_days;
     std::vector<node_health> nodes; // worst first, none forgotten
+    std::size_t forgotten = 0;      // nodes heard but left out, silent for over forget_days
     archive_counts archive;
 
     std::size_t count(link_state state) const;

@@ -6,6 +6,7 @@
 
 #include "output/output_text.h"
 #include "text/utf8.h"
+#include "text/visible_character.h"
 
 namespace nethist {
 
@@ -17,6 +18,23 @@ char* put_unicode_escape(char* at, unsigned char byte) {
     at = put_text(at, "\\u00");
     *at++ = hex_digits[byte >> 4];
     *at++ = hex_digits[byte & 0xF];
+    return at;
+}
+
+// \uXXXX, or the two of a surrogate pair for a character past U+FFFF.
+char* put_character_escape(char* at, char32_t c) {
+    const auto put_unit = [&at](char32_t unit) {
+        at = put_text(at, "\\u");
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            *at++ = hex_digits[(unit >> shift) & 0xF];
+        }
+    };
+    if (c > 0xFFFF) {
+        put_unit(0xD800 + ((c - 0x10000) >> 10));
+        put_unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        put_unit(c);
+    }
     return at;
 }
 
@@ -63,6 +81,9 @@ char* put_json_string(char* at, std::string_view text) {
                 ++i;
             } else if (character <= 0x9F) {
                 at = put_unicode_escape(at, static_cast<unsigned char>(character)); // C1
+                i += length;
+            } else if (visible_character(character) != character) {
+                at = put_character_escape(at, character); // invisible, or a separator
                 i += length;
             } else {
                 at = put_text(at, text.substr(i, length));

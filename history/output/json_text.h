@@ -7,8 +7,12 @@
 // \u00XX, so that no text written can act on a terminal. A byte that is not part of valid UTF-8
 // (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, beyond
 // U+10FFFF) stands for the character of the same number, as in Latin-1, and is written as \u00XX:
-// the output is valid UTF-8 whatever the input, and a name's bytes can be told from it. Every
-// other character is written as it is.
+// the output is valid UTF-8 whatever the input, and a name's bytes can be told from it. So is
+// every character that the outputs show by a stand-in (visible_character.h): the line and
+// paragraph separators, the format characters (the bidirectional controls among them) and the
+// other default-ignorable ones, as \u2028, \u202e or \u3164 (a pair of surrogates past U+FFFF),
+// so that no document holds a raw character that acts on the text around it or shows nothing.
+// Every other character is written as it is.
 //
 // Numbers: a finite number as the shortest plain decimal that reads back as the same double
 // ("304", "12.5", "0"); a number that is not finite, which JSON has no word for, as null.

@@ -77,6 +77,10 @@ class block_writer {
     void flush();
     // Writes what is gathered to `out` and empties the block.
     void write_to(std::FILE* out);
+    // True when no line is gathered.
+    bool empty() const {
+        return used_ == 0;
+    }
 
   private:
     void full(); // flushes, or makes room when the lines are gathered

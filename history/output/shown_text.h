@@ -3,7 +3,9 @@
 //
 // Such characters never reach an output raw (visible_character.h): a C0 control is shown as its
 // control picture (ESC as "␛", BEL as "␇"), DEL as "␡", the line and paragraph separators as "␤",
-// and a C1 control or a format character (the bidirectional controls among them) as "�" (U+FFFD).
+// and a C1 control, a format character (the bidirectional controls among them) or another
+// default-ignorable one (the Hangul fillers) as "�" (U+FFFD); names are compared and shown in
+// normalisation form C.
 // Each takes one column.
 #pragma once
 

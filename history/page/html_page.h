@@ -1,7 +1,9 @@
 // A self-contained HTML5 page: a title with lines of notes under it, a list of charts, each in
-// its own section under its heading, and a table with its totals. Inline CSS and SVG only: no
-// script, and no file or font from anywhere else, so that the page can be mailed or served as it
-// is.
+// its own section under its heading (drawn at a wide and a narrow size, of which the style sheet
+// shows the one that suits the window), and a table with its totals, in a box that scrolls by
+// mouse and keyboard with its first column in view. Inline CSS and SVG only: no script, and no
+// file or font from anywhere else, so that the page can be mailed or served as it is. No date
+// that the page writes breaks across lines.
 //
 // The page is polyglot: it is HTML5 and parses as XML as well (every element closed, attributes
 // quoted, the XHTML and SVG namespaces declared), so that an XML parser can prove the SVG

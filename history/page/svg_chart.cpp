@@ -3,11 +3,11 @@
 // stacked bar per group or two stacked areas, the labels under the plot (under bars turned and
 // thinned out when they would overlap, under areas only thinned out) and a legend. Colours come
 // from CSS classes, so that the light and dark schemes and the print styles change them in one
-// place. Lengths of labels are counted in columns (text_width: a wide character two, a combining
-// mark none), each taken as about label_char_width wide where labels are spaced; where a label must
-// stay on the chart it is measured by label_reach, the most its glyphs take in the fonts of the
-// page, so that a label of wide letters (W, a full block) is not cut off at the chart's edge. Every
-// length is that of a 12-unit text, times the size's em (its font over 12).
+// place. Labels are cut to a number of columns (text_width: a wide character two, a combining
+// mark none), and spaced and kept on the chart by label_reach, the most their glyphs take in the
+// fonts of the page, so that labels of wide letters (W, a full block) neither overlap nor are cut
+// off at the chart's edge. Every length is that of a 12-unit text, times the size's em (its font
+// over 12).
 #include "page/svg_chart.h"
 
 #include <algorithm>
@@ -32,7 +32,6 @@ constexpr double legend_baseline = 16; // the legend's line, over the plot
 constexpr double plain_margin_top = 36;
 constexpr double cut_margin_top = 50;      // with a line of cut totals under the legend
 constexpr double plain_margin_bottom = 30; // under the plot, for labels that are not turned
-constexpr double label_char_width = 7;     // of the 12-unit labels, about
 // The most a column of a 12-unit label takes: an em; digits, small letters but m and w, and
 // the narrow signs of ASCII take less than 8; a comma or a full stop less than 4.
 constexpr double label_em = 12;
@@ -145,12 +144,10 @@ void frame_axis(chart_frame& frame, double largest_value) {
 // overlap, only every so many is shown (every bar keeps its figures in its title). A turned label
 // reaches left of its bar by half its length: the first one must stay on the chart. Under areas
 // the labels stay level, every so many of them, as far apart as the longest needs.
-void frame_labels(chart_frame& frame, const chart_spec& chart, std::size_t longest_label,
-                  double longest_reach) {
+void frame_labels(chart_frame& frame, const chart_spec& chart, double longest_reach) {
     const double em = frame.em;
     const auto slots = static_cast<double>(std::max<std::size_t>(chart.groups.size(), 1));
-    const auto longest = static_cast<double>(longest_label);
-    const double room = longest * label_char_width * em;
+    const double room = longest_reach * em;
     frame.turned = chart.shape == chart_shape::bars &&
                    room > (frame.width - frame.margin_left - margin_right * em) / slots - 4 * em;
     const double turned_reach = (longest_reach * 0.5 + 8) * em;
@@ -186,7 +183,6 @@ chart_frame frame_of(const chart_spec& chart, const chart_size& size) {
     frame.em = size.font / base_font;
     frame.label_columns = std::max<std::size_t>(2, size.label_columns);
     double largest_value = 0;
-    std::size_t longest_label = 0;
     double longest_reach = 0;
     const std::size_t scaled =
         chart.rest_last && chart.groups.size() > 1 ? chart.groups.size() - 1 : chart.groups.size();
@@ -195,13 +191,12 @@ chart_frame frame_of(const chart_spec& chart, const chart_size& size) {
             largest_value = std::max(largest_value, total_of(chart, i));
         }
         const std::string shown = shown_label(chart.groups[i], frame.label_columns);
-        longest_label = std::max(longest_label, text_width(shown));
         longest_reach = std::max(longest_reach, label_reach(shown));
     }
     frame_axis(frame, largest_value);
     frame.cut = chart.shape == chart_shape::bars && scaled < chart.groups.size() &&
                 total_of(chart, scaled) > static_cast<double>(frame.top);
-    frame_labels(frame, chart, longest_label, longest_reach);
+    frame_labels(frame, chart, longest_reach);
     return frame;
 }
 

@@ -11,11 +11,13 @@
 
 namespace nethist {
 
-// The text of `bytes` read in `encoding`, as UTF-8 with controls made visible: what every output
-// writes for a name of the archive.
+// The text of `bytes` read in `encoding`, in normalisation form C (normal_form.h: names that show
+// the same are one text), as UTF-8 with controls and invisible characters made visible: what
+// every output writes for a name of the archive, and what tells nodes and networks apart.
 std::string shown_text(std::string_view bytes, text_encoding encoding);
-// Text the user gave (an option's argument, a file name) the same way: UTF-8 as typed, a byte
-// that is not in a well-formed sequence shown as U+FFFD.
+// Text the user gave (an option's argument, a file name) the same way, but as typed (not
+// normalised, so that a file name is the file's): UTF-8, a byte that is not in a well-formed
+// sequence shown as U+FFFD.
 std::string shown_argument(std::string_view text);
 // An argument as a message echoes it: shown_argument, whole up to 40 columns, else its first 40
 // and "...", so that a run given a huge argument by mistake answers with one short line.

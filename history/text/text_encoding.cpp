@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/normal_form.h"
+#include "text/unicode_tables.h"
 #include "text/utf8.h"
 
 namespace nethist {
@@ -109,7 +111,7 @@ char lower_ascii(char c) {
 
 // The common case on its own, for every record of a run with --network: as long as both sides
 // are ASCII, the bytes are the characters in every encoding. The result, or nothing where a byte
-// of either is not ASCII before the answer is known.
+// of either is not ASCII before the answer is known (the byte after the prefix included).
 std::optional<bool> ascii_begins_with(std::string_view bytes, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         if (i == bytes.size()) {
@@ -123,6 +125,12 @@ std::optional<bool> ascii_begins_with(std::string_view bytes, std::string_view p
         if (lower_ascii(a) != lower_ascii(b)) {
             return false;
         }
+    }
+    // A byte past the prefix that is not ASCII may be a mark that joins its last letter ("u"
+    // and a diaeresis are "ü"): the whole comparison decides.
+    if (prefix.size() < bytes.size() &&
+        (static_cast<unsigned char>(bytes[prefix.size()]) & 0x80) != 0) {
+        return std::nullopt;
     }
     return true;
 }
@@ -232,33 +240,71 @@ char32_t folded_case(char32_t c) {
     return c;
 }
 
+namespace {
+
+// The comparison of both in normalisation form C, for text beyond the characters that are their
+// own normal form.
+bool normal_begins_with(std::string_view bytes, text_encoding encoding, std::string_view prefix) {
+    const std::u32string name = normal_form_c(decoded_text(bytes, encoding));
+    const std::u32string wanted = normal_form_c(decoded_text(prefix, text_encoding::utf8));
+    if (wanted.size() > name.size()) {
+        return false;
+    }
+    for (std::size_t at = 0; at < wanted.size(); ++at) {
+        if (folded_case(name[at]) != folded_case(wanted[at])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Character by character when both are of characters that are their own normal form (as nearly
+// every name is), else both in normalisation form C, so that a name and a prefix that show the
+// same are the same ("u" and a combining diaeresis are "ü").
 bool begins_with_ignoring_case(std::string_view bytes, text_encoding encoding,
                                std::string_view prefix) {
     if (const std::optional<bool> ascii = ascii_begins_with(bytes, prefix)) {
         return *ascii;
     }
+    if (!is_utf8(prefix)) {
+        return false;
+    }
     if (encoding == text_encoding::automatic) {
         encoding = is_ascii(bytes) || is_utf8(bytes) ? text_encoding::utf8 : text_encoding::cp437;
     }
+    const auto own_form = [](char32_t c) { return c < unicode_tables::normal_below; };
+    std::array<char32_t, 32> name{};
+    std::size_t count = 0;
+    bool own = bytes.size() <= name.size();
     const upper_half* upper = upper_half_of(encoding);
-    std::size_t at = 0;
-    for (std::size_t typed = 0; typed < prefix.size();) {
-        char32_t wanted = 0;
-        const std::size_t length = utf8_sequence(prefix, typed, wanted);
-        if (length == 0 || at == bytes.size()) {
-            return false;
-        }
-        typed += length;
+    for (std::size_t at = 0; own && at < bytes.size(); ++count) {
         char32_t c = 0;
         if (encoding == text_encoding::utf8) {
-            const std::size_t name_length = utf8_sequence(bytes, at, c);
-            at += name_length == 0 ? 1 : name_length;
-            c = name_length == 0 ? replacement : c;
+            const std::size_t length = utf8_sequence(bytes, at, c);
+            at += length == 0 ? 1 : length;
+            c = length == 0 ? replacement : c;
         } else {
             const auto byte = static_cast<unsigned char>(bytes[at++]);
             c = byte < 0x80 || upper == nullptr ? char32_t{byte} : char32_t{(*upper)[byte - 0x80]};
         }
-        if (folded_case(c) != folded_case(wanted)) {
+        name[count] = c;
+        own = own_form(c);
+    }
+    for (std::size_t typed = 0; own && typed < prefix.size();) {
+        char32_t wanted = 0;
+        typed += utf8_sequence(prefix, typed, wanted);
+        own = own_form(wanted);
+    }
+    if (!own) {
+        return normal_begins_with(bytes, encoding, prefix);
+    }
+    std::size_t at = 0;
+    for (std::size_t typed = 0; typed < prefix.size(); ++at) {
+        char32_t wanted = 0;
+        typed += utf8_sequence(prefix, typed, wanted);
+        if (at == count || folded_case(name[at]) != folded_case(wanted)) {
             return false;
         }
     }

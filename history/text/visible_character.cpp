@@ -1,4 +1,4 @@
-// The visible stand-ins of controls, separators and format characters.
+// The visible stand-ins of controls, separators, format characters and the other invisible ones.
 #include "text/visible_character.h"
 
 #include "text/unicode_tables.h"
@@ -22,7 +22,7 @@ char32_t visible_character(char32_t c) {
     if (c == 0x2028 || c == 0x2029) {
         return 0x2424;
     }
-    return unicode_tables::contains(unicode_tables::format, c) ? replacement : c;
+    return unicode_tables::contains(unicode_tables::invisible, c) ? replacement : c;
 }
 
 } // namespace nethist

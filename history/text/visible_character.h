@@ -11,6 +11,10 @@
 //   zero-width spaces and joiners, the byte order mark, the soft hyphen, ...) is "�" (U+FFFD):
 //   they have no picture, and a format character shows nothing itself while it changes how the
 //   text after it is shown (an override turns "608" into "806").
+// - So is every other default-ignorable code point: the Hangul fillers (U+115F, U+1160, U+3164,
+//   U+FFA0), the combining grapheme joiner, the variation selectors, the tag characters and the
+//   code points kept for more of them: letters or marks that show nothing, which would make a
+//   name look blank or like another.
 // Every stand-in takes one column.
 #pragma once
 

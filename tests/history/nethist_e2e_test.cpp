@@ -210,6 +210,31 @@ TEST(NethistErrors, FilesThatCannotBeOpenedOrRead) {
     }
 }
 
+// A file of which not one stretch of 60 bytes is a record (the CSV export given back as the
+// archive) is refused, with no output of it; an empty file and a torn first record are archives.
+TEST(NethistErrors, AFileThatIsNoArchiveIsRefused) {
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", history_test::archive(small));
+    const std::string csv = e2e::run(nethist, {"--csv", "--by", "day"}, dir.path()).out;
+    ASSERT_GT(csv.size(), 120U);
+    const std::string no_archive =
+        "nethist: \"calls.csv\" is no archive of calls: not one of its " +
+        std::to_string(csv.size() / 60) +
+        " records of 60 bytes has a call's date and time where "
+        "netcollect writes them\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"calls.csv"},
+                                               {"--list", "calls.csv"},
+                                               {"--csv", "calls.csv"},
+                                               {"--health", "calls.csv"}}) {
+        expect_run({{"calls.csv", csv}}, args, {2, "", no_archive});
+    }
+    expect_run({{"netlog.vtb", ""}}, {"--list"},
+               {0,
+                "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n",
+                ""});
+}
+
 // Standard output on a full disk: every output says so and exits 2, the help and the version
 // too.
 TEST(NethistErrors, OutputToAFullDisk) {
@@ -237,8 +262,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         {{"--colour"}, "nethist: unrecognized option '--colour'\n"},
         {{"-z"}, "nethist: invalid option -- 'z'\n"},
         {{"--from", "94/02/30"},
-         "nethist: invalid date '94/02/30' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)\n"},
+         "nethist: invalid date '94/02/30' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, "
+         "yy, today, yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)\n"},
         {{"--to"}, "nethist: option '--to' requires an argument\n"},
         {{"--from", "94/04", "--to", "94/03"}, "nethist: --from 94/04 is later than --to 94/03\n"},
         {{"--list", "--net-log"},
@@ -250,8 +275,8 @@ TEST(NethistErrors, BadOptionsAndDatesReadNothing) {
         // Long, but within the 32,767 characters of a Windows command line.
         {{"--from", std::string(30000, '9')},
          "nethist: invalid date '" + std::string(40, '9') +
-             "...' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, -Nd, -Nw, "
-             "-Nm or -Ny, N at most 99999)\n"},
+             "...' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, today, yesterday, "
+             "-Nd, -Nw, -Nm or -Ny, N at most 99999)\n"},
         {{"--" + std::string(1000, 'x')},
          "nethist: unrecognized option '--" + std::string(40, 'x') + "...'\n"},
         {{"--now", "2026-12-20T25:00"},
@@ -640,22 +665,6 @@ TEST(NethistWithPeers, TotalsOfLargeKilobytesEqualVantorsThroughTheNetLog) {
     }
 }
 
-std::string program_in_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) {
-            return candidate.string();
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : lines_of(text)) {
@@ -672,7 +681,7 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
 // The calls as CSV, loaded into SQLite and grouped by month in SQL, give the month summary's
 // CSV rows.
 TEST(NethistWithPeers, CsvGroupedByMonthInSqliteGivesTheMonthSummary) {
-    const std::string sqlite = program_in_path("sqlite3");
+    const std::string sqlite = e2e::program_in_path("sqlite3");
     if (sqlite.empty()) {
         GTEST_SKIP() << "sqlite3 is not installed (Debian: apt-get install sqlite3)";
     }

@@ -192,6 +192,17 @@ TEST(NethistFiles, AFileThatFailsIsNamedWithTheSystemsReason) {
          {"--html", "folder"},
          "create the file \"folder\"" + e2e::because(reason::is_a_directory),
          false},
+        // What a newcomer gives as FILE by mistake: the message says where it goes.
+        {"date as FILE",
+         {"--list", "2026-12-24"},
+         "open the file \"2026-12-24\"" + e2e::because(reason::no_such_file) +
+             "; a date goes with --from or --to (--from 2026-12-24)",
+         false},
+        {"time as FILE",
+         {"--now", "2026-12-24", "12:00"},
+         "open the file \"12:00\"" + e2e::because(reason::no_such_file) +
+             "; --now takes the date and the time in one word (--now yyyy-mm-ddT12:00)",
+         true},
         {"metrics on a full disk",
          {"--prometheus", "/dev/full"},
          "write the file \"/dev/full\"" + e2e::because(reason::no_space),

@@ -302,8 +302,8 @@ TEST(NethistQueries, OptionsThatDoNotGoTogether) {
         {{"--json", "--html", "a.html"}, "--json does not go with --html"},
         {{"--json", "--bars"}, "--json does not go with --bars"},
         {{"--from", "-7"},
-         "invalid date '-7' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, yesterday, "
-         "-Nd, -Nw, -Nm or -Ny, N at most 99999)"},
+         "invalid date '-7' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, today, "
+         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
         {{"--from", "today", "--to", "-1d", "--now", "2021-01-01"},
          "--from today (2021-01-01) is later than --to -1d (2020-12-31)"},
     };

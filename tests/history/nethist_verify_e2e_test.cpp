@@ -140,9 +140,9 @@ TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {
     records[0].time = "12.00.00";
     expect_run(
         {{"netlog.vtb", history_test::archive(records)}}, {"--net-log"},
-        {0, "",
-         "nethist: warning: 5 records of \"netlog.vtb\" have a damaged stamp from byte 0 on, "
-         "and were left out\n"});
+        {2, "",
+         "nethist: \"netlog.vtb\" is no archive of calls: not one of its 5 records of 60 bytes "
+         "has a call's date and time where netcollect writes them\n"});
 }
 
 // The sample as netcollect collects it is whole: nothing to report, exit status 0.

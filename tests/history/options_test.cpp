@@ -50,6 +50,22 @@ TEST(Options, LongShortAttachedAndAbbreviated) {
     }
 }
 
+// --direction as the outputs and the records write it, in any case.
+TEST(Options, DirectionInAnyCase) {
+    for (const auto& [word, choice] : std::vector<std::pair<std::string_view, direction_choice>>{
+             {"to", direction_choice::to},
+             {"To", direction_choice::to},
+             {"TO", direction_choice::to},
+             {"from", direction_choice::from},
+             {"From", direction_choice::from},
+             {"Fr", direction_choice::from},
+             {"fr", direction_choice::from}}) {
+        run_options o;
+        ASSERT_TRUE(parse({"--direction", word}, o).ok) << word;
+        EXPECT_EQ(o.select.direction, choice) << word;
+    }
+}
+
 TEST(Options, OutputsAndDefaults) {
     run_options o;
     ASSERT_TRUE(parse({}, o).ok);
@@ -189,19 +205,21 @@ TEST(Options, Errors) {
         const char* message;
     } cases[] = {
         {{"--colour"}, "unrecognized option '--colour'"},
-        {{"--n", "x"}, "ambiguous option '--n'"},
-        {{"--b", "node"}, "ambiguous option '--b'"},
-        {{"--h"}, "ambiguous option '--h'"},
+        {{"--n", "x"},
+         "option '--n' is ambiguous; possibilities: '--net-log' '--network' '--node' '--now'"},
+        {{"--b", "node"}, "option '--b' is ambiguous; possibilities: '--by' '--bars'"},
+        {{"--h"}, "option '--h' is ambiguous; possibilities: '--html' '--health' '--help'"},
         {{"-x"}, "invalid option -- 'x'"},
         {{"--from"}, "option '--from' requires an argument"},
         {{"-f"}, "option '--from' requires an argument"},
         {{"--list=yes"}, "option '--list' doesn't allow an argument"},
         {{"--from", "94/13/01"},
-         "invalid date '94/13/01' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
-        {{"--to=03/14/94"},
-         "invalid date '03/14/94' (yy/mm/dd, yy/mm, yy, yyyy-mm-dd, yyyy-mm, yyyy, today, "
-         "yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
+         "invalid date '94/13/01' (yyyy-mm-dd, yyyy-mm, yyyy, yy/mm/dd, mm/dd/yy, yy/mm, yy, "
+         "today, yesterday, -Nd, -Nw, -Nm or -Ny, N at most 99999)"},
+        {{"--to=12/01/26"},
+         "ambiguous date '12/01/26': 2012-01-26 as yy/mm/dd, 2026-12-01 as mm/dd/yy; write "
+         "2026-12-01 or 2012-01-26 (yyyy-mm-dd), or a day before today such as -30d"},
+        {{"--direction", "toward"}, "invalid direction 'toward' (to or from)"},
         {{"--by", "weeks"},
          "invalid group 'weeks' (year, month, week, day, hour, weekday, network or node)"},
         {{"--node", "4x"}, "invalid node number '4x' (0 to 99999)"},
@@ -469,7 +487,9 @@ TEST(Messages, EchoNoRawByte) {
         runs.push_back({"--col" + bad + "our"});
         runs.push_back({"-l" + bad});
         runs.push_back({"a" + bad, "b" + bad});
-        runs.push_back({"--health", missing + bad + ".vtb"});
+        if (is_utf8(bad)) { // a name that Windows can hold
+            runs.push_back({"--health", missing + bad + ".vtb"});
+        }
         runs.push_back({"--html", "p" + bad + ".html", missing + ".vtb"});
     }
     for (std::vector<std::string> arguments : runs) {

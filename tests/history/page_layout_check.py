@@ -6,12 +6,13 @@ network names are the widest 14 characters (W, full blocks, wide and combining c
   page_layout_check.py --nethist P --modules DIR --out DIR [--chromium P]
 
 The pages by network, by year, by node and of link health go to page_layout_check.mjs, which
-loads each in Chromium at 1280x800 and 390x844 with scrollbars as a desktop draws them, light and
-dark, and checks: no text of a chart outside its chart, no two level texts of a chart over each
+loads each in Chromium at 1280x800 and 390x844 with scrollbars as a desktop draws them, and
+checks: no text of a chart outside its chart, no two level texts of a chart over each
 other, no page wider than its window, no date broken across lines, every table within its box at
 1280 pixels, the first column in view when a table scrolls, the charts' text on the phone no
 smaller than the page's, the health page's state, silence and bar in view on the phone; and
-axe-core's WCAG 2.1 A and AA rules and best practices find no violation. Screenshots go to OUT.
+axe-core's WCAG 2.1 A and AA rules and best practices find no violation, nor its check of
+contrast in the dark scheme. Screenshots go to OUT.
 
 DIR is the node_modules folder that holds playwright-core and axe-core (`npm install --prefix
 build-npm axe-core@4 playwright-core@1`). Exits 77 (skipped, with a message) where chromium,
@@ -34,9 +35,10 @@ FIRST_DAY = datetime.date(1980, 1, 1)
 LAST_DAY = datetime.date(2019, 12, 31)
 NOW = "2020-01-01T12:00"
 # Network names of 14 characters as wide as names get: W, code page 437's full block, wide
-# characters (in UTF-8: four of them fill the 14 bytes) and letters with combining accents.
+# characters (in UTF-8: four of them fill the 14 bytes), letters with combining accents, and
+# escape characters, shown as their control pictures.
 NAMES = [b"W" * 14, b"\xdb" * 14, "\u7db2\u7d61\u7db2\u7d61".encode("utf-8"),
-         ("e\u0301" * 4 + "MM").encode("utf-8")]
+         ("e\u0301" * 4 + "MM").encode("utf-8"), b"\x1b" * 14]
 
 
 def calls_of(day_number, call):

@@ -40,6 +40,16 @@ TEST(DateArgument, FormsAndCenturyWindow) {
         {"", nullptr, nullptr},
         {"yesterday", nullptr, nullptr},
         {"1994-03-14 ", nullptr, nullptr},
+        // mm/dd/yy, net.log's order, where yy/mm/dd reads no date; one day either way is that day.
+        {"12/31/94", "1994-12-31", "1994-12-31"},
+        {"03/15/94", "1994-03-15", "1994-03-15"},
+        {"02/29/00", "2000-02-29", "2000-02-29"},
+        {"12/12/12", "2012-12-12", "2012-12-12"},
+        {"02/29/94", nullptr, nullptr},
+        {"13/13/13", nullptr, nullptr},
+        // One day as yy/mm/dd and another as mm/dd/yy.
+        {"12/01/26", nullptr, nullptr},
+        {"01/02/03", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<day_range> range = parse_date_argument(c.text);
@@ -50,6 +60,16 @@ TEST(DateArgument, FormsAndCenturyWindow) {
         ASSERT_TRUE(range) << c.text;
         EXPECT_EQ(iso_date_of_day(range->first), c.first) << c.text;
         EXPECT_EQ(iso_date_of_day(range->last), c.last) << c.text;
+    }
+}
+
+TEST(DateArgument, TheTwoReadingsOfAnAmbiguousDate) {
+    const std::optional<two_readings> both = ambiguous_date("12/01/26");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(iso_date_of_day(both->year_first), "2012-01-26");
+    EXPECT_EQ(iso_date_of_day(both->year_last), "2026-12-01");
+    for (const char* one_way : {"94/03/14", "12/31/94", "12/12/12", "2026-12-01", "12/01", "x"}) {
+        EXPECT_FALSE(ambiguous_date(one_way)) << one_way;
     }
 }
 

@@ -44,6 +44,14 @@ TEST(JsonString, EscapesAsJsonRequiresAndKeepsUtf8) {
         {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"},
         {"\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
         {"\xf5\xff", R"("\u00f5\u00ff")"},
+        // What the outputs show by a stand-in is escaped: the bidirectional controls, the
+        // separators, the zero-width and other format characters, the Hangul fillers and the
+        // other default-ignorable code points (past U+FFFF as a pair of surrogates).
+        {"608\xe2\x80\xae", R"("608\u202e")"},
+        {"\xe2\x80\xa8\xe2\x80\xa9\xe2\x81\xa6\xe2\x80\x8b\xef\xbb\xbf",
+         R"("\u2028\u2029\u2066\u200b\ufeff")"},
+        {"\xe3\x85\xa4\xe1\x85\x9f\xe1\x85\xa0\xef\xbe\xa0", R"("\u3164\u115f\u1160\uffa0")"},
+        {"\xf3\xa0\x80\x81\xf3\xa0\x84\x80", R"("\udb40\udc01\udb40\udd00")"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(json_string(c.text), c.json) << c.json;
