@@ -418,25 +418,10 @@ TEST(NethistMetrics, AFileThatCannotBeWrittenIsReported) {
                 "Try 'nethist --help' for more information.\n"});
 }
 
-std::string program_in_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path == nullptr ? "" : path;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) {
-            return candidate.string();
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 // Prometheus' own checker reads the file without a complaint, names with quotes, backslashes
 // and characters beyond ASCII in it too.
 TEST(NethistMetrics, PromtoolFindsNothingToMend) {
-    const std::string promtool = program_in_path("promtool");
+    const std::string promtool = e2e::program_in_path("promtool");
     if (promtool.empty()) {
         GTEST_SKIP() << "promtool is not installed (Debian: apt-get install prometheus)";
     }

@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "scratch.h"
 
 namespace nethist {
 namespace {
 
 std::string written(const health_report& report, const selection& selected = {}) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    write_health_page(file, report, "netlog.vtb", selected);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    return text;
+    return test_support::captured(
+        [&](std::FILE* file) { write_health_page(file, report, "netlog.vtb", selected); });
 }
 
 int day(int year, int month, int d) {
