@@ -197,28 +197,29 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "4 nodes: 2 CRITICAL, 2 WARNING, 0 OK\n",
     ""},
     run_case{"health_csv", {"--health", "--csv", "--now", "2026-12-24"}, 0,
-    "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_days,calls,state\n"
-    "Net�608,00608,2026-12-10T09:00:00,13.63,,2,7,1,CRITICAL\n"
-    "Corvanet,\"\"\"\\,|1\",2026-12-15T08:00:00,8.67,,2,7,1,CRITICAL\n"
-    ",00001,2026-12-18T07:00:00,5.71,,2,7,1,WARNING\n"
-    "Zürich,00417,2026-12-20T11:00:00,3.54,,2,7,2,WARNING\n",
+    "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_days,calls,state,reason,silence_state,recent_cps,usual_cps,slow_state,recent_calls,failed_calls,failing_state,recent_calls_per_day,usual_calls_per_day,calling_state\n"
+    "Net�608,00608,2026-12-10T09:00:00,13.63,,2,7,1,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+    "Corvanet,\"\"\"\\,|1\",2026-12-15T08:00:00,8.67,,2,7,1,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+    ",00001,2026-12-18T07:00:00,5.71,,2,7,1,WARNING,silence,WARNING,,,,,,,,,\n"
+    "Zürich,00417,2026-12-20T11:00:00,3.54,,2,7,2,WARNING,silence,WARNING,,,,,,,,,\n",
     ""},
     run_case{"health_json", {"--health", "--json", "--now", "2026-12-24"}, 0,
-    "{\"format\":\"nethist-health/1\",\n"
+    "{\"format\":\"nethist-health/2\",\n"
     "\"file\":\"@FILE@\",\n"
     "\"now\":\"2026-12-24T00:00:00\",\n"
     "\"window\":{\"from\":\"2026-09-26\",\"to\":\"2026-12-24T00:00:00\"},\n"
-    "\"limits\":{\"warning_days\":null,\"critical_days\":null},\n"
+    "\"limits\":{\"warning_days\":null,\"critical_days\":null,\"slow_warning_cps\":null,\"slow_critical_cps\":null,\"failing_warning_share\":null,\"failing_critical_share\":null,\"calling_warning_calls_per_day\":null,\"calling_critical_calls_per_day\":null},\n"
+    "\"recent_calls\":10,\n"
     "\"nodes\":[\n"
-    "{\"network\":\"Net�608\",\"node\":\"00608\",\"last_call\":\"2026-12-10T09:00:00\",\"silence_days\":13.63,\"silence_seconds\":1177200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\"},\n"
-    "{\"network\":\"Corvanet\",\"node\":\"\\\"\\\\,|1\",\"last_call\":\"2026-12-15T08:00:00\",\"silence_days\":8.67,\"silence_seconds\":748800,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\"},\n"
-    "{\"network\":\"\",\"node\":\"00001\",\"last_call\":\"2026-12-18T07:00:00\",\"silence_days\":5.71,\"silence_seconds\":493200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"WARNING\"},\n"
-    "{\"network\":\"Zürich\",\"node\":\"00417\",\"last_call\":\"2026-12-20T11:00:00\",\"silence_days\":3.54,\"silence_seconds\":306000,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":2,\"state\":\"WARNING\"}\n"
+    "{\"network\":\"Net�608\",\"node\":\"00608\",\"last_call\":\"2026-12-10T09:00:00\",\"silence_days\":13.63,\"silence_seconds\":1177200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\",\"reason\":\"silence\",\"silence_state\":\"CRITICAL\",\"quality\":null},\n"
+    "{\"network\":\"Corvanet\",\"node\":\"\\\"\\\\,|1\",\"last_call\":\"2026-12-15T08:00:00\",\"silence_days\":8.67,\"silence_seconds\":748800,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\",\"reason\":\"silence\",\"silence_state\":\"CRITICAL\",\"quality\":null},\n"
+    "{\"network\":\"\",\"node\":\"00001\",\"last_call\":\"2026-12-18T07:00:00\",\"silence_days\":5.71,\"silence_seconds\":493200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"WARNING\",\"reason\":\"silence\",\"silence_state\":\"WARNING\",\"quality\":null},\n"
+    "{\"network\":\"Zürich\",\"node\":\"00417\",\"last_call\":\"2026-12-20T11:00:00\",\"silence_days\":3.54,\"silence_seconds\":306000,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":2,\"state\":\"WARNING\",\"reason\":\"silence\",\"silence_state\":\"WARNING\",\"quality\":null}\n"
     "]\n"
     "}\n",
     ""},
     run_case{"check", {"--check", "--now", "2026-12-24"}, 2,
-    "NETHIST CRITICAL - 4 of 4 silent: Net�608 00608 for 13.6 days, Corvanet \"\\,¦1 for 8.7 days,  00001 for 5.7 days and 1 more | nodes=4 ok=0 warning=2 critical=2 longest_silence=1177200s\n",
+    "NETHIST CRITICAL - 4 of 4 silent: Net�608 00608 for 13.6 days, Corvanet \"\\,¦1 for 8.7 days,  00001 for 5.7 days and 1 more | nodes=4 ok=0 warning=2 critical=2 longest_silence=1177200s slow=0 failing=0 calling=0\n",
     ""},
     run_case{"verify", {"--verify"}, 1,
     "\"@FILE@\": 5 records of 60 bytes, 5 calls from 2026-12-01 to 2026-12-20\n"

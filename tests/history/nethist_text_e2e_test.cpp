@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "NETHIST WARNING - 5 of 5 silent: ZürichÄNet 00417 for 5.9 days, Zürich 00731 "
                  "for 4.0 days, î«ß¬óá 00961 for 3.6 days and 2 more | nodes=5 ok=0 warning=5 "
-                 "critical=0 longest_silence=510162s\n",
+                 "critical=0 longest_silence=510162s slow=0 failing=0 calling=0\n",
                  ""},
         run_case{"unknown_encoding",
                  {"--encoding", "ebcdic"},
