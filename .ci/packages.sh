@@ -34,6 +34,13 @@ dpkg-deb --contents "$deb"
 # No errors and no warnings; a warning that cannot be fixed is to be overridden, with its reason,
 # in cmake/packaging.cmake.
 lintian --fail-on error,warning "$deb"
+# The daily job, with the packaged programs' paths written in.
+for f in nethist-daily.service nethist-daily.timer nethist-daily.crontab; do
+  dpkg-deb --contents "$deb" | grep -q " \./usr/share/doc/vantorel/examples/$f\$" ||
+    fail "not in the Debian package: /usr/share/doc/vantorel/examples/$f"
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vantorel/examples/nethist-daily.service |
+  grep -qx 'ExecStart=/usr/bin/netcollect' || fail "the packaged service does not start /usr/bin/netcollect"
 
 echo "== Windows zip file"
 rm -f "$windows_build"/vantorel-*-win64.zip
@@ -44,9 +51,12 @@ mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 folder=$(echo "$work"/zip/vantorel-*-win64)
 for f in vantor.exe netcollect.exe nethist.exe README.txt LICENSE.txt vantor.txt netcollect.txt nethist.txt \
-         examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
+         nethist-daily.bat examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
   [ -f "$folder/$f" ] || fail "not in the zip file: $f"
 done
+# The batch file starts the programs beside it, and has the CR LF line ends cmd reads.
+grep -q '^"%~dp0netcollect.exe"'$'\r''$' "$folder/nethist-daily.bat" ||
+  fail "the batch file of the zip does not start the netcollect.exe beside it, with CR LF"
 
 echo "== the installed Debian package on the sample logs"
 dpkg -i "$deb"
