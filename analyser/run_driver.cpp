@@ -125,7 +125,7 @@ int normalise(run_state& state) {
 // the report that stood, never part of one. The result is the exit status.
 int write_report(run_state& state, files::unique_file sortnet) {
     bool sortnet_failed = false;
-    const files::write_result written =
+    const files::write_outcome written =
         files::write_file_whole("report.net", platform::file_content::text, [&](std::FILE* report) {
             state.report_file = report;
             std::fputs("Analyzing records.....\r", state.console);
@@ -136,14 +136,21 @@ int write_report(run_state& state, files::unique_file sortnet) {
             std::fprintf(state.console, "\nWriting report file - %s\n", "report.net");
             // A report of part of sortnet.log does not replace the one that stood.
             return !sortnet_failed;
-        }).result;
+        });
     sortnet.reset();
     remove_sortnet_log();
     if (sortnet_failed) {
         return file_failure(state, "read", "sortnet.log");
     }
-    switch (written) {
+    switch (written.result) {
     case files::write_result::written:
+        if (written.lost.owner || written.lost.group) {
+            // The report stands; the operator learns that its readers may no longer read it.
+            const std::string line =
+                "vantor: warning: " + files::could_not_keep("report.net", written.lost);
+            std::fputs(line.c_str(), state.errors);
+            std::fflush(state.errors);
+        }
         return exit_status::ok;
     case files::write_result::not_created:
         return file_failure(state, "create", "report.net");

@@ -12,4 +12,21 @@ std::string could_not(std::string_view verb, std::string_view name) {
     return line;
 }
 
+std::string could_not_keep(std::string_view name, const platform::ownership_lost& lost) {
+    if (!lost.owner && !lost.group) {
+        return {};
+    }
+    std::string line = "I could not keep the ";
+    line += lost.owner && lost.group ? "owner and group" : lost.owner ? "owner" : "group";
+    line += " of the file \"";
+    line += name;
+    line += "\"";
+    if (const std::string reason = platform::system_error_text(lost.reason); !reason.empty()) {
+        line += ": ";
+        line += reason;
+    }
+    line += "\n";
+    return line;
+}
+
 } // namespace files

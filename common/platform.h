@@ -164,7 +164,8 @@ std::optional<std::uint64_t> size_of(std::FILE* file);
 
 // Puts the file `from` in the place of `to`, in one step, replacing a file that `to` names:
 // whoever opens `to` finds the old file or the new one whole, never neither or a part. Both are in
-// one directory. False when it fails: then both are as they were.
+// one directory. On Windows a replaced file's security (its owner, its access control list)
+// passes to `from`. False when it fails: then both are as they were.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes `size` bytes to the unbuffered stream `file` (opened to append) with one write; the
@@ -224,5 +225,19 @@ system_error last_system_error();
 // system's message on Windows), one line without a full stop; empty where none is known. Not for
 // threads: call it where the message is written.
 std::string system_error_text(const system_error& error);
+
+// What copy_ownership could not give the new file; all kept when both are false.
+struct ownership_lost {
+    bool owner = false;
+    bool group = false;
+    system_error reason; // why, where one was not kept
+};
+
+// Gives the new file open as `file` the owner, group and permissions of the existing file `from`,
+// which it is to replace, as far as the process may: the owner where it is root (or this user is
+// the owner), the group where it is root or a member of that group; what it may not give stays
+// this process's and is told. The permissions are given in every case (on Windows the read-only
+// attribute, the replacement keeps the rest of the old file's security: see replace_file).
+ownership_lost copy_ownership(std::FILE* file, const std::filesystem::path& from);
 
 } // namespace platform

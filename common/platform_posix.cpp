@@ -232,6 +232,31 @@ std::optional<std::uint64_t> size_of(std::FILE* file) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+// fchown(2) with both ids needs root (or the owner's id and a group of the process); the group
+// alone may be set by a member of it, so that is tried next. The mode goes last, since a change of
+// owner clears the set-user-ID and set-group-ID bits.
+ownership_lost copy_ownership(std::FILE* file, const std::filesystem::path& from) {
+    ownership_lost lost;
+    const int descriptor = fileno(file);
+    struct stat old {};
+    struct stat now {};
+    if (stat(from.c_str(), &old) != 0 || fstat(descriptor, &now) != 0) {
+        return lost;
+    }
+    if ((old.st_uid != now.st_uid || old.st_gid != now.st_gid) &&
+        fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+        const system_error reason{errno, 0};
+        lost.owner = old.st_uid != now.st_uid;
+        lost.group =
+            old.st_gid != now.st_gid && fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0;
+        if (lost.owner || lost.group) {
+            lost.reason = reason;
+        }
+    }
+    fchmod(descriptor, old.st_mode & 07777);
+    return lost;
+}
+
 bool detail::move_over(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -318,7 +318,21 @@ std::optional<std::uint64_t> size_of(std::FILE* file) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+// The owner and the access control list pass with ReplaceFileW (replace_file); what is left is
+// the read-only attribute, which a file that may be replaced does not have.
+ownership_lost copy_ownership(std::FILE*, const std::filesystem::path&) {
+    return {};
+}
+
+// ReplaceFileW gives the new file the old one's security, attributes and creation time. Where it
+// fails (no old file, a file system without it) MoveFileExW puts the new file there as it is:
+// ReplaceFileW either left both files as they were or removed the old one only.
 bool detail::move_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr) != 0) {
+        return true;
+    }
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 

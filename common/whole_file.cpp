@@ -2,7 +2,8 @@
 //
 // Implementation details: the temporary file is created exclusively, never through a link, under
 // a name made of the clock and a counter, tried again under another name when one is taken; it
-// takes the permissions of the file it replaces.
+// takes the owner, group and permissions of the file it replaces before anything is written into
+// it, so that no one may read it meanwhile who could not read the old file.
 #include "whole_file.h"
 
 #include <cerrno>
@@ -94,7 +95,7 @@ bool write_out(std::FILE* file, const std::function<bool(std::FILE*)>& write, bo
 }
 
 write_outcome failure(write_result result, platform::system_error reason) {
-    return {result, reason};
+    return {result, reason, {}};
 }
 
 // A terminal, a pipe or a device: written in place.
@@ -145,13 +146,12 @@ write_outcome write_file_whole(const fs::path& path, platform::file_content cont
     if (file == nullptr) {
         return failure(write_result::not_created, reason);
     }
-    if (fs::exists(status)) {
-        fs::permissions(temporary, status.permissions(), ec);
-    }
+    const platform::ownership_lost lost =
+        fs::exists(status) ? platform::copy_ownership(file, target) : platform::ownership_lost{};
     if (write_out(file, write, true, reason)) {
         platform::clear_system_error();
         if (platform::replace_file(temporary, target)) {
-            return {};
+            return {write_result::written, {}, lost};
         }
         reason = platform::last_system_error();
     }

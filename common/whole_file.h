@@ -14,6 +14,13 @@
 // into it directly, as a rename would put a file in its place. An existing FILE that this user
 // may not write is left alone, as it was when it was written in place. A run killed while it
 // writes leaves its temporary file behind.
+//
+// The new FILE keeps the owner, group and permissions of the file it replaces (on Windows its
+// security), as far as the process may give them: the owner needs root, the group root or a
+// member of it. Where it may not, FILE is replaced all the same, with this process's owner or
+// group, and the outcome says so, for the caller to warn about it. A new FILE has the
+// permissions that the umask leaves. Being a new file, it is no longer the file that another
+// hard link to the old one names: that link keeps the old content.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +40,8 @@ enum class write_result {
 struct write_outcome {
     write_result result = write_result::written;
     platform::system_error reason; // why it failed, where the system said
+    // What a FILE written whole could not keep of the old file's owner and group.
+    platform::ownership_lost lost;
 };
 
 // Writes `path` whole: `write` writes the content to the stream it is given, opened as `content`

@@ -44,10 +44,27 @@ inline std::optional<output_failure> failure_of(const files::write_outcome& writ
                           file, written.reason};
 }
 
+// A named output file that took the place of the old one without its owner or group.
+struct output_not_kept {
+    std::string file;
+    platform::ownership_lost lost;
+};
+
+// What a named output written whole to `file` could not keep of the old file's owner and group;
+// nothing when it kept them.
+inline std::optional<output_not_kept> not_kept_of(const files::write_outcome& written,
+                                                  const std::string& file) {
+    if (!written.lost.owner && !written.lost.group) {
+        return std::nullopt;
+    }
+    return output_not_kept{file, written.lost};
+}
+
 struct consumer_result {
     bool read = true;                     // false: the calls could not all be read
     std::optional<output_failure> failed; // a named output file not written
-    record_tally found;                   // records with no real date or time, or wrong amounts
+    std::optional<output_not_kept> not_kept;
+    record_tally found; // records with no real date or time, or wrong amounts
     std::uint64_t net_log_lines = 0;
     int status = 0; // the exit status of a run that went well: 0, or a check's status
 };

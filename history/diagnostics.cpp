@@ -3,7 +3,7 @@
 
 #include "file_message.h"
 #include "net_log.h"
-#include "output/shown_text.h"
+#include "text/outside_text.h"
 
 namespace nethist {
 
@@ -140,6 +140,10 @@ std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_v
         why += (why.empty() ? "" : "; ") + std::string(hint);
     }
     return say_file_trouble(err, what, name, why);
+}
+
+void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost) {
+    say(err, "nethist: warning: " + files::could_not_keep(shown_argument(name), lost));
 }
 
 std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,

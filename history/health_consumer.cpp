@@ -10,8 +10,8 @@
 #include "output/output_file.h"
 #include "output/output_text.h"
 #include "output/shown_nodes.h"
-#include "output/shown_text.h"
 #include "page/health_page.h"
+#include "text/outside_text.h"
 
 namespace nethist {
 
@@ -30,6 +30,7 @@ class health_consumer final : public call_consumer {
         report_.now = options.now;
         report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
+        report_.quality_fixed = options.quality_limits;
         report_.forget_days = options.forget_days;
         workers_.assign(workers, health_tally(options.select, report_.window));
         total_.emplace(options.select, report_.window);
@@ -49,8 +50,8 @@ class health_consumer final : public call_consumer {
 
   private:
     std::optional<output_failure> write();
-    std::optional<output_failure> write_metrics() const;
-    std::optional<output_failure> write_page() const;
+    std::optional<output_failure> write_metrics();
+    std::optional<output_failure> write_page();
 
     const run_options& options_;
     health_form form_;
@@ -60,6 +61,7 @@ class health_consumer final : public call_consumer {
     std::deque<health_tally> workers_;
     std::optional<health_tally> total_;
     int status_ = 0;
+    std::optional<output_not_kept> not_kept_;
 };
 
 consumer_result health_consumer::finish(const scan_result& scanned) {
@@ -76,8 +78,8 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     // Nodes whose names show the same are one node.
     std::vector<node_tally> heard = one_per_shown_node(total_->nodes(), options_.select.encoding);
     const std::size_t heard_count = heard.size();
-    report_.nodes =
-        judge_nodes(std::move(heard), report_.now, options_.limits, options_.forget_days);
+    report_.nodes = judge_nodes(std::move(heard), report_.now, options_.limits,
+                                options_.forget_days, options_.quality_limits);
     report_.forgotten = heard_count - report_.nodes.size();
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);
@@ -87,6 +89,7 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     total_.reset();
     workers_.clear();
     result.failed = write();
+    result.not_kept = not_kept_;
     result.status = status_;
     return result;
 }
@@ -118,7 +121,7 @@ std::optional<output_failure> health_consumer::write() {
 
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
-std::optional<output_failure> health_consumer::write_metrics() const {
+std::optional<output_failure> health_consumer::write_metrics() {
     const files::write_outcome written = write_file_whole(
         options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
             local_instants instants;
@@ -126,14 +129,16 @@ std::optional<output_failure> health_consumer::write_metrics() const {
                                  [&](date_time m) { return instants.of(m).value_or(0); });
             return true;
         });
+    not_kept_ = not_kept_of(written, options_.output_file);
     return failure_of(written, options_.output_file);
 }
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
-std::optional<output_failure> health_consumer::write_page() const {
-    return failure_of(
-        write_health_page_file(options_.output_file, report_, options_.file, options_.select),
-        options_.output_file);
+std::optional<output_failure> health_consumer::write_page() {
+    const files::write_outcome written =
+        write_health_page_file(options_.output_file, report_, options_.file, options_.select);
+    not_kept_ = not_kept_of(written, options_.output_file);
+    return failure_of(written, options_.output_file);
 }
 
 } // namespace

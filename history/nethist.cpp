@@ -145,6 +145,9 @@ run_end report(const archive_file& archive, const scan_result& scanned,
         return failed(report_file_trouble(err, result.failed->what, result.failed->file,
                                           result.failed->reason));
     }
+    if (result.not_kept) {
+        warn_not_kept(err, result.not_kept->file, result.not_kept->lost);
+    }
     warn_about(err, archive.name(),
                {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
                 result.net_log_lines});

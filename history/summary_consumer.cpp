@@ -45,7 +45,7 @@ class summary_consumer final : public call_consumer {
     consumer_result finish(const scan_result& scanned) override;
 
   private:
-    std::optional<output_failure> write(const summary& s) const;
+    std::optional<output_failure> write(const summary& s);
 
     const run_options& options_;
     summary_form form_;
@@ -53,6 +53,7 @@ class summary_consumer final : public call_consumer {
     progress_line& progress_;
     std::optional<segmented_summary> totals_;
     std::vector<record_tally> found_; // per worker
+    std::optional<output_not_kept> not_kept_;
 };
 
 consumer_result summary_consumer::finish(const scan_result& scanned) {
@@ -78,10 +79,11 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
         order_rows(*s, *options_.sort);
     }
     result.failed = write(*s);
+    result.not_kept = not_kept_;
     return result;
 }
 
-std::optional<output_failure> summary_consumer::write(const summary& s) const {
+std::optional<output_failure> summary_consumer::write(const summary& s) {
     switch (form_) {
     case summary_form::table:
         write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
@@ -96,10 +98,12 @@ std::optional<output_failure> summary_consumer::write(const summary& s) const {
     case summary_form::json:
         write_summary_json(out_, s, options_.file, options_.select);
         break;
-    case summary_form::page:
-        return failure_of(
-            write_summary_page_file(options_.output_file, s, options_.file, options_.select),
-            options_.output_file);
+    case summary_form::page: {
+        const files::write_outcome written =
+            write_summary_page_file(options_.output_file, s, options_.file, options_.select);
+        not_kept_ = not_kept_of(written, options_.output_file);
+        return failure_of(written, options_.output_file);
+    }
     }
     return std::nullopt;
 }
