@@ -82,6 +82,7 @@ record_kind read_call(record_bytes record, call& out);
 struct record_tally {
     std::uint64_t bad_stamps = 0;    // calls with no real date or time, left out
     std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
+    std::uint64_t selected = 0;      // calls that the selection took
 
     // Counts the record just read as `kind` into `c`.
     void count(record_kind kind, const call& c) {
@@ -91,6 +92,7 @@ struct record_tally {
     record_tally& operator+=(const record_tally& other) {
         bad_stamps += other.bad_stamps;
         wrong_amounts += other.wrong_amounts;
+        selected += other.selected;
         return *this;
     }
 };
