@@ -186,7 +186,7 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
     }
     const consumer_result result = consumer->finish(scanned);
     progress.clear();
-    const run_end end = report(archive, scanned, result, unflushed(out), err);
+    run_end end = report(archive, scanned, result, unflushed(out), err);
     // A name selected that no call has may be one read in another code page.
     if (!end.error && result.found.selected == 0 && !options.select.network_prefix.empty() &&
         archive.size()) {
