@@ -71,6 +71,11 @@ enum class file_content {
     binary, // bytes as written
 };
 
+// The path of a file name held as UTF-8, as the programs hold every name. (A std::filesystem::path
+// made from a std::string takes it in the ANSI code page on Windows, which mangles every character
+// beyond ASCII: a name from outside goes through here.)
+std::filesystem::path path_of(std::string_view utf8_name);
+
 // std::fopen of `file` with `mode`, the name given to the system as it is: on Windows through
 // the wide call, so that a name of any characters opens (and the devices, such as NUL and CON).
 std::FILE* open_file(const std::filesystem::path& file, const char* mode);
@@ -228,6 +233,11 @@ void clear_system_error();
 // The reason of the last failure of this thread since clear_system_error: take it right after
 // the call that failed, before another call can change it.
 system_error last_system_error();
+
+// True where `error` says that another program has the file open and shares it with no one (a
+// sharing violation on Windows, which may pass when that program closes it); never on POSIX
+// systems, whose files are never held so.
+bool is_in_use(const system_error& error);
 
 // The reason in the words of the platform ("No such file or directory" on POSIX systems, the
 // system's message on Windows), one line without a full stop; empty where none is known. Not for

@@ -4,6 +4,7 @@
 // output asks for, whose findings become the last messages.
 #include "nethist.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "archive_run.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
+#include "encoding_hint.h"
 #include "health_consumer.h"
 #include "line_consumer.h"
+#include "lock_wait.h"
 #include "options.h"
 #include "output/health_check.h"
 #include "output/output_file.h"
@@ -57,7 +60,8 @@ std::optional<platform::system_error> unflushed(std::FILE* out) {
 // A named output is never written over the archive it is made from, whatever name leads to it.
 std::optional<std::string> output_is_archive(const run_options& options,
                                              const archive_file& archive, std::FILE* err) {
-    if (options.output_file.empty() || !is_same_file(options.output_file, archive.get())) {
+    if (options.output_file.empty() ||
+        !is_same_file(platform::path_of(options.output_file), archive.get())) {
         return std::nullopt;
     }
     const output_row& row = output_row_of(options.output);
@@ -104,9 +108,15 @@ std::string meant_instead(const std::string& name) {
     return {};
 }
 
+// A check waits for another run's lock only so long, so that it ends before its monitoring
+// engine's timeout; every other output waits, saying so after about a second.
 std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
-                                        std::FILE* err) {
-    switch (archive.open(name)) {
+                                        const run_options& options, std::FILE* err) {
+    lock_waiting waiting{err, archive_waiting_line(name), std::nullopt};
+    if (says_failure_in_output(options.requested.given)) {
+        waiting.bound = vantorel::check_lock_bound;
+    }
+    switch (archive.open(name, waiting)) {
     case archive_open::opened:
         return std::nullopt;
     case archive_open::not_opened:
@@ -114,6 +124,10 @@ std::optional<std::string> open_archive(archive_file& archive, const std::string
                                    meant_instead(name));
     case archive_open::not_locked:
         return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
+    case archive_open::busy:
+        return report_archive_busy(
+            err, name,
+            std::chrono::duration_cast<std::chrono::seconds>(vantorel::check_lock_bound).count());
     }
     return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
 }
@@ -186,7 +200,16 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
     }
     const consumer_result result = consumer->finish(scanned);
     progress.clear();
-    return report(archive, scanned, result, unflushed(out), err);
+    run_end end = report(archive, scanned, result, unflushed(out), err);
+    // A name selected that no call has may be one read in another code page.
+    if (!end.error && result.found.selected == 0 && !options.select.network_prefix.empty() &&
+        archive.size()) {
+        if (const std::optional<other_encoding> other =
+                encoding_that_selects(archive.get(), *archive.size(), options.select)) {
+            note_other_encoding(err, options.select, *other);
+        }
+    }
+    return end;
 }
 
 // One callable of a case for each alternative of a variant: std::visit does not compile when an
@@ -197,7 +220,7 @@ template <typename... Case> cases(Case...) -> cases<Case...>;
 // Opens the archive `name` for reading, and refuses it when it is the file the output writes.
 std::optional<std::string> open_checked(const run_options& options, archive_file& archive,
                                         const std::string& name, std::FILE* err) {
-    if (std::optional<std::string> opened = open_archive(archive, name, err)) {
+    if (std::optional<std::string> opened = open_archive(archive, name, options, err)) {
         return opened;
     }
     return output_is_archive(options, archive, err);

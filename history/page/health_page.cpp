@@ -147,8 +147,8 @@ std::string silence_cell(const node_health& n) {
 // the node has too few calls or no rate of its recent calls is known.
 std::string trend_cell(const node_health& n) {
     const slow_judgement& slow = n.quality.slow;
-    std::vector<recent_call> recent(n.calls.quality.recent.calls().begin(),
-                                    n.calls.quality.recent.calls().end());
+    std::vector<recent_call> recent(n.calls.quality.tally().recent.calls().begin(),
+                                    n.calls.quality.tally().recent.calls().end());
     std::sort(recent.begin(), recent.end());
     std::erase_if(recent, [](const recent_call& c) { return !c.moved || c.rate == 0; });
     if (!n.quality.judged || !slow.recent || recent.size() < 2) {
@@ -285,10 +285,11 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
 
 files::write_outcome write_health_page_file(const std::string& path, const health_report& report,
                                             std::string_view file_name, const selection& selected) {
-    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
-        write_health_page(out, report, file_name, selected);
-        return true;
-    });
+    return write_file_whole(platform::path_of(path), platform::file_content::text,
+                            [&](std::FILE* out) {
+                                write_health_page(out, report, file_name, selected);
+                                return true;
+                            });
 }
 
 } // namespace nethist
