@@ -46,14 +46,16 @@ run_sample "$pc" "" "$host_build/collector/netcollect" "$host_build/analyser/van
   "$host_build/history/nethist"
 
 for arch in "${architectures[@]}"; do
+  # The toolchain file of each says how its programs run here (qemu-user, or the target's own
+  # dynamic loader); the tree's launcher emulated/run starts a program that way.
   case $arch in
-    arm64) triplet=aarch64-linux-gnu launch="qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
-    armhf) triplet=arm-linux-gnueabihf launch="qemu-arm -L /usr/arm-linux-gnueabihf" ;;
-    i386) triplet=i686-linux-gnu
-      launch="/usr/$triplet/lib/ld-linux.so.2 --library-path /usr/$triplet/lib" ;;
+    arm64) triplet=aarch64-linux-gnu ;;
+    armhf) triplet=arm-linux-gnueabihf ;;
+    i386) triplet=i686-linux-gnu ;;
     *) fail "no toolchain for $arch" ;;
   esac
   tree=build-$arch
+  launch=$PWD/$tree/emulated/run
   flags() { dpkg-architecture -a "$arch" -c dpkg-buildflags --get "$1" 2>/dev/null; }
 
   echo "== $arch: build with Debian's build flags for $arch"
@@ -64,20 +66,15 @@ for arch in "${architectures[@]}"; do
   cmake --build "$tree" --parallel "$jobs"
   built=$((SECONDS - start))
 
-  echo "== $arch: unit tests and end-to-end suites, run by ${launch%% *}"
+  [ -x "$launch" ] || fail "no launcher $launch: is the emulator of $arch installed?"
+  echo "== $arch: unit tests and end-to-end suites, run through $launch"
   start=$SECONDS
   ctest --test-dir "$tree" --output-on-failure --parallel "$jobs" -E "$x86_64_only"
   tested=$((SECONDS - start))
 
   echo "== $arch: Debian package"
   start=$SECONDS
-  rm -f "$tree"/vantorel_*.deb
-  (cd "$tree" && cpack)
-  deb=$(echo "$tree"/vantorel_*_"$arch".deb)
-  [ -f "$deb" ] || fail "no Debian package for $arch in $tree"
-  dpkg-deb --info "$deb"
-  dpkg-deb --contents "$deb"
-  lintian --fail-on error,warning "$deb"
+  debian_package "$tree" "$arch"
   root=$work/$arch/root
   mkdir -p "$root"
   dpkg-deb -x "$deb" "$root"
@@ -85,14 +82,11 @@ for arch in "${architectures[@]}"; do
     [ -f "$root/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page.1.gz in $deb"
   done
 
-  echo "== $arch: the packaged programs on the sample logs, run by ${launch%% *}"
+  echo "== $arch: the packaged programs on the sample logs, through $launch"
   ran=$work/$arch/run
   bin=$root/usr/bin
   run_sample "$ran" "$launch" "$bin/netcollect" "$bin/vantor" "$bin/nethist"
-  [ "$(stat -c %s "$ran/netlog.vtb")" = 1980 ] ||
-    fail "netlog.vtb of the sample is not 33 records ($arch)"
-  mask_clock "$ran/report.net" | cmp - tests/analyser/golden/sample-A.report ||
-    fail "the $arch vantor wrote another report"
+  check_sample "$ran" "$arch"
   for f in netlog.vtb summary.txt calls.csv; do
     cmp "$ran/$f" "$pc/$f" || fail "the $arch programs left another $f than the PC's"
   done

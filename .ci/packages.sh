@@ -25,15 +25,7 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   cmake -S . -B "$deb_build" -DCMAKE_BUILD_TYPE=None -DVANTOREL_TESTS=OFF -DVANTOREL_WERROR=ON
 cmake --build "$deb_build" --parallel
-rm -f "$deb_build"/vantorel_*.deb
-(cd "$deb_build" && cpack)
-deb=$(echo "$deb_build"/vantorel_*_amd64.deb)
-[ -f "$deb" ] || fail "no Debian package in $deb_build"
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
-# No errors and no warnings; a warning that cannot be fixed is to be overridden, with its reason,
-# in cmake/packaging.cmake.
-lintian --fail-on error,warning "$deb"
+debian_package "$deb_build" amd64
 
 echo "== Windows zip file"
 rm -f "$windows_build"/vantorel-*-win64.zip
@@ -53,9 +45,7 @@ dpkg -i "$deb"
 linux=$work/linux
 sample_dir "$linux"
 (cd "$linux" && /usr/bin/netcollect && /usr/bin/vantor -A >console.txt && /usr/bin/nethist >summary.txt)
-[ "$(stat -c %s "$linux/netlog.vtb")" = 1980 ] || fail "netlog.vtb of the sample is not 33 records"
-mask_clock "$linux/report.net" | cmp - tests/analyser/golden/sample-A.report ||
-  fail "the installed vantor wrote another report"
+check_sample "$linux" installed
 grep -q '^ *Grand Totals' "$linux/summary.txt" || fail "the installed nethist printed no summary"
 man -w vantor netcollect nethist >/dev/null || fail "manual pages not found"
 dpkg -r vantorel

@@ -1,5 +1,6 @@
-# Shared by the package checks (sourced): the sample logs to run the packaged programs on, and
-# the clock masked in what they write.
+# Shared by the package checks (sourced, after a fail function of their own): the Debian package
+# made and checked, the sample logs to run the packaged programs on, the clock masked in what they
+# write, and what they must leave.
 
 # The report title's date text.
 mask_clock() {
@@ -11,4 +12,28 @@ sample_dir() {
   mkdir -p "$1"
   cp examples/netdat2.log examples/netdat1.log examples/netdat0.log "$1"
   cp tests/analyser/golden/sample.log "$1/net.log"
+}
+
+# The files the programs left in DIR from the sample logs: netlog.vtb of the sample's 33 records,
+# and report.net the expected report of vantor -A (the clock masked). WHOSE names the programs.
+check_sample() {
+  local dir=$1 whose=$2
+  [ "$(stat -c %s "$dir/netlog.vtb")" = 1980 ] ||
+    fail "netlog.vtb of the sample is not 33 records ($whose programs)"
+  mask_clock "$dir/report.net" | cmp - tests/analyser/golden/sample-A.report ||
+    fail "the $whose vantor wrote another report"
+}
+
+# The Debian package of the build tree TREE for ARCH made afresh, shown, and checked by lintian:
+# no errors and no warnings (a warning that cannot be fixed is overridden, with its reason, in
+# cmake/packaging.cmake). Its path is then in $deb.
+debian_package() {
+  local tree=$1 arch=$2
+  rm -f "$tree"/vantorel_*.deb
+  (cd "$tree" && cpack)
+  deb=$(echo "$tree"/vantorel_*_"$arch".deb)
+  [ -f "$deb" ] || fail "no Debian package for $arch in $tree"
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+  lintian --fail-on error,warning "$deb"
 }

@@ -22,8 +22,12 @@ cmake --build "$build" --parallel
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# The pages' layout in a browser is the browser's work, not the programs': it runs in the plain
+# trees only.
+browser_only='^nethist_page_layout$'
 echo "== ctest"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)" \
+  -E "$browser_only"
 
 tsan_build=${TSAN_BUILD_DIR:-build-tsan}
 echo "== configure $tsan_build (clang, VANTOREL_TSAN=ON)"
@@ -32,4 +36,5 @@ cmake -S . -B "$tsan_build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build "$tsan_build" --parallel
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 echo "== ctest (ThreadSanitizer)"
-ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)"
+ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc 2>/dev/null || echo 4)" \
+  -E "$browser_only"

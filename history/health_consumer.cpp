@@ -30,6 +30,7 @@ class health_consumer final : public call_consumer {
         report_.now = options.now;
         report_.window = window_for(options.select.first_day, options.select.last_day, options.now);
         report_.fixed = options.limits;
+        report_.quality_fixed = options.quality_limits;
         report_.forget_days = options.forget_days;
         workers_.assign(workers, health_tally(options.select, report_.window));
         total_.emplace(options.select, report_.window);
@@ -77,8 +78,8 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
     // Nodes whose names show the same are one node.
     std::vector<node_tally> heard = one_per_shown_node(total_->nodes(), options_.select.encoding);
     const std::size_t heard_count = heard.size();
-    report_.nodes =
-        judge_nodes(std::move(heard), report_.now, options_.limits, options_.forget_days);
+    report_.nodes = judge_nodes(std::move(heard), report_.now, options_.limits,
+                                options_.forget_days, options_.quality_limits);
     report_.forgotten = heard_count - report_.nodes.size();
     for (node_health& n : report_.nodes) {
         n.network = shown_text(n.calls.network(), options_.select.encoding);

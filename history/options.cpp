@@ -102,6 +102,19 @@ apply_result set_days(std::optional<double>& days, std::string_view argument) {
     return std::nullopt;
 }
 
+// A limit of link quality: a number above 0 and at most `most` of `what` ("characters per
+// second"), kept as a share of `whole` (100 for a percentage).
+apply_result set_limit(std::optional<double>& limit, std::string_view argument, int most,
+                       const char* what, double whole = 1) {
+    limit = parse_limit_argument(argument, most);
+    if (!limit) {
+        return "invalid " + std::string(what) + " '" + echoed_argument(argument) +
+               "' (more than 0, at most " + std::to_string(most) + ", such as 3 or 1.5)";
+    }
+    *limit /= whole;
+    return std::nullopt;
+}
+
 // --direction's argument in any case: to, or from and fr (as the records write a call received).
 std::optional<direction_choice> direction_named(std::string_view text) {
     std::string lower;
@@ -153,6 +166,40 @@ const option_spec options[] = {
          return set_days(o.limits.critical, a);
      },
      row_option::crit},
+    {"slow-warn", '\0', "CPS",
+     "WARNING when the recent calls' median rate is below\nCPS characters per second",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.slow_warning, a, most_limit_rate, "rate");
+     },
+     row_option::slow_warn},
+    {"slow-crit", '\0', "CPS", "CRITICAL when it is below CPS",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.slow_critical, a, most_limit_rate, "rate");
+     },
+     row_option::slow_crit},
+    {"fail-warn", '\0', "PCT", "WARNING when PCT percent of the recent calls failed",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.failing_warning, a, most_limit_percent, "percentage",
+                          100);
+     },
+     row_option::fail_warn},
+    {"fail-crit", '\0', "PCT", "CRITICAL when PCT percent of them failed",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.failing_critical, a, most_limit_percent, "percentage",
+                          100);
+     },
+     row_option::fail_crit},
+    {"calls-warn", '\0', "N", "WARNING above N recent calls per calling day",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.calling_warning, a, most_limit_calls, "number of calls");
+     },
+     row_option::calls_warn},
+    {"calls-crit", '\0', "N", "CRITICAL above N of them",
+     [](run_options& o, std::string_view a) -> apply_result {
+         return set_limit(o.quality_limits.calling_critical, a, most_limit_calls,
+                          "number of calls");
+     },
+     row_option::calls_crit},
     {"forget", '\0', "DAYS",
      "leave out of link health the nodes silent for more\n"
      "than DAYS (default 365; 0 never forgets)",
@@ -321,13 +368,34 @@ const option_spec* find_short(char name) {
     return nullptr;
 }
 
-// --warn and --crit, given both, in their order.
-std::optional<std::string> limits_out_of_order(const fixed_limits& limits) {
+// "--NAME-warn W is more than --NAME-crit C" where a pair given both is out of order: a warning
+// limit beyond the critical one (`below`: a rate, the lower the worse).
+std::optional<std::string> pair_out_of_order(const char* name, std::optional<double> warning,
+                                             std::optional<double> critical, bool below,
+                                             double shown = 1) {
+    if (!warning || !critical || (below ? *warning >= *critical : *warning <= *critical)) {
+        return std::nullopt;
+    }
+    return std::string("--") + name + "-warn " + plain_days(*warning * shown) + " is " +
+           (below ? "less" : "more") + " than --" + name + "-crit " + plain_days(*critical * shown);
+}
+
+// --warn and --crit, given both, in their order; the same for the limits of quality.
+std::optional<std::string> limits_out_of_order(const fixed_limits& limits,
+                                               const fixed_quality_limits& quality) {
     if (limits.warning && limits.critical && *limits.warning > *limits.critical) {
         return "--warn " + plain_days(*limits.warning) + " is more than --crit " +
                plain_days(*limits.critical);
     }
-    return std::nullopt;
+    if (auto refused =
+            pair_out_of_order("slow", quality.slow_warning, quality.slow_critical, true)) {
+        return refused;
+    }
+    if (auto refused = pair_out_of_order("fail", quality.failing_warning, quality.failing_critical,
+                                         false, 100)) {
+        return refused;
+    }
+    return pair_out_of_order("calls", quality.calling_warning, quality.calling_critical, false);
 }
 
 // --top and --sort order the rows of networks and nodes.
@@ -343,7 +411,7 @@ std::optional<std::string> order_without_nodes(const run_options& o) {
 std::optional<std::string> broken(option_rule rule, const run_options& o) {
     switch (rule) {
     case option_rule::limits_in_order:
-        return limits_out_of_order(o.limits);
+        return limits_out_of_order(o.limits, o.quality_limits);
     case option_rule::order_by_nodes:
         return order_without_nodes(o);
     }
@@ -555,17 +623,21 @@ parse_result parse_arguments(std::span<const std::string_view> arguments, date_t
 }
 
 std::optional<double> parse_days_argument(std::string_view text) {
+    return parse_limit_argument(text, most_limit_days);
+}
+
+std::optional<double> parse_limit_argument(std::string_view text, int most) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view part = point == std::string_view::npos ? "" : text.substr(point + 1);
     if (!digits_only(whole, 5) || (point != std::string_view::npos && !digits_only(part, 6))) {
         return std::nullopt;
     }
-    const double days = decimal_number::read(text);
-    if (!(days > 0) || days > most_limit_days) {
+    const double value = decimal_number::read(text);
+    if (!(value > 0) || value > most) {
         return std::nullopt;
     }
-    return days;
+    return value;
 }
 
 // Every output reads with the same threads: a network or node summary's workers keep only their
@@ -606,7 +678,11 @@ std::string help_text() {
             "days, or --warn and --crit DAYS; one silent for more than " +
             std::to_string(default_forget_days) +
             " days (--forget)\n"
-            "is left out.\n\n";
+            "is left out. Its last 10 calls judge its quality too: WARNING and CRITICAL\n"
+            "when their median rate falls below 1/2 and 1/4 of its usual (slow), when 50%\n"
+            "and 80% of them moved nothing or lasted under a minute (failing), or when it\n"
+            "calls more than 3 and 6 times its usual calls a day (calling); the manual has\n"
+            "the floors. Its state is the worst, and every output says which set it.\n\n";
     text += "Examples:\n"
             "  nethist --by week --from -4w         the last four weeks, week by week\n"
             "  nethist --by node --top 10           the ten nodes of most kilobytes, then the\n"

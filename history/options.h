@@ -44,6 +44,9 @@ struct run_options {
     // by identity.
     std::string output_file;
     fixed_limits limits; // --warn, --crit: the limits of link health for every node
+    // --slow-warn, --slow-crit, --fail-warn, --fail-crit, --calls-warn, --calls-crit: the limits
+    // of link quality for every node (the failed calls' as shares, 0 to 1)
+    fixed_quality_limits quality_limits;
     int forget_days = default_forget_days; // --forget: nodes silent for longer are left out
     std::optional<date_time> now_given;    // --now: the moment that stands for now
     // The moment the run judges times against: --now, or the clock read once at the start of
@@ -116,9 +119,18 @@ inline constexpr int most_limit_days = 36500;
 // The most groups --top takes: as many as nine digits write.
 inline constexpr unsigned most_top_groups = 999999999;
 
+// The most characters per second --slow-warn and --slow-crit take (the field's four digits), the
+// most calls per calling day --calls-warn and --calls-crit take (one a second), in percent the
+// most --fail-warn and --fail-crit take.
+inline constexpr int most_limit_rate = 9999;
+inline constexpr int most_limit_calls = 86400;
+inline constexpr int most_limit_percent = 100;
+
 // A number of days as --warn and --crit take it: digits, with a decimal point and more digits if
 // wanted ("3", "1.5"), greater than 0 and at most most_limit_days. Nothing for another text.
 std::optional<double> parse_days_argument(std::string_view text);
+// The same for a limit of at most `most`.
+std::optional<double> parse_limit_argument(std::string_view text, int most);
 
 std::string help_text();
 std::string version_text();

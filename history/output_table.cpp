@@ -12,7 +12,9 @@ using enum row_option;
 constexpr option_set selection_options = {from, to, network, node, direction};
 constexpr option_set summary_options = selection_options | option_set{by, rounded, top, sort};
 constexpr option_set call_options = selection_options | option_set{rounded};
-constexpr option_set health_options = selection_options | option_set{warn, crit, forget};
+constexpr option_set health_options =
+    selection_options | option_set{warn,      crit,       slow_warn,  slow_crit, fail_warn,
+                                   fail_crit, calls_warn, calls_crit, forget};
 
 constexpr option_rule summary_rules[] = {option_rule::order_by_nodes};
 constexpr option_rule health_rules[] = {option_rule::limits_in_order};
@@ -340,6 +342,18 @@ std::string_view option_name(row_option option) {
         return "--warn";
     case crit:
         return "--crit";
+    case slow_warn:
+        return "--slow-warn";
+    case slow_crit:
+        return "--slow-crit";
+    case fail_warn:
+        return "--fail-warn";
+    case fail_crit:
+        return "--fail-crit";
+    case calls_warn:
+        return "--calls-warn";
+    case calls_crit:
+        return "--calls-crit";
     case gap:
         return "--gap";
     case forget:

@@ -87,6 +87,12 @@ enum class row_option : unsigned {
     direction,
     warn,
     crit,
+    slow_warn,
+    slow_crit,
+    fail_warn,
+    fail_crit,
+    calls_warn,
+    calls_crit,
     gap,
     forget,
     top,
@@ -164,7 +170,7 @@ enum class output_group { health, verify, calls, page, json, bars, table };
 // A rule that the options an output takes keep among themselves; options.cpp words and checks
 // each.
 enum class option_rule {
-    limits_in_order, // --warn no more than --crit
+    limits_in_order, // --warn no more than --crit, the quality's warning limits before critical
     order_by_nodes,  // --top and --sort only with --by network or --by node
 };
 

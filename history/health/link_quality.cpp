@@ -178,8 +178,11 @@ failing_judgement judge_failing(const quality_tally& tally, std::uint64_t window
     failing.recent_calls = recent.size();
     failing.recent_failed = static_cast<std::size_t>(
         std::count_if(recent.begin(), recent.end(), [](const recent_call& c) { return c.failed; }));
-    if (window_calls > 0) {
-        failing.usual_share = static_cast<double>(tally.failed) / static_cast<double>(window_calls);
+    // The usual share is that of the window's earlier calls, so that a run of failed calls does
+    // not make itself the usual.
+    if (window_calls > failing.recent_calls) {
+        failing.usual_share = static_cast<double>(tally.failed - failing.recent_failed) /
+                              static_cast<double>(window_calls - failing.recent_calls);
     }
     failing.limits = {
         fixed.failing_warning.value_or(

@@ -10,11 +10,11 @@
 //   calls that moved data and have a rate. WARNING below half the usual, CRITICAL below a
 //   quarter. Judged with at least 5 such recent calls, and 10 such calls in the window for the
 //   usual; fixed limits in characters per second replace the usual's.
-// - failing: the share of the recent calls that failed, against the share of the window's calls
-//   that failed (the usual share). WARNING from the larger of 50% and the usual share and 25
-//   points, CRITICAL from the larger of 80% and the usual share and 50 points (a node that
-//   usually fails most of its calls is not judged worse for it); at least 3 recent calls must
-//   have failed. Fixed limits replace these shares.
+// - failing: the share of the recent calls that failed, against the share of the window's
+//   earlier calls that failed (the usual share; 0 when there are none). WARNING from the larger
+//   of 50% and the usual share and 25 points, CRITICAL from the larger of 80% and the usual
+//   share and 50 points (a node that usually fails most of its calls is not judged worse for
+//   it); at least 3 recent calls must have failed. Fixed limits replace these shares.
 // - calling: the recent calls per calling day (the recent calls over the days they fell on)
 //   against the usual (the window's calls over its days with a call). WARNING above the larger
 //   of 3 and 3 times the usual, CRITICAL above the larger of 6 and 6 times the usual; fixed
@@ -162,7 +162,7 @@ struct slow_judgement {
 struct failing_judgement {
     std::size_t recent_calls = 0;
     std::size_t recent_failed = 0;
-    double usual_share = 0;
+    double usual_share = 0; // of the window's calls before the recent ones
     quality_limits limits;
     link_state state = link_state::ok;
 

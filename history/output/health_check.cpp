@@ -23,14 +23,22 @@ std::string without_bar(std::string_view text) {
     return result;
 }
 
+// "2 of 6 silent: A 1 for 10.7 days, ..." when silence set every state worse than OK, else
+// "2 of 6 in trouble: A 1 silent for 10.7 days, B 2 slow at 300 cps against 1900, ...".
 std::string silent_nodes_text(const health_report& report) {
     const std::size_t silent = report.nodes.size() - report.count(link_state::ok);
-    std::string text = format("%zu of %zu silent: ", silent, report.nodes.size());
+    const bool only_silence =
+        std::all_of(report.nodes.begin(), report.nodes.begin() + static_cast<long>(silent),
+                    [](const node_health& n) { return n.reason == judgement::silence; });
+    std::string text =
+        format(only_silence ? "%zu of %zu silent: " : "%zu of %zu in trouble: ", silent,
+               report.nodes.size());
     for (std::size_t i = 0; i < silent && i < check_named_nodes; ++i) {
         const node_health& n = report.nodes[i];
         text += i > 0 ? ", " : "";
-        text += without_bar(n.network) + " " + without_bar(n.node) +
-                format(" for %.1f days", n.silence_days());
+        text += without_bar(n.network) + " " + without_bar(n.node);
+        text += only_silence ? format(" for %.1f days", n.silence_days())
+                             : " " + finding_text(n, n.reason.value_or(judgement::silence));
     }
     if (silent > check_named_nodes) {
         text += format(" and %zu more", silent - check_named_nodes);
@@ -43,10 +51,12 @@ std::string performance_data(const health_report& report) {
     for (const node_health& n : report.nodes) {
         most = std::max(most, n.silence_seconds);
     }
-    return format("nodes=%zu ok=%zu warning=%zu critical=%zu longest_silence=%llds",
+    return format("nodes=%zu ok=%zu warning=%zu critical=%zu longest_silence=%llds slow=%zu "
+                  "failing=%zu calling=%zu",
                   report.nodes.size(), report.count(link_state::ok),
                   report.count(link_state::warning), report.count(link_state::critical),
-                  static_cast<long long>(most));
+                  static_cast<long long>(most), report.count(judgement::slow),
+                  report.count(judgement::failing), report.count(judgement::calling));
 }
 
 // Every node of the selection heard since the days to forget began is judged: none was. Where

@@ -4,9 +4,15 @@
 //   NETHIST OK - 12 nodes, all heard within their limits | nodes=12 ok=12 warning=0 critical=0 ...
 //   NETHIST CRITICAL - 1 of 12 silent: Corvanet 00417 for 10.1 days | nodes=12 ...
 //
-// The text names the nodes past their limits, worst first (at most three, then how many more),
-// each with its silence in days. After the "|" the performance data: the number of nodes, of
-// each state, and the longest silence in seconds. With no node to judge the check is UNKNOWN.
+//   NETHIST CRITICAL - 2 of 12 in trouble: Corvanet 00417 slow at 300 cps against 1900, ...
+//
+// The text names the nodes past their limits, worst first (at most three, then how many more):
+// each with its silence in days where silence set every such node's state, else each with what
+// set its state (silent for 10.1 days, slow at 300 cps against 1900, failing 8 of the last 10
+// calls, calling 10.0 a day against 1.1). After the "|" the performance data: the number
+// of nodes, of each state, the longest silence in seconds, and the number of nodes slow, failing
+// and calling too often (each rule counted whatever set the node's state). With no node to
+// judge the check is UNKNOWN.
 #pragma once
 
 #include <string>

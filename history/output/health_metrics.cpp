@@ -2,7 +2,9 @@
 #include "output/health_metrics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "output/output_text.h"
@@ -22,6 +24,15 @@ constexpr metric last_call_metric = {
     "Unix time of the last call made to or received from the node."};
 constexpr metric state_metric = {"nethist_node_state", "gauge",
                                  "Link state of the node: 0 OK, 1 WARNING, 2 CRITICAL."};
+constexpr metric recent_rate_metric = {
+    "nethist_node_recent_rate_bytes_per_second", "gauge",
+    "Median characters per second of the node's last 10 calls that moved data."};
+constexpr metric usual_rate_metric = {
+    "nethist_node_usual_rate_bytes_per_second", "gauge",
+    "Median characters per second of the node's calls in the window that moved data."};
+constexpr metric failed_metric = {"nethist_node_failed_calls_ratio", "gauge",
+                                  "Share of the node's last 10 calls that moved nothing or "
+                                  "lasted less than a minute."};
 constexpr metric calls_metric = {"nethist_node_calls_total", "counter",
                                  "Calls made to (to) or received from (from) the node."};
 constexpr metric sent_metric = {"nethist_node_sent_bytes_total", "counter",
@@ -49,6 +60,24 @@ void write_samples(std::FILE* out, const std::vector<const node_health*>& nodes,
                    Value value) {
     for (const node_health* n : nodes) {
         write_line(out, m.name + labels(*n) + "} " + value(*n));
+    }
+}
+
+// The samples of the nodes for which `value` knows one; the heading only when there is one.
+template <typename Value>
+void write_known_samples(std::FILE* out, const std::vector<const node_health*>& nodes,
+                         const metric& m, Value value) {
+    bool headed = false;
+    for (const node_health* n : nodes) {
+        const std::optional<double> v = value(*n);
+        if (!v) {
+            continue;
+        }
+        if (!headed) {
+            write_heading(out, m);
+            headed = true;
+        }
+        write_line(out, m.name + labels(*n) + "} " + plain_number(std::round(*v * 1000) / 1000));
     }
 }
 
@@ -89,6 +118,15 @@ void write_health_metrics(std::FILE* out, const health_report& report, const uni
     write_heading(out, state_metric);
     write_samples(out, nodes, state_metric,
                   [](const node_health& n) { return format("%d", static_cast<int>(n.state)); });
+    write_known_samples(out, nodes, recent_rate_metric, [](const node_health& n) {
+        return n.quality.judged ? n.quality.slow.recent : std::nullopt;
+    });
+    write_known_samples(out, nodes, usual_rate_metric, [](const node_health& n) {
+        return n.quality.judged ? n.quality.slow.usual : std::nullopt;
+    });
+    write_known_samples(out, nodes, failed_metric, [](const node_health& n) {
+        return n.quality.judged ? std::optional(n.quality.failing.share()) : std::nullopt;
+    });
     write_heading(out, calls_metric);
     for (const node_health* n : nodes) {
         const std::string node = calls_metric.name + labels(*n);

@@ -5,6 +5,11 @@
 // Per node, labelled network and node:
 //   nethist_node_last_call_timestamp_seconds  gauge    Unix time of its last call
 //   nethist_node_state                        gauge    0 OK, 1 WARNING, 2 CRITICAL
+//   nethist_node_recent_rate_bytes_per_second gauge    median cps of the last 10 calls that moved
+//                                                      data, where 5 of them had a rate
+//   nethist_node_usual_rate_bytes_per_second  gauge    the same of the window's calls, where 10 did
+//   nethist_node_failed_calls_ratio           gauge    share of the last 10 calls that failed
+// (the three for a node with 5 calls in the window at least: too few calls judge nothing)
 //   nethist_node_calls_total                  counter  calls, labelled direction "to" or "from"
 //   nethist_node_sent_bytes_total             counter  kilobytes sent, times 1024
 //   nethist_node_received_bytes_total         counter  kilobytes received, times 1024

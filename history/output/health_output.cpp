@@ -99,6 +99,53 @@ void put_days_or_null(json_writer& w, std::optional<double> days) {
     }
 }
 
+void put_optional(json_writer& w, std::optional<double> value, double unit = 100) {
+    if (value) {
+        w.number(std::round(*value * unit) / unit);
+    } else {
+        w.null();
+    }
+}
+
+// Null for a node with too few calls to judge.
+void put_quality_json(json_writer& w, const node_quality& q) {
+    if (!q.judged) {
+        w.key("quality").null();
+        return;
+    }
+    w.key("quality").begin_object();
+    w.key("slow").begin_object().key("state").string(state_name(q.slow.state));
+    w.key("recent_cps");
+    put_optional(w, q.slow.recent, 10);
+    w.key("usual_cps");
+    put_optional(w, q.slow.usual, 10);
+    w.key("warning_cps");
+    put_optional(w, q.slow.limits ? std::optional(q.slow.limits->warning) : std::nullopt, 10);
+    w.key("critical_cps");
+    put_optional(w, q.slow.limits ? std::optional(q.slow.limits->critical) : std::nullopt, 10);
+    w.end_object();
+    w.key("failing").begin_object().key("state").string(state_name(q.failing.state));
+    w.key("recent_calls").number(static_cast<std::uint64_t>(q.failing.recent_calls));
+    w.key("failed_calls").number(static_cast<std::uint64_t>(q.failing.recent_failed));
+    w.key("usual_failed_share");
+    put_optional(w, q.failing.usual_share);
+    w.key("warning_share");
+    put_optional(w, q.failing.limits.warning);
+    w.key("critical_share");
+    put_optional(w, q.failing.limits.critical);
+    w.end_object();
+    w.key("calling").begin_object().key("state").string(state_name(q.calling.state));
+    w.key("recent_calls_per_day");
+    put_optional(w, q.calling.recent);
+    w.key("usual_calls_per_day");
+    put_optional(w, q.calling.usual);
+    w.key("warning_calls_per_day");
+    put_optional(w, q.calling.limits.warning);
+    w.key("critical_calls_per_day");
+    put_optional(w, q.calling.limits.critical);
+    w.end_object().end_object();
+}
+
 void put_node_json(json_writer& w, const node_health& n) {
     w.line_break().begin_object();
     w.key("network").string(n.network).key("node").string(n.node);
@@ -110,10 +157,112 @@ void put_node_json(json_writer& w, const node_health& n) {
     w.key("warning_days").number(std::round(n.limits.warning * 100) / 100);
     w.key("critical_days").number(std::round(n.limits.critical * 100) / 100);
     w.key("calls").number(n.calls.calls()).key("state").string(state_name(n.state));
+    w.key("reason");
+    if (n.reason) {
+        w.string(judgement_name(*n.reason));
+    } else {
+        w.null();
+    }
+    w.key("silence_state").string(state_name(n.silence_state));
+    put_quality_json(w, n.quality);
     w.end_object();
 }
 
+// The lines under a node's row: one for each quality rule that judges it worse than OK.
+void write_quality_notes(std::FILE* out, const node_health& n) {
+    for (const judgement j : quality_rules) {
+        const link_state state = state_of(n, j);
+        if (state != link_state::ok) {
+            const std::string note = std::string("  ") + state_name(state) + ": " +
+                                     finding_text(n, j) + " (" + quality_limits_text(n, j) + ")";
+            write_line(out, std::string(cut_to_width(note, table_width)));
+        }
+    }
+}
+
+// A number of calls a day, a rate or a share as the texts show it.
+std::string per_day_text(double calls) {
+    return format("%.1f", calls);
+}
+std::string rate_text(double cps) {
+    return format("%.0f", cps);
+}
+std::string share_text(double share) {
+    return format("%.0f%%", share * 100);
+}
+
+// A CSV field of a value that may not be known, or of a rule that did not judge the node.
+std::string csv_optional(std::optional<double> value, bool judged = true) {
+    return value && judged ? csv_days(*value) : "";
+}
+
+std::string csv_quality(const node_health& n) {
+    const node_quality& q = n.quality;
+    const bool j = q.judged;
+    const auto state = [j](link_state s) { return j ? std::string(state_name(s)) : std::string(); };
+    return std::string(n.reason ? judgement_name(*n.reason) : "") + "," +
+           state_name(n.silence_state) + "," + csv_optional(q.slow.recent, j) + "," +
+           csv_optional(q.slow.usual, j) + "," + state(q.slow.state) + "," +
+           (j ? count_text(q.failing.recent_calls) : "") + "," +
+           (j ? count_text(q.failing.recent_failed) : "") + "," + state(q.failing.state) + "," +
+           csv_optional(q.calling.recent, j) + "," + csv_optional(q.calling.usual, j) + "," +
+           state(q.calling.state);
+}
+
 } // namespace
+
+link_state state_of(const node_health& n, judgement j) {
+    switch (j) {
+    case judgement::slow:
+        return n.quality.slow.state;
+    case judgement::failing:
+        return n.quality.failing.state;
+    case judgement::calling:
+        return n.quality.calling.state;
+    case judgement::silence:
+        break;
+    }
+    return n.silence_state;
+}
+
+std::string finding_text(const node_health& n, judgement j) {
+    const node_quality& q = n.quality;
+    switch (j) {
+    case judgement::slow:
+        return "slow at " + rate_text(q.slow.recent.value_or(0)) + " cps" +
+               (q.slow.usual ? " against " + rate_text(*q.slow.usual) : "");
+    case judgement::failing:
+        return format("failing %zu of the last %zu calls", q.failing.recent_failed,
+                      q.failing.recent_calls);
+    case judgement::calling:
+        return "calling " + per_day_text(q.calling.recent) + " a day against " +
+               per_day_text(q.calling.usual);
+    case judgement::silence:
+        break;
+    }
+    return format("silent for %.1f days", n.silence_days());
+}
+
+std::string quality_limits_text(const node_health& n, judgement j) {
+    const node_quality& q = n.quality;
+    switch (j) {
+    case judgement::slow: {
+        const quality_limits limits = q.slow.limits.value_or(quality_limits{});
+        return "warning below " + rate_text(limits.warning) + ", critical " +
+               rate_text(limits.critical);
+    }
+    case judgement::failing:
+        return "warning from " + share_text(q.failing.limits.warning) + ", critical " +
+               share_text(q.failing.limits.critical);
+    case judgement::calling:
+        return "warning above " + per_day_text(q.calling.limits.warning) + ", critical " +
+               per_day_text(q.calling.limits.critical);
+    case judgement::silence:
+        break;
+    }
+    return "warning after " + days_text(n.limits.warning) + " days, critical after " +
+           days_text(n.limits.critical);
+}
 
 std::string moment_text(date_time m, char between) {
     const int s = m.seconds;
@@ -175,8 +324,9 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
                                 "Calls", "State"},
                                widths));
     write_line(out, rule);
-    for (const table_cells& row : rows) {
-        write_line(out, table_line(row, widths));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        write_line(out, table_line(rows[i], widths));
+        write_quality_notes(out, report.nodes[i]);
     }
     write_line(out, rule);
     write_line(out, health_counts_text(report));
@@ -184,20 +334,23 @@ void write_health_table(std::FILE* out, const health_report& report, std::string
 
 void write_health_csv(std::FILE* out, const health_report& report) {
     write_line(out, "network,node,last_call,silence_days,usual_interval_days,warning_days,"
-                    "critical_days,calls,state");
+                    "critical_days,calls,state,reason,silence_state,recent_cps,usual_cps,"
+                    "slow_state,recent_calls,failed_calls,failing_state,recent_calls_per_day,"
+                    "usual_calls_per_day,calling_state");
     for (const node_health& n : report.nodes) {
         write_line(out, csv_field(n.network) + "," + csv_field(n.node) + "," +
                             moment_text(n.calls.last, 'T') + "," + csv_days(n.silence_days()) +
                             "," + (n.interval ? csv_days(*n.interval) : "") + "," +
                             csv_days(n.limits.warning) + "," + csv_days(n.limits.critical) + "," +
-                            count_text(n.calls.calls()) + "," + state_name(n.state));
+                            count_text(n.calls.calls()) + "," + state_name(n.state) + "," +
+                            csv_quality(n));
     }
 }
 
 void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name) {
     std::string text;
     json_writer w(text);
-    w.begin_object().key("format").string("nethist-health/1");
+    w.begin_object().key("format").string("nethist-health/2");
     w.line_break().key("file").string(shown_argument(file_name));
     w.line_break().key("now").string(moment_text(report.now, 'T'));
     w.line_break().key("window").begin_object();
@@ -207,7 +360,21 @@ void write_health_json(std::FILE* out, const health_report& report, std::string_
     put_days_or_null(w, report.fixed.warning);
     w.key("critical_days");
     put_days_or_null(w, report.fixed.critical);
+    const fixed_quality_limits& q = report.quality_fixed;
+    w.key("slow_warning_cps");
+    put_optional(w, q.slow_warning, 10);
+    w.key("slow_critical_cps");
+    put_optional(w, q.slow_critical, 10);
+    w.key("failing_warning_share");
+    put_optional(w, q.failing_warning, 10000);
+    w.key("failing_critical_share");
+    put_optional(w, q.failing_critical, 10000);
+    w.key("calling_warning_calls_per_day");
+    put_optional(w, q.calling_warning);
+    w.key("calling_critical_calls_per_day");
+    put_optional(w, q.calling_critical);
     w.end_object();
+    w.line_break().key("recent_calls").number(static_cast<std::uint64_t>(recent_call_count));
     w.line_break().key("nodes").begin_array();
     for (const node_health& n : report.nodes) {
         put_node_json(w, n);

@@ -49,6 +49,15 @@ svg.bar .critical { fill: var(--critical); }
 svg.bar .limit { stroke: var(--fg); stroke-width: 1.5px; vector-effect: non-scaling-stroke; }
 svg.bar .beyond { stroke: var(--bg); stroke-width: 1.5px; fill: none;
   vector-effect: non-scaling-stroke; }
+svg.trend { display: inline-block; vertical-align: middle; width: 4rem; height: 0.8rem; }
+svg.trend .usual { stroke: var(--muted); stroke-width: 1px; stroke-dasharray: 2 2;
+  vector-effect: non-scaling-stroke; }
+svg.trend .rates { stroke: var(--call); stroke-width: 1.5px; fill: none;
+  vector-effect: non-scaling-stroke; }
+svg.trend .rates.warning { stroke: var(--warning); }
+svg.trend .rates.critical { stroke: var(--critical); }
+.rate { display: inline-block; min-width: 2.6em; text-align: right; margin-right: 0.3em; }
+.why { font-size: 0.75rem; margin-left: 0.2rem; }
 svg.strip { display: block; width: 100%; height: 0.8rem; }
 svg.strip .quiet { fill: var(--quiet); }
 svg.strip .call { fill: var(--call); }
@@ -57,6 +66,9 @@ svg.strip .call { fill: var(--call); }
   .health th, .health td { padding: 0.1rem 0.2rem; }
   .state { min-width: 0; font-size: 11px; }
   svg.bar { width: 3rem; }
+  svg.trend { width: 1.5rem; }
+  .rate, .silence-days { min-width: 0; }
+  .why { display: block; margin-left: 0; }
 }
 @media (max-width: 40rem) {
   .health td:first-child { white-space: normal; overflow-wrap: anywhere; min-width: 4.5rem;
@@ -87,9 +99,14 @@ std::string days_text(double days) {
     return format("%.1f", days);
 }
 
-std::string state_cell(link_state state) {
-    return std::string("<span class=\"state ") + state_class(state) + "\">" + state_name(state) +
-           "</span>";
+// The state's word on its colour, and the judgement that set it.
+std::string state_cell(const node_health& n) {
+    std::string out = std::string("<span class=\"state ") + state_class(n.state) + "\">" +
+                      state_name(n.state) + "</span>";
+    if (n.reason) {
+        out += std::string("<span class=\"why\">") + judgement_name(*n.reason) + "</span>";
+    }
+    return out;
 }
 
 std::string svg_open(const char* css_class, double width, double height) {
@@ -116,13 +133,49 @@ std::string silence_cell(const node_health& n) {
                        days_text(n.limits.critical) + " days") +
            "</title>";
     out += "<rect class=\"track\" x=\"0\" y=\"2\" width=\"100\" height=\"6\"/>";
-    out += std::string("<rect class=\"spent ") + state_class(n.state) +
+    out += std::string("<rect class=\"spent ") + state_class(n.silence_state) +
            "\" x=\"0\" y=\"2\" width=\"" + svg_number(scale.silence * 100) + "\" height=\"6\"/>";
     out += limit_line("warning", scale.warning) + limit_line("critical", scale.critical);
     if (scale.beyond) {
         out += "<path class=\"beyond\" d=\"M93,3 L96,5 L93,7\"/>";
     }
     return out + "</svg>";
+}
+
+// The recent throughput, and its trend: the rates of the last calls that moved data, oldest
+// first, drawn on a box of 100 by 10 against a dashed line at the usual throughput; "-" where
+// the node has too few calls or no rate of its recent calls is known.
+std::string trend_cell(const node_health& n) {
+    const slow_judgement& slow = n.quality.slow;
+    std::vector<recent_call> recent(n.calls.quality.recent.calls().begin(),
+                                    n.calls.quality.recent.calls().end());
+    std::sort(recent.begin(), recent.end());
+    std::erase_if(recent, [](const recent_call& c) { return !c.moved || c.rate == 0; });
+    if (!n.quality.judged || !slow.recent || recent.size() < 2) {
+        return "-";
+    }
+    double top = slow.usual.value_or(0);
+    for (const recent_call& c : recent) {
+        top = std::max(top, static_cast<double>(c.rate));
+    }
+    const auto y = [top](double rate) { return svg_number(9.5 - rate / top * 9); };
+    std::string out = "<span class=\"rate\">" + format("%.0f", *slow.recent) + "</span>";
+    out += svg_open("trend", 100, 10);
+    out += "<title>" +
+           html_escape(format("Last calls: %.0f cps", *slow.recent) +
+                       (slow.usual ? format(", usually %.0f", *slow.usual) : std::string())) +
+           "</title>";
+    if (slow.usual) {
+        out += "<line class=\"usual\" x1=\"0\" y1=\"" + y(*slow.usual) + "\" x2=\"100\" y2=\"" +
+               y(*slow.usual) + "\"/>";
+    }
+    out += std::string("<polyline class=\"rates ") + state_class(slow.state) + "\" points=\"";
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        out += (i > 0 ? " " : "") +
+               svg_number(100.0 * static_cast<double>(i) / static_cast<double>(recent.size() - 1)) +
+               "," + y(recent[i].rate);
+    }
+    return out + "\"/></svg>";
 }
 
 // The strip of the window's days: the quiet days' ground, and a cell on each day with a call.
@@ -152,11 +205,12 @@ std::string strip_cell(const node_health& n, const health_window& window) {
 std::vector<std::string> node_cells(const node_health& n, const health_window& window) {
     return {n.network,
             n.node,
-            state_cell(n.state),
+            state_cell(n),
             silence_cell(n),
             n.interval ? days_text(*n.interval) : "-",
             moment_text(n.calls.last).substr(0, 16),
             format("%llu", static_cast<unsigned long long>(n.calls.calls())),
+            trend_cell(n),
             strip_cell(n, window)};
 }
 
@@ -178,12 +232,12 @@ std::string silence_style(const health_report& report) {
 
 page_table health_page_table(const health_report& report) {
     page_table table;
-    table.column_groups = {{"", 3}, {"Days", 2}, {"", 3}};
+    table.column_groups = {{"", 3}, {"Days", 2}, {"", 4}};
     const std::string strip = "Days with a call, " + iso_date_of_day(report.window.first_day) +
                               " to " + iso_date_of_day(report.window.end.day);
     table.columns = {{"Network", false, false}, {"Node", false, false}, {"State", false, true},
                      {"Silence", false, true},  {"Usual", true, false}, {"Last call", false, false},
-                     {"Calls", true, false},    {strip, false, true}};
+                     {"Calls", true, false},    {"Rate", false, true},  {strip, false, true}};
     table.row_count = report.nodes.size();
     table.row = [&report](std::size_t i) { return node_cells(report.nodes[i], report.window); };
     return table;

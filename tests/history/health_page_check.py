@@ -146,7 +146,7 @@ def check_silence(cells, name, state):
 
 
 def check_strip(cells, name, days):
-    strip = next(cells[7].find_all("svg", "strip"))
+    strip = next(cells[8].find_all("svg", "strip"))
     width = float(strip.attrs["viewbox"].split()[2])  # the parser lowers attribute names
     if width != WINDOW_DAYS:
         fail(f"{name}: a strip of {width} days, not {WINDOW_DAYS}")

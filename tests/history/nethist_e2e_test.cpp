@@ -665,22 +665,6 @@ TEST(NethistWithPeers, TotalsOfLargeKilobytesEqualVantorsThroughTheNetLog) {
     }
 }
 
-std::string program_in_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) {
-            return candidate.string();
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : lines_of(text)) {
@@ -697,7 +681,7 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
 // The calls as CSV, loaded into SQLite and grouped by month in SQL, give the month summary's
 // CSV rows.
 TEST(NethistWithPeers, CsvGroupedByMonthInSqliteGivesTheMonthSummary) {
-    const std::string sqlite = program_in_path("sqlite3");
+    const std::string sqlite = e2e::program_in_path("sqlite3");
     if (sqlite.empty()) {
         GTEST_SKIP() << "sqlite3 is not installed (Debian: apt-get install sqlite3)";
     }

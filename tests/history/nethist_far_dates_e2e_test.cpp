@@ -163,7 +163,7 @@ const std::string health_in_2040 =
 // Half a year of silence in seconds: 2079-07-04 12:00 to 2079-12-31 23:59:59.
 const std::string check_in_2079 =
     "NETHIST CRITICAL - 1 of 2 silent: Tidewire 00961 for 180.5 days | nodes=2 ok=1 warning=0 "
-    "critical=1 longest_silence=15595199s\n";
+    "critical=1 longest_silence=15595199s slow=0 failing=0 calling=0\n";
 
 const std::string calls_of_the_last_year =
     "date,time,direction,node,network,k_sent,k_received,cps,minutes\n"

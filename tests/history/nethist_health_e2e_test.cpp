@@ -149,13 +149,16 @@ TEST(NethistHealth, NowTakesADateTimeWithOrWithoutSecondsOrADate) {
         e2e::run(nethist, {"--csv", "--health", "--now", "2026-12-20"}, dir.path());
     EXPECT_EQ(midnight.out,
               "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_"
-              "days,calls,state\n"
-              "Oldnet,00001,2026-08-01T10:00:00,140.58,,2,7,0,CRITICAL\n"
-              "Corvanet,00417,2026-12-09T20:00:00,10.17,1,2,7,5,CRITICAL\n"
-              "Meshlink,00731,2026-12-17T04:00:00,2.83,1,2,7,5,WARNING\n"
-              "Corvanet,00003,2026-12-13T08:00:00,6.67,7,14,28,4,OK\n"
-              "Tidewire,00961,2026-12-19T02:17:18,0.9,1,2,7,3,OK\n"
-              "Meshlink,02007,2026-12-19T23:00:00,0.04,,2,7,1,OK\n");
+              "days,calls,state,reason,silence_state,recent_cps,usual_cps,slow_state,recent_calls,"
+              "failed_calls,failing_state,recent_calls_per_day,usual_calls_per_day,calling_state\n"
+              "Oldnet,00001,2026-08-01T10:00:00,140.58,,2,7,0,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+              "Corvanet,00417,2026-12-09T20:00:00,10.17,1,2,7,5,CRITICAL,silence,CRITICAL,2400,,OK,"
+              "5,0,OK,1,1,OK\n"
+              "Meshlink,00731,2026-12-17T04:00:00,2.83,1,2,7,5,WARNING,silence,WARNING,2400,,OK,5,"
+              "0,OK,1,1,OK\n"
+              "Corvanet,00003,2026-12-13T08:00:00,6.67,7,14,28,4,OK,,OK,,,,,,,,,\n"
+              "Tidewire,00961,2026-12-19T02:17:18,0.9,1,2,7,3,OK,,OK,,,,,,,,,\n"
+              "Meshlink,02007,2026-12-19T23:00:00,0.04,,2,7,1,OK,,OK,,,,,,,,,\n");
     EXPECT_EQ(midnight.err, "");
     EXPECT_EQ(midnight.status, 0);
     EXPECT_EQ(e2e::run(nethist, {"--health", "--now", "2026-12-20T00:00"}, dir.path()).out,
@@ -163,17 +166,21 @@ TEST(NethistHealth, NowTakesADateTimeWithOrWithoutSecondsOrADate) {
 }
 
 TEST(NethistHealth, CsvRows) {
-    expect_run({"--health", "--csv", now},
-               {0,
-                "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_"
-                "days,calls,state\n"
-                "Oldnet,00001,2026-08-01T10:00:00,141.08,,2,7,0,CRITICAL\n"
-                "Corvanet,00417,2026-12-09T20:00:00,10.67,1,2,7,5,CRITICAL\n"
-                "Meshlink,00731,2026-12-17T04:00:00,3.33,1,2,7,5,WARNING\n"
-                "Corvanet,00003,2026-12-13T08:00:00,7.17,7,14,28,4,OK\n"
-                "Meshlink,02007,2026-12-19T23:00:00,0.54,,2,7,1,OK\n"
-                "Tidewire,00961,2026-12-20T02:17:18,0.4,1,2,7,4,OK\n",
-                ""});
+    expect_run(
+        {"--health", "--csv", now},
+        {0,
+         "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_"
+         "days,calls,state,reason,silence_state,recent_cps,usual_cps,slow_state,recent_calls,"
+         "failed_calls,failing_state,recent_calls_per_day,usual_calls_per_day,calling_state\n"
+         "Oldnet,00001,2026-08-01T10:00:00,141.08,,2,7,0,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+         "Corvanet,00417,2026-12-09T20:00:00,10.67,1,2,7,5,CRITICAL,silence,CRITICAL,2400,,OK,5,0,"
+         "OK,1,1,OK\n"
+         "Meshlink,00731,2026-12-17T04:00:00,3.33,1,2,7,5,WARNING,silence,WARNING,2400,,OK,5,0,OK,"
+         "1,1,OK\n"
+         "Corvanet,00003,2026-12-13T08:00:00,7.17,7,14,28,4,OK,,OK,,,,,,,,,\n"
+         "Meshlink,02007,2026-12-19T23:00:00,0.54,,2,7,1,OK,,OK,,,,,,,,,\n"
+         "Tidewire,00961,2026-12-20T02:17:18,0.4,1,2,7,4,OK,,OK,,,,,,,,,\n",
+         ""});
 }
 
 TEST(NethistHealth, FixedLimitsAndASelection) {
@@ -205,29 +212,29 @@ TEST(NethistHealth, ChecksOfEachState) {
          2,
          "NETHIST CRITICAL - 3 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for 10.7 "
          "days, Meshlink 00731 for 3.3 days | nodes=6 ok=3 warning=1 critical=2 "
-         "longest_silence=12189600s\n"},
+         "longest_silence=12189600s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--network", "Mesh"},
          1,
          "NETHIST WARNING - 1 of 2 silent: Meshlink 00731 for 3.3 days | nodes=2 ok=1 "
-         "warning=1 critical=0 longest_silence=288000s\n"},
+         "warning=1 critical=0 longest_silence=288000s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--network", "Tidewire"},
          0,
          "NETHIST OK - 1 node, heard within its limits | nodes=1 ok=1 warning=0 critical=0 "
-         "longest_silence=34962s\n"},
+         "longest_silence=34962s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--crit", "150"},
          1,
          "NETHIST WARNING - 3 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for 10.7 "
          "days, Meshlink 00731 for 3.3 days | nodes=6 ok=3 warning=3 critical=0 "
-         "longest_silence=12189600s\n"},
+         "longest_silence=12189600s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--warn", "150", "--crit", "150"},
          0,
          "NETHIST OK - 6 nodes, all heard within their limits | nodes=6 ok=6 warning=0 "
-         "critical=0 longest_silence=12189600s\n"},
+         "critical=0 longest_silence=12189600s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--warn=0.1"},
          2,
          "NETHIST CRITICAL - 6 of 6 silent: Oldnet 00001 for 141.1 days, Corvanet 00417 for "
          "10.7 days, Corvanet 00003 for 7.2 days and 3 more | nodes=6 ok=0 warning=4 critical=2 "
-         "longest_silence=12189600s\n"},
+         "longest_silence=12189600s slow=0 failing=0 calling=0\n"},
         {{"--check", now, "--node", "5"},
          3,
          "NETHIST UNKNOWN - no node made or received a call from 2025-12-20 12:00:00 to "
@@ -277,7 +284,7 @@ TEST(NethistHealth, CheckThatCannotJudgeIsUnknown) {
     expect_run({"--check", now, "--network", "Tide"},
                {0,
                 "NETHIST OK - 1 node, heard within its limits | nodes=1 ok=1 warning=0 "
-                "critical=0 longest_silence=34962s\n",
+                "critical=0 longest_silence=34962s slow=0 failing=0 calling=0\n",
                 "nethist: warning: \"netlog.vtb\" ends in 8 bytes that are not a whole record; "
                 "they were left out\n"},
                {{"netlog.vtb", torn}});
@@ -308,6 +315,16 @@ const std::string metrics =
     "nethist_node_state{network=\"Meshlink\",node=\"02007\"} 0\n"
     "nethist_node_state{network=\"Oldnet\",node=\"00001\"} 2\n"
     "nethist_node_state{network=\"Tidewire\",node=\"00961\"} 0\n"
+    "# HELP nethist_node_recent_rate_bytes_per_second Median characters per second of the node's "
+    "last 10 calls that moved data.\n"
+    "# TYPE nethist_node_recent_rate_bytes_per_second gauge\n"
+    "nethist_node_recent_rate_bytes_per_second{network=\"Corvanet\",node=\"00417\"} 2400\n"
+    "nethist_node_recent_rate_bytes_per_second{network=\"Meshlink\",node=\"00731\"} 2400\n"
+    "# HELP nethist_node_failed_calls_ratio Share of the node's last 10 calls that moved nothing "
+    "or lasted less than a minute.\n"
+    "# TYPE nethist_node_failed_calls_ratio gauge\n"
+    "nethist_node_failed_calls_ratio{network=\"Corvanet\",node=\"00417\"} 0\n"
+    "nethist_node_failed_calls_ratio{network=\"Meshlink\",node=\"00731\"} 0\n"
     "# HELP nethist_node_calls_total Calls made to (to) or received from (from) the node.\n"
     "# TYPE nethist_node_calls_total counter\n"
     "nethist_node_calls_total{network=\"Corvanet\",node=\"00003\",direction=\"to\"} 3\n"
@@ -418,25 +435,10 @@ TEST(NethistMetrics, AFileThatCannotBeWrittenIsReported) {
                 "Try 'nethist --help' for more information.\n"});
 }
 
-std::string program_in_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path == nullptr ? "" : path;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) {
-            return candidate.string();
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 // Prometheus' own checker reads the file without a complaint, names with quotes, backslashes
 // and characters beyond ASCII in it too.
 TEST(NethistMetrics, PromtoolFindsNothingToMend) {
-    const std::string promtool = program_in_path("promtool");
+    const std::string promtool = e2e::program_in_path("promtool");
     if (promtool.empty()) {
         GTEST_SKIP() << "promtool is not installed (Debian: apt-get install prometheus)";
     }
@@ -519,7 +521,8 @@ TEST(NethistHealthNames, DecodedAndVisibleInEveryOutput) {
     expect_run({"--check", now},
                {2,
                 "NETHIST CRITICAL - 1 of 1 silent: Gr\xC3\xBCn\xC2\xA6\xE2\x90\x9B[2J\" 00001 for "
-                "10.0 days | nodes=1 ok=0 warning=0 critical=1 longest_silence=864000s\n",
+                "10.0 days | nodes=1 ok=0 warning=0 critical=1 longest_silence=864000s slow=0 "
+                "failing=0 calling=0\n",
                 ""},
                files);
     e2e::scratch_dir dir;
@@ -627,7 +630,7 @@ TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
         {{"--now", "2027-08-01T10:00"},
          2,
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
-         "warning=0 critical=1 longest_silence=31536000s\n",
+         "warning=0 critical=1 longest_silence=31536000s slow=0 failing=0 calling=0\n",
          "365.0"},
         // The last node forgotten: the check says so, apart from a selection matching nothing.
         {{"--now", "2027-08-01T10:01"},
@@ -638,17 +641,17 @@ TEST(NethistHealthForgotten, CriticalUntilSilentLongerThanTheDaysToForget) {
         {{"--now", "2027-08-01T10:01", "--forget", "0"},
          2,
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 365.0 days | nodes=1 ok=0 "
-         "warning=0 critical=1 longest_silence=31536060s\n",
+         "warning=0 critical=1 longest_silence=31536060s slow=0 failing=0 calling=0\n",
          "365.0"},
         {{"--now", "2046-08-01T10:01", "--forget=0"},
          2,
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 7305.0 days | nodes=1 ok=0 "
-         "warning=0 critical=1 longest_silence=631152060s\n",
+         "warning=0 critical=1 longest_silence=631152060s slow=0 failing=0 calling=0\n",
          "7305.0"},
         {{now, "--forget", "142"},
          2,
          "NETHIST CRITICAL - 1 of 1 silent: Oldnet 00001 for 141.1 days | nodes=1 ok=0 "
-         "warning=0 critical=1 longest_silence=12189600s\n",
+         "warning=0 critical=1 longest_silence=12189600s slow=0 failing=0 calling=0\n",
          "141.1"},
         {{now, "--forget", "141"},
          3,
@@ -690,18 +693,29 @@ TEST(NethistHealth, JsonDocument) {
     expect_run(
         {"--health", "--json", now, "--network", "Mesh", "--crit", "9"},
         {0,
-         "{\"format\":\"nethist-health/1\",\n"
+         "{\"format\":\"nethist-health/2\",\n"
          "\"file\":\"netlog.vtb\",\n"
          "\"now\":\"2026-12-20T12:00:00\",\n"
          "\"window\":{\"from\":\"2026-09-22\",\"to\":\"2026-12-20T12:00:00\"},\n"
-         "\"limits\":{\"warning_days\":null,\"critical_days\":9},\n"
+         "\"limits\":{\"warning_days\":null,\"critical_days\":9,\"slow_warning_cps\":null,"
+         "\"slow_critical_cps\":null,\"failing_warning_share\":null,\"failing_critical_share\":"
+         "null,\"calling_warning_calls_per_day\":null,\"calling_critical_calls_per_day\":null},\n"
+         "\"recent_calls\":10,\n"
          "\"nodes\":[\n"
          "{\"network\":\"Meshlink\",\"node\":\"00731\",\"last_call\":\"2026-12-17T04:00:00\","
          "\"silence_days\":3.33,\"silence_seconds\":288000,\"usual_interval_days\":1,"
-         "\"warning_days\":2,\"critical_days\":9,\"calls\":5,\"state\":\"WARNING\"},\n"
+         "\"warning_days\":2,\"critical_days\":9,\"calls\":5,\"state\":\"WARNING\","
+         "\"reason\":\"silence\",\"silence_state\":\"WARNING\",\"quality\":{\"slow\":{"
+         "\"state\":\"OK\",\"recent_cps\":2400,\"usual_cps\":null,\"warning_cps\":null,"
+         "\"critical_cps\":null},\"failing\":{\"state\":\"OK\",\"recent_calls\":5,"
+         "\"failed_calls\":0,\"usual_failed_share\":0,\"warning_share\":0.5,"
+         "\"critical_share\":0.8},\"calling\":{\"state\":\"OK\",\"recent_calls_per_day\":1,"
+         "\"usual_calls_per_day\":1,\"warning_calls_per_day\":3,\"critical_calls_per_day\":6}}},"
+         "\n"
          "{\"network\":\"Meshlink\",\"node\":\"02007\",\"last_call\":\"2026-12-19T23:00:00\","
          "\"silence_days\":0.54,\"silence_seconds\":46800,\"usual_interval_days\":null,"
-         "\"warning_days\":2,\"critical_days\":9,\"calls\":1,\"state\":\"OK\"}\n"
+         "\"warning_days\":2,\"critical_days\":9,\"calls\":1,\"state\":\"OK\","
+         "\"reason\":null,\"silence_state\":\"OK\",\"quality\":null}\n"
          "]\n"
          "}\n",
          ""});

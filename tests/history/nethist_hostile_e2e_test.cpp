@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "nethist_run.h"
 #include "records.h"
 
 namespace {
@@ -63,22 +64,12 @@ std::string with_file(std::string text) {
     return text;
 }
 
-struct hostile_case {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-};
+using history_test::run_case;
 
-void PrintTo(const hostile_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class NethistHostileText : public testing::TestWithParam<hostile_case> {};
+class NethistHostileText : public testing::TestWithParam<run_case> {};
 
 TEST_P(NethistHostileText, WritesExactly) {
-    const hostile_case& c = GetParam();
+    const run_case& c = GetParam();
     const e2e::scratch_dir dir;
     dir.write(archive_name(), hostile_archive);
     std::vector<std::string> args = c.args;
@@ -92,7 +83,7 @@ TEST_P(NethistHostileText, WritesExactly) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
-    hostile_case{"summary", {}, 0,
+    run_case{"summary", {}, 0,
     "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** @FILE@\n"
     "From: 2026-12-01 To: 2026-12-20 For: 20 days Network: ALL Node: ALL Calls: ALL\n"
     "================================================Times are actual connect time==\n"
@@ -104,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "Grand Totals        593      537 1555.0    24.1     7.7    3    2      5      4\n"
     "===============================================================================\n",
     ""},
-    hostile_case{"networks_with_bars", {"--by", "network", "--bars"}, 0,
+    run_case{"networks_with_bars", {"--by", "network", "--bars"}, 0,
     "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** @FILE@\n"
     "From: 2026-12-01 To: 2026-12-20 For: 20 days Network: ALL Node: ALL Calls: ALL\n"
     "================================================Times are actual connect time==\n"
@@ -120,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "===============================================================================\n"
     "Bars: █ K sent, ▒ K received, ▏ to ▉ eighths of a cell\n",
     ""},
-    hostile_case{"nodes", {"--by", "node"}, 0,
+    run_case{"nodes", {"--by", "node"}, 0,
     "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** @FILE@\n"
     "From: 2026-12-01 To: 2026-12-20 For: 20 days Network: ALL Node: ALL Calls: ALL\n"
     "=====================================================================Times are actual connect time==\n"
@@ -135,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "Grand Totals              593      537 1555.0    24.1     7.7    3    2      5 2026-12-01 2026-12-20\n"
     "====================================================================================================\n",
     ""},
-    hostile_case{"list", {"--list"}, 0,
+    run_case{"list", {"--list"}, 0,
     "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n"
     "2026-12-01 10:00:00 To   00417 Zürich              304      177   2400     5.8\n"
     "2026-12-10 09:00:00 To   00608 Net�608              12       45   1420    17.3\n"
@@ -143,14 +134,14 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "2026-12-18 07:00:00 To   00001                       1        2   1200     1.0\n"
     "2026-12-20 11:00:00 From 00417 Zürich              267      301   1200     7.3\n",
     ""},
-    hostile_case{"list_json", {"--list", "--json"}, 0,
+    run_case{"list_json", {"--list", "--json"}, 0,
     "{\"format\":\"nethist-call/1\",\"date\":\"2026-12-01\",\"time\":\"10:00:00\",\"direction\":\"To\",\"node\":\"00417\",\"network\":\"Zürich\",\"k_sent\":304,\"k_received\":177,\"cps\":2400,\"minutes\":5.8}\n"
     "{\"format\":\"nethist-call/1\",\"date\":\"2026-12-10\",\"time\":\"09:00:00\",\"direction\":\"To\",\"node\":\"00608\",\"network\":\"Net�608\",\"k_sent\":12,\"k_received\":45,\"cps\":1420,\"minutes\":17.3}\n"
     "{\"format\":\"nethist-call/1\",\"date\":\"2026-12-15\",\"time\":\"08:00:00\",\"direction\":\"From\",\"node\":\"\\\"\\\\,|1\",\"network\":\"Corvanet\",\"k_sent\":9,\"k_received\":12,\"cps\":0,\"minutes\":0.4}\n"
     "{\"format\":\"nethist-call/1\",\"date\":\"2026-12-18\",\"time\":\"07:00:00\",\"direction\":\"To\",\"node\":\"00001\",\"network\":\"\",\"k_sent\":1,\"k_received\":2,\"cps\":1200,\"minutes\":1}\n"
     "{\"format\":\"nethist-call/1\",\"date\":\"2026-12-20\",\"time\":\"11:00:00\",\"direction\":\"From\",\"node\":\"00417\",\"network\":\"Zürich\",\"k_sent\":267,\"k_received\":301,\"cps\":1200,\"minutes\":7.3}\n",
     ""},
-    hostile_case{"calls_csv", {"--csv"}, 0,
+    run_case{"calls_csv", {"--csv"}, 0,
     "date,time,direction,node,network,k_sent,k_received,cps,minutes\n"
     "2026-12-01,10:00:00,To,00417,Zürich,304,177,2400,5.8\n"
     "2026-12-10,09:00:00,To,00608,Net�608,12,45,1420,17.3\n"
@@ -158,20 +149,20 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "2026-12-18,07:00:00,To,00001,,1,2,1200,1\n"
     "2026-12-20,11:00:00,From,00417,Zürich,267,301,1200,7.3\n",
     ""},
-    hostile_case{"nodes_csv", {"--by", "node", "--csv"}, 0,
+    run_case{"nodes_csv", {"--by", "node", "--csv"}, 0,
     "node,network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,cps_average,first_date,last_date\n"
     "00001,,1,0,1,1,2,1.0,0.0,1200.0,2026-12-18,2026-12-18\n"
     "\"\"\"\\,|1\",Corvanet,0,1,1,9,12,0.0,0.4,0.0,2026-12-15,2026-12-15\n"
     "00608,Net�608,1,0,1,12,45,17.3,0.0,1420.0,2026-12-10,2026-12-10\n"
     "00417,Zürich,1,1,2,571,478,5.8,7.3,1800.0,2026-12-01,2026-12-20\n",
     ""},
-    hostile_case{"top_csv", {"--by", "network", "--top", "2", "--csv"}, 0,
+    run_case{"top_csv", {"--by", "network", "--top", "2", "--csv"}, 0,
     "network,calls_to,calls_from,calls,k_sent,k_received,minutes_to,minutes_from,cps_average,nodes,others\n"
     "Zürich,1,1,2,571,478,5.8,7.3,1800.0,1,0\n"
     "Net�608,1,0,1,12,45,17.3,0.0,1420.0,1,0\n"
     ",1,1,2,10,14,1.0,0.4,1200.0,2,1\n",
     ""},
-    hostile_case{"nodes_json", {"--by", "node", "--json"}, 0,
+    run_case{"nodes_json", {"--by", "node", "--json"}, 0,
     "{\"format\":\"nethist-summary/1\",\"file\":\"@FILE@\",\"by\":\"node\",\"rounded\":false,\n"
     "\"selection\":{\"from\":null,\"to\":null,\"network\":null,\"node\":null,\"direction\":null},\n"
     "\"rows\":[\n"
@@ -182,14 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "],\n"
     "\"totals\":{\"calls_to\":3,\"calls_from\":2,\"calls\":5,\"k_sent\":593,\"k_received\":537,\"minutes_to\":24.1,\"minutes_from\":7.7,\"cps_average\":1555.0,\"nodes\":4,\"first_date\":\"2026-12-01\",\"last_date\":\"2026-12-20\"}}\n",
     ""},
-    hostile_case{"net_log", {"--net-log"}, 0,
+    run_case{"net_log", {"--net-log"}, 0,
     "12/01/26 10:00:00 To 00417     304K     177K  2400 cps  5.8 min  Z\x81rich\n"
     "12/10/26 09:00:00 To 00608      12K      45K  1420 cps 17.3 min  Net\u202E608\n"
     "12/15/26 08:00:00 Fr \"\\,|1       9K      12K     0 cps  0.4 min  Corvanet\n"
     "12/18/26 07:00:00 To 00001       1K       2K  1200 cps  1.0 min  \n"
     "12/20/26 11:00:00 Fr 00417     267K     301K  1200 cps  7.3 min  Zürich\n",
     ""},
-    hostile_case{"health", {"--health", "--now", "2026-12-24"}, 0,
+    run_case{"health", {"--health", "--now", "2026-12-24"}, 0,
     "    ** LINK HEALTH ** Vantorel v1.3 ** @FILE@\n"
     "Now: 2026-12-24 00:00:00 Window: 2026-09-26 to 2026-12-24 00:00:00\n"
     "Network: ALL Node: ALL Calls: ALL\n"
@@ -205,38 +196,39 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "===============================================================================\n"
     "4 nodes: 2 CRITICAL, 2 WARNING, 0 OK\n",
     ""},
-    hostile_case{"health_csv", {"--health", "--csv", "--now", "2026-12-24"}, 0,
-    "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_days,calls,state\n"
-    "Net�608,00608,2026-12-10T09:00:00,13.63,,2,7,1,CRITICAL\n"
-    "Corvanet,\"\"\"\\,|1\",2026-12-15T08:00:00,8.67,,2,7,1,CRITICAL\n"
-    ",00001,2026-12-18T07:00:00,5.71,,2,7,1,WARNING\n"
-    "Zürich,00417,2026-12-20T11:00:00,3.54,,2,7,2,WARNING\n",
+    run_case{"health_csv", {"--health", "--csv", "--now", "2026-12-24"}, 0,
+    "network,node,last_call,silence_days,usual_interval_days,warning_days,critical_days,calls,state,reason,silence_state,recent_cps,usual_cps,slow_state,recent_calls,failed_calls,failing_state,recent_calls_per_day,usual_calls_per_day,calling_state\n"
+    "Net�608,00608,2026-12-10T09:00:00,13.63,,2,7,1,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+    "Corvanet,\"\"\"\\,|1\",2026-12-15T08:00:00,8.67,,2,7,1,CRITICAL,silence,CRITICAL,,,,,,,,,\n"
+    ",00001,2026-12-18T07:00:00,5.71,,2,7,1,WARNING,silence,WARNING,,,,,,,,,\n"
+    "Zürich,00417,2026-12-20T11:00:00,3.54,,2,7,2,WARNING,silence,WARNING,,,,,,,,,\n",
     ""},
-    hostile_case{"health_json", {"--health", "--json", "--now", "2026-12-24"}, 0,
-    "{\"format\":\"nethist-health/1\",\n"
+    run_case{"health_json", {"--health", "--json", "--now", "2026-12-24"}, 0,
+    "{\"format\":\"nethist-health/2\",\n"
     "\"file\":\"@FILE@\",\n"
     "\"now\":\"2026-12-24T00:00:00\",\n"
     "\"window\":{\"from\":\"2026-09-26\",\"to\":\"2026-12-24T00:00:00\"},\n"
-    "\"limits\":{\"warning_days\":null,\"critical_days\":null},\n"
+    "\"limits\":{\"warning_days\":null,\"critical_days\":null,\"slow_warning_cps\":null,\"slow_critical_cps\":null,\"failing_warning_share\":null,\"failing_critical_share\":null,\"calling_warning_calls_per_day\":null,\"calling_critical_calls_per_day\":null},\n"
+    "\"recent_calls\":10,\n"
     "\"nodes\":[\n"
-    "{\"network\":\"Net�608\",\"node\":\"00608\",\"last_call\":\"2026-12-10T09:00:00\",\"silence_days\":13.63,\"silence_seconds\":1177200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\"},\n"
-    "{\"network\":\"Corvanet\",\"node\":\"\\\"\\\\,|1\",\"last_call\":\"2026-12-15T08:00:00\",\"silence_days\":8.67,\"silence_seconds\":748800,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\"},\n"
-    "{\"network\":\"\",\"node\":\"00001\",\"last_call\":\"2026-12-18T07:00:00\",\"silence_days\":5.71,\"silence_seconds\":493200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"WARNING\"},\n"
-    "{\"network\":\"Zürich\",\"node\":\"00417\",\"last_call\":\"2026-12-20T11:00:00\",\"silence_days\":3.54,\"silence_seconds\":306000,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":2,\"state\":\"WARNING\"}\n"
+    "{\"network\":\"Net�608\",\"node\":\"00608\",\"last_call\":\"2026-12-10T09:00:00\",\"silence_days\":13.63,\"silence_seconds\":1177200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\",\"reason\":\"silence\",\"silence_state\":\"CRITICAL\",\"quality\":null},\n"
+    "{\"network\":\"Corvanet\",\"node\":\"\\\"\\\\,|1\",\"last_call\":\"2026-12-15T08:00:00\",\"silence_days\":8.67,\"silence_seconds\":748800,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"CRITICAL\",\"reason\":\"silence\",\"silence_state\":\"CRITICAL\",\"quality\":null},\n"
+    "{\"network\":\"\",\"node\":\"00001\",\"last_call\":\"2026-12-18T07:00:00\",\"silence_days\":5.71,\"silence_seconds\":493200,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":1,\"state\":\"WARNING\",\"reason\":\"silence\",\"silence_state\":\"WARNING\",\"quality\":null},\n"
+    "{\"network\":\"Zürich\",\"node\":\"00417\",\"last_call\":\"2026-12-20T11:00:00\",\"silence_days\":3.54,\"silence_seconds\":306000,\"usual_interval_days\":null,\"warning_days\":2,\"critical_days\":7,\"calls\":2,\"state\":\"WARNING\",\"reason\":\"silence\",\"silence_state\":\"WARNING\",\"quality\":null}\n"
     "]\n"
     "}\n",
     ""},
-    hostile_case{"check", {"--check", "--now", "2026-12-24"}, 2,
-    "NETHIST CRITICAL - 4 of 4 silent: Net�608 00608 for 13.6 days, Corvanet \"\\,¦1 for 8.7 days,  00001 for 5.7 days and 1 more | nodes=4 ok=0 warning=2 critical=2 longest_silence=1177200s\n",
+    run_case{"check", {"--check", "--now", "2026-12-24"}, 2,
+    "NETHIST CRITICAL - 4 of 4 silent: Net�608 00608 for 13.6 days, Corvanet \"\\,¦1 for 8.7 days,  00001 for 5.7 days and 1 more | nodes=4 ok=0 warning=2 critical=2 longest_silence=1177200s slow=0 failing=0 calling=0\n",
     ""},
-    hostile_case{"verify", {"--verify"}, 1,
+    run_case{"verify", {"--verify"}, 1,
     "\"@FILE@\": 5 records of 60 bytes, 5 calls from 2026-12-01 to 2026-12-20\n"
     "gaps of more than 3 days: 2\n"
     "  2026-12-02 to 2026-12-09 (8 days without a call)\n"
     "  2026-12-11 to 2026-12-14 (4 days without a call)\n"
     "damage of 1 kind found\n",
     ""},
-    hostile_case{"verify_json", {"--verify", "--json"}, 1,
+    run_case{"verify_json", {"--verify", "--json"}, 1,
     "{\"format\":\"nethist-verify/2\",\n"
     "\"file\":\"@FILE@\",\"bytes\":300,\"records\":5,\"calls\":5,\"first_date\":\"2026-12-01\",\"last_date\":\"2026-12-20\",\"clean\":false,\n"
     "\"shifts\":{\"count\":0,\"listed\":[],\"bytes\":0},\n"
@@ -251,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NethistHostileText, testing::Values(
     "\"gaps\":{\"count\":2,\"listed\":[{\"first_date\":\"2026-12-02\",\"last_date\":\"2026-12-09\",\"days\":8},{\"first_date\":\"2026-12-11\",\"last_date\":\"2026-12-14\",\"days\":4}],\"more_than_days\":3}\n"
     "}\n",
     ""}),
-    [](const testing::TestParamInfo<hostile_case>& info) { return std::string(info.param.name); });
+    history_test::case_name);
 // clang-format on
 
 // The pages of the summary and of the link health, byte for byte (the names escaped as HTML
@@ -345,24 +337,12 @@ TEST(NethistHostileText, MetricsAreExact) {
     // clang-format on
 }
 
-std::string program_in_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path == nullptr ? "" : path);
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::error_code ec;
-        if (!dir.empty() && fs::is_regular_file(fs::path(dir) / name, ec)) {
-            return (fs::path(dir) / name).string();
-        }
-    }
-    return {};
-}
-
 // Names that differ in their bytes but show the same: a name in code page 437 and in UTF-8, a NUL
 // byte and a literal U+2400, two C1 controls (both U+FFFD), each pair under one node number. The
 // metrics pass promtool, and each label set occurs once (a duplicate, which promtool lets pass,
 // makes the node exporter drop a series).
 TEST(NethistHostileText, NamesThatShowTheSameAreOneSeries) {
-    const std::string promtool = program_in_path("promtool");
+    const std::string promtool = e2e::program_in_path("promtool");
     if (promtool.empty()) {
         GTEST_SKIP() << "promtool is not installed (Debian: apt-get install prometheus)";
     }

@@ -2,6 +2,7 @@
 // fresh scratch directory and compared byte for byte (stdout, stderr, exit status and every file
 // left behind).
 #include "e2e.h"
+#include "nethist_run.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,7 @@ const char* const header = "    ** NETWORK TRAFFIC HISTORY ** Vantorel v1.3 ** n
 const char* const rule =
     "===============================================================================\n";
 
-struct run_case {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void PrintTo(const run_case& c, std::ostream* os) {
-    *os << c.name;
-}
+using history_test::run_case;
 
 class NethistPictures : public testing::TestWithParam<run_case> {};
 
@@ -194,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "nethist: I could not create the file \"missing/page.html\"" +
                      e2e::because(e2e::reason::no_such_folder) + "\n"}),
-    [](const testing::TestParamInfo<run_case>& info) { return std::string(info.param.name); });
+    history_test::case_name);
 
 // The page goes to its file alone, with the text table's figures, the archive's text escaped.
 TEST(NethistPage, WritesThePageAndNothingElse) {

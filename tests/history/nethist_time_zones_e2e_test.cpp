@@ -50,42 +50,42 @@ const zone_case cases[] = {
       {"Before", "00002", "26/03/29", "01:30:00", 1774744200, 5400, "OK"},
       {"Week", "00003", "26/03/22", "03:30:00", 1774146600, 603000, "WARNING"}},
      "NETHIST WARNING - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=1 "
-     "critical=0 longest_silence=603000s"},
+     "critical=0 longest_silence=603000s slow=0 failing=0 calling=0"},
     {"Europe/Berlin",
      "2026-10-25T04:00",
      {{"Repeated", "00001", "26/10/25", "02:30:00", 1792888200, 9000, "OK"},
       {"Before", "00002", "26/10/25", "00:30:00", 1792881000, 16200, "OK"},
       {"Week", "00003", "26/10/18", "04:30:00", 1792290600, 606600, "CRITICAL"}},
      "NETHIST CRITICAL - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=0 "
-     "critical=1 longest_silence=606600s"},
+     "critical=1 longest_silence=606600s slow=0 failing=0 calling=0"},
     {"America/New_York",
      "2026-03-08T04:00",
      {{"Skipped", "00001", "26/03/08", "02:30:00", 1772955000, 1800, "OK"},
       {"Before", "00002", "26/03/08", "01:30:00", 1772951400, 5400, "OK"},
       {"Week", "00003", "26/03/01", "03:30:00", 1772353800, 603000, "WARNING"}},
      "NETHIST WARNING - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=1 "
-     "critical=0 longest_silence=603000s"},
+     "critical=0 longest_silence=603000s slow=0 failing=0 calling=0"},
     {"America/New_York",
      "2026-11-01T04:00",
      {{"Repeated", "00001", "26/11/01", "01:30:00", 1793511000, 12600, "OK"},
       {"Before", "00002", "26/11/01", "00:30:00", 1793507400, 16200, "OK"},
       {"Week", "00003", "26/10/25", "04:30:00", 1792917000, 606600, "CRITICAL"}},
      "NETHIST CRITICAL - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=0 "
-     "critical=1 longest_silence=606600s"},
+     "critical=1 longest_silence=606600s slow=0 failing=0 calling=0"},
     {"Australia/Lord_Howe",
      "2026-10-04T04:00",
      {{"Skipped", "00001", "26/10/04", "02:15:00", 1791042300, 4500, "OK"},
       {"Before", "00002", "26/10/04", "01:45:00", 1791040500, 6300, "OK"},
       {"Week", "00003", "26/09/27", "03:45:00", 1790442900, 603900, "WARNING"}},
      "NETHIST WARNING - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=1 "
-     "critical=0 longest_silence=603900s"},
+     "critical=0 longest_silence=603900s slow=0 failing=0 calling=0"},
     {"Australia/Lord_Howe",
      "2026-04-05T04:00",
      {{"Repeated", "00001", "26/04/05", "01:45:00", 1775313900, 9900, "OK"},
       {"Before", "00002", "26/04/05", "00:30:00", 1775309400, 14400, "OK"},
       {"Week", "00003", "26/03/29", "04:15:00", 1774718100, 605700, "CRITICAL"}},
      "NETHIST CRITICAL - 1 of 3 silent: Week 00003 for 7.0 days | nodes=3 ok=2 warning=0 "
-     "critical=1 longest_silence=605700s"},
+     "critical=1 longest_silence=605700s slow=0 failing=0 calling=0"},
 };
 
 // The line of `text` that holds `part`; empty when none does.

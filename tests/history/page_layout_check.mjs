@@ -1,6 +1,7 @@
 // Loads nethist's pages in Chromium at a desktop's and a phone's size, with scrollbars as a desktop
 // draws them, and checks them as laid out; runs axe-core's WCAG 2.1 A and AA rules (and its best
-// practices) on each, in the light and the dark scheme. Called by page_layout_check.py:
+// practices) on each, and its check of contrast in the dark scheme. Called by
+// page_layout_check.py:
 //
 //   node page_layout_check.mjs --chromium P --modules DIR --out DIR KIND=PAGE...
 //
@@ -87,6 +88,9 @@ function measure({ kind, phone }) {
         }
     }
     figures.charts = svgs.length;
+    if (kind === "summary" && svgs.length !== 2) {
+        faults.push(`${svgs.length} charts in view, not the page's two`);
+    }
     figures.chartText = svgs.length ? +smallestChartText.toFixed(1) : null;
 
     // The smallest text of the page outside the charts.
@@ -168,16 +172,54 @@ function measure({ kind, phone }) {
     return { faults, figures };
 }
 
-async function runAxe(page, axePath) {
+// axe-core's rules of WCAG 2.1 A and AA and its best practices, or only those of `rules`.
+async function runAxe(page, axePath, rules) {
     await page.addScriptTag({ path: axePath });
-    return page.evaluate(async () => {
+    return page.evaluate(async (only) => {
         const result = await globalThis.axe.run(document, {
-            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa",
-                                             "best-practice"] },
+            runOnly: only ? { type: "rule", values: only }
+                          : { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa",
+                                                    "best-practice"] },
         });
         return result.violations.map((v) => `${v.id} (${v.impact}): ${v.help}: ` +
             v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join("; "));
-    });
+    }, rules);
+}
+
+// The views of each page: laid out and checked at both sizes in the light scheme, and the
+// contrast of the dark scheme, which is the one thing the scheme changes.
+const views = [
+    ...sizes.map((size) => ({ size, colorScheme: "light", measured: true })),
+    { size: sizes[0], colorScheme: "dark", rules: ["color-contrast"] },
+];
+
+// The lines of one page's report; whether it failed.
+async function checkPage(browser, axePath, out, { kind, file }) {
+    const name = path.basename(file, ".html");
+    const lines = [];
+    let failed = false;
+    for (const { size, colorScheme, measured, rules } of views) {
+        const context = await browser.newContext({
+            viewport: { width: size.width, height: size.height }, colorScheme,
+        });
+        const page = await context.newPage();
+        await page.goto(pathToFileURL(file).href);
+        let faults = [];
+        let figures = {};
+        if (measured) {
+            ({ faults, figures } =
+                await page.evaluate(measure, { kind, phone: size.name === "phone" }));
+            await page.screenshot({ path: path.join(out, `${name}-${size.name}.png`) });
+        }
+        const violations = await runAxe(page, axePath, rules);
+        faults.push(...violations.map((v) => "axe: " + v));
+        lines.push(`${name} at ${size.width}x${size.height}, ${colorScheme}` +
+                   (measured ? `: ${JSON.stringify(figures)}` : ", contrast"));
+        lines.push(...faults.map((fault) => `  FAULT: ${fault}`));
+        failed ||= faults.length > 0;
+        await context.close();
+    }
+    return { lines, failed };
 }
 
 async function main() {
@@ -192,35 +234,12 @@ async function main() {
     });
     let failed = false;
     try {
-        for (const { kind, file } of options.pages) {
-            const name = path.basename(file, ".html");
-            for (const size of sizes) {
-                for (const colorScheme of ["light", "dark"]) {
-                    const context = await browser.newContext({
-                        viewport: { width: size.width, height: size.height }, colorScheme,
-                        javaScriptEnabled: true,
-                    });
-                    const page = await context.newPage();
-                    await page.goto(pathToFileURL(file).href);
-                    const where = `${name} at ${size.width}x${size.height}, ${colorScheme}`;
-                    const { faults, figures } =
-                        await page.evaluate(measure, { kind, phone: size.name === "phone" });
-                    if (colorScheme === "light") {
-                        await page.screenshot({
-                            path: path.join(options.out, `${name}-${size.name}.png`),
-                            fullPage: false,
-                        });
-                    }
-                    const violations = await runAxe(page, axePath);
-                    faults.push(...violations.map((v) => "axe: " + v));
-                    console.log(`${where}: ${JSON.stringify(figures)}`);
-                    for (const fault of faults) {
-                        console.log(`  FAULT: ${fault}`);
-                    }
-                    failed ||= faults.length > 0;
-                    await context.close();
-                }
-            }
+        // The pages side by side, each in contexts of its own.
+        const reports = await Promise.all(
+            options.pages.map((page) => checkPage(browser, axePath, options.out, page)));
+        for (const report of reports) {
+            console.log(report.lines.join("\n"));
+            failed ||= report.failed;
         }
     } finally {
         await browser.close();

@@ -6,12 +6,13 @@ network names are the widest 14 characters (W, full blocks, wide and combining c
   page_layout_check.py --nethist P --modules DIR --out DIR [--chromium P]
 
 The pages by network, by year, by node and of link health go to page_layout_check.mjs, which
-loads each in Chromium at 1280x800 and 390x844 with scrollbars as a desktop draws them, light and
-dark, and checks: no text of a chart outside its chart, no two level texts of a chart over each
+loads each in Chromium at 1280x800 and 390x844 with scrollbars as a desktop draws them, and
+checks: no text of a chart outside its chart, no two level texts of a chart over each
 other, no page wider than its window, no date broken across lines, every table within its box at
 1280 pixels, the first column in view when a table scrolls, the charts' text on the phone no
 smaller than the page's, the health page's state, silence and bar in view on the phone; and
-axe-core's WCAG 2.1 A and AA rules and best practices find no violation. Screenshots go to OUT.
+axe-core's WCAG 2.1 A and AA rules and best practices find no violation, nor its check of
+contrast in the dark scheme. Screenshots go to OUT.
 
 DIR is the node_modules folder that holds playwright-core and axe-core (`npm install --prefix
 build-npm axe-core@4 playwright-core@1`). Exits 77 (skipped, with a message) where chromium,

@@ -1,5 +1,6 @@
 #include "e2e.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -225,6 +226,21 @@ std::vector<run_result> run_together(const fs::path& program, const std::vector<
         fs::remove(alias, ec);
     }
     return results;
+}
+
+std::string program_in_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        std::error_code ec;
+        if (end > start && fs::is_regular_file(candidate, ec)) {
+            return candidate.string();
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 } // namespace e2e

@@ -83,4 +83,8 @@ std::vector<run_result> run_together(const std::filesystem::path& program,
                                      const std::vector<std::string>& args,
                                      const std::filesystem::path& dir, int count);
 
+// The program `name` in a directory of PATH, or empty where there is none: the peer tools that
+// some cases hand the outputs to (sqlite3, promtool), which skip themselves without them.
+std::string program_in_path(const std::string& name);
+
 } // namespace e2e

@@ -85,4 +85,15 @@ inline file_ptr open_file(const std::filesystem::path& file, const char* mode) {
     return file_ptr(std::fopen(file.string().c_str(), mode));
 }
 
+// What `write(stream)` writes on a temporary stream: the writers' tests read their output so.
+// Without a temporary stream a text no writer writes, which no comparison takes.
+template <typename Write> std::string captured(Write write) {
+    const file_ptr file(std::tmpfile());
+    if (!file) {
+        return "(no temporary stream)";
+    }
+    write(file.get());
+    return stream_text(file.get());
+}
+
 } // namespace test_support

@@ -154,6 +154,11 @@ TEST(Quality, EachRuleOnItsCases) {
         link_state slow, failing, calling;
     };
     const stretch usual{60, 1, 1900};
+    std::vector<stretch> half_empty;
+    for (int i = 0; i < 30; ++i) {
+        half_empty.push_back({1, 1, 1900});
+        half_empty.push_back({1, 1, 1900, 0});
+    }
     const row rows[] = {
         {"steady", {usual, {10, 1, 1900}}, {}, ok, ok, ok},
         {"slow line below half", {usual, {10, 1, 800}}, {}, warning, ok, ok},
@@ -171,6 +176,7 @@ TEST(Quality, EachRuleOnItsCases) {
         {"sessions broken off", {usual, {6, 1, 1900, 100, 0.5}}, {}, ok, warning, ok},
         {"two odd empty calls", {usual, {2, 1, 1900, 0}}, {}, ok, ok, ok},
         {"empty polls as always", {{70, 1, 0, 0, 0.3}}, {}, ok, ok, ok},
+        {"half the calls empty, as always", half_empty, {}, ok, ok, ok},
         {"empty polls, a fixed limit",
          {{70, 1, 0, 0, 0.3}},
          fixed(&fixed_quality_limits::failing_critical, 0.9),
@@ -215,7 +221,7 @@ TEST(Quality, WhatEachRuleMeasured) {
     EXPECT_EQ(q.slow.limits->critical, 475);
     EXPECT_EQ(q.failing.recent_calls, 10U);
     EXPECT_EQ(q.failing.recent_failed, 2U);
-    EXPECT_DOUBLE_EQ(q.failing.usual_share, 2.0 / 70);
+    EXPECT_DOUBLE_EQ(q.failing.usual_share, 0); // of the 60 calls before the last ten
     EXPECT_DOUBLE_EQ(q.failing.limits.warning, 0.5);
     EXPECT_DOUBLE_EQ(q.failing.limits.critical, 0.8);
     EXPECT_EQ(q.calling.usual, 1);

@@ -19,13 +19,7 @@
 namespace nethist {
 namespace {
 
-// Runs `write` on a temporary stream and returns what it wrote.
-template <typename Write> std::string captured(Write write) {
-    const test_support::file_ptr file(std::tmpfile());
-    EXPECT_NE(file, nullptr);
-    write(file.get());
-    return test_support::stream_text(file.get());
-}
+using test_support::captured;
 
 // The line that `write` writes into a block writer of its own.
 template <typename Write> std::string one_line(Write write) {

@@ -15,10 +15,8 @@ namespace nethist {
 namespace {
 
 std::string table_text(const summary& s, std::optional<bar_charset> bars = std::nullopt) {
-    const test_support::file_ptr file(std::tmpfile());
-    EXPECT_NE(file, nullptr);
-    write_summary_table(file.get(), s, "netlog.vtb", {}, bars);
-    return test_support::stream_text(file.get());
+    return test_support::captured(
+        [&](std::FILE* file) { write_summary_table(file, s, "netlog.vtb", {}, bars); });
 }
 
 std::vector<std::string> words(const std::string& line) {

@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "scratch.h"
 
 namespace nethist {
 namespace {
 
 std::string written(const health_report& report, const selection& selected = {}) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    write_health_page(file, report, "netlog.vtb", selected);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    return text;
+    return test_support::captured(
+        [&](std::FILE* file) { write_health_page(file, report, "netlog.vtb", selected); });
 }
 
 int day(int year, int month, int d) {
@@ -39,6 +32,10 @@ node_health node(const std::string& network, const std::string& number, std::vec
     n.silence_seconds = static_cast<std::int64_t>(silence_days * seconds_per_day);
     n.limits = {2, 7};
     n.state = state;
+    n.silence_state = state;
+    if (state != link_state::ok) {
+        n.reason = judgement::silence;
+    }
     return n;
 }
 
@@ -77,15 +74,16 @@ TEST(HealthPage, HeadingAndARowPerNodeWorstFirst) {
           "class=\"date\">2026-12-20</span></th>",
           // No heading cell is empty: the groups' row has a blank data cell over the first.
           "<tr class=\"groups\"><td colspan=\"3\"></td><th colspan=\"2\">Days</th><td "
-          "colspan=\"3\"></td></tr>"}) {
+          "colspan=\"4\"></td></tr>"}) {
         EXPECT_NE(page.find(note), std::string::npos) << note;
     }
     // The state and the silence right after the node, so that a phone shows them beside it.
     const std::size_t old = page.find("<tr><td>Oldnet</td><td>00001</td><td><span class=\"state "
-                                      "critical\">CRITICAL</span></td><td><span "
-                                      "class=\"silence-days\">");
+                                      "critical\">CRITICAL</span><span class=\"why\">silence</span>"
+                                      "</td><td><span class=\"silence-days\">");
     const std::size_t late = page.find("<tr><td>Meshlink</td><td>00731</td><td><span "
-                                       "class=\"state warning\">WARNING</span></td>");
+                                       "class=\"state warning\">WARNING</span><span "
+                                       "class=\"why\">silence</span></td>");
     const std::size_t hostile = page.find("<tr><td>&lt;b&gt;&amp;&quot;</td><td>00002</td><td>"
                                           "<span class=\"state ok\">OK</span></td>");
     ASSERT_NE(old, std::string::npos);

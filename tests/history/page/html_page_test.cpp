@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 namespace nethist {
 namespace {
 
 std::string written(const page_content& content) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    write_html_page(file, content);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    return text;
+    return test_support::captured([&](std::FILE* file) { write_html_page(file, content); });
 }
 
 chart_spec chart_of(const std::string& css_class, const std::vector<std::string>& groups) {

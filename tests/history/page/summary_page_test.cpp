@@ -9,20 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 namespace nethist {
 namespace {
 
 // The page with its charts at the wide size only: the narrow ones draw the same groups.
 std::string page_of(const summary& s) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    write_summary_page(file, s, "netlog.vtb", {});
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
+    std::string text = test_support::captured(
+        [&](std::FILE* file) { write_summary_page(file, s, "netlog.vtb", {}); });
     for (std::size_t at; (at = text.find(" narrow\" viewBox=")) != std::string::npos;) {
         const std::size_t start = text.rfind("<svg ", at);
         text.erase(start, text.find("</svg>\n", at) + 7 - start);

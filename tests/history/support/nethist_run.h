@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ inline void expect_run(const e2e::file_map& files, const std::vector<std::string
     EXPECT_EQ(result.err, expected.err);
     EXPECT_EQ(result.status, expected.status);
     EXPECT_EQ(dir.files(), files);
+}
+
+// A case of a table of runs of nethist: the name gtest lists it by, the arguments, and the exit
+// status, standard output and standard error the run must give.
+struct run_case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline void PrintTo(const run_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The case's name as its test's (INSTANTIATE_TEST_SUITE_P).
+inline std::string case_name(const testing::TestParamInfo<run_case>& info) {
+    return info.param.name;
 }
 
 } // namespace history_test
