@@ -181,7 +181,8 @@ std::string make_sortnet_log(std::span<const std::string> lines, int& day_count)
 
 namespace {
 
-// Replaces sortnet.log by `text`; false when the file could not be created or written whole.
+// Replaces sortnet.log by `text`; false when the file could not be created or written whole, and
+// then what was written of it is removed.
 // The directory may be writable by others, so an earlier file or a link of that name is removed
 // and the file created anew, never opened through a link: a link planted there would otherwise
 // make the run overwrite whatever it points to. Anything else of that name (a directory) stays,
@@ -198,7 +199,12 @@ bool write_sortnet_log(const std::string& text) {
         return false;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return files::close(file) && written;
+    if (files::close(file) && written) {
+        return true;
+    }
+    // A working file cut short (a full disk, a file size limit) is of no use to anyone: it goes.
+    std::filesystem::remove("sortnet.log", ec);
+    return false;
 }
 
 } // namespace

@@ -87,20 +87,23 @@ std::optional<collect_result> append_new_calls(std::FILE* log, std::string_view 
 
 // Says where the records of netlog.vtb stop and how to mend the file.
 collect_result not_records(const archive_end& end) {
-    const std::string name = "\"" + std::string(cumulative_log_name) + "\"";
+    const std::string file = "netcollect: the file \"" + std::string(cumulative_log_name) + "\" ";
+    const std::string bytes = std::to_string(end.text_bytes) + " bytes";
     std::string what;
-    if (end.records_end) {
-        const std::string at = std::to_string(*end.records_end);
-        what = "netcollect: the file " + name + " stops being records at byte " + at + ": the " +
-               std::to_string(end.text_bytes) +
-               " bytes after its last record are no records and no part of one; nothing was "
-               "appended. Look at them, cut the file to its first " +
-               at + " bytes and run netcollect again\n";
+    if (!end.records_end) {
+        what = file + "holds no record in its last " + bytes +
+               "; nothing was appended. Find where its records stop (nethist --verify), cut it "
+               "there and run netcollect again\n";
+    } else if (*end.records_end == 0) {
+        what = file + "holds no record: its " + bytes +
+               " are no records and no part of one; nothing was appended. Look at them, move the "
+               "file aside and run netcollect again\n";
     } else {
-        what = "netcollect: the file " + name + " holds no record in its last " +
-               std::to_string(end.text_bytes) +
-               " bytes; nothing was appended. Find where its records stop (nethist --verify), "
-               "cut it there and run netcollect again\n";
+        const std::string at = std::to_string(*end.records_end);
+        what = file + "stops being records at byte " + at + ": the " + bytes +
+               " after its last record are no records and no part of one; nothing was appended. "
+               "Look at them, cut the file to its first " +
+               at + " bytes and run netcollect again\n";
     }
     return {exit_status::failure, what};
 }

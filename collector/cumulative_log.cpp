@@ -97,6 +97,29 @@ last_record_search find_last_record(std::FILE* in, std::uint64_t size, std::uint
     return found;
 }
 
+// The longest run of bytes other than NUL in [from, to), both held.
+std::uint64_t longest_text(const record_rule::held_bytes& held, std::uint64_t from,
+                           std::uint64_t to) {
+    std::uint64_t longest = 0;
+    std::uint64_t run = 0;
+    for (std::uint64_t at = from; at < to; ++at) {
+        run = *held.at(at) == '\0' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Whether a stamp stands anywhere in [from, to), both held: part of a record out of its place,
+// which a record appended after it could complete.
+bool holds_a_stamp(const record_rule::held_bytes& held, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t at = from; at + key_size <= to; ++at) {
+        if (record_rule::is_stamp(held.at(at))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What stands after the record that ends at `end` (0: no record), up to `content` and the NUL
 // bytes after it.
 archive_end judge_end(const record_rule::held_bytes& held, std::uint64_t end,
@@ -108,10 +131,10 @@ archive_end judge_end(const record_rule::held_bytes& held, std::uint64_t end,
         result.newest = key;
     }
     const std::uint64_t other = end < content ? held.not_nul(end, content) : 0;
-    if (other < record_size) {
+    if (longest_text(held, end, content) < record_size) {
         result.keep = end;
         result.nul_bytes = held.size - end - other;
-    } else if ((content - end) % record_size == 0) {
+    } else if ((content - end) % record_size == 0 && !holds_a_stamp(held, end, content)) {
         result.keep = content;
         result.nul_bytes = held.size - content;
     } else {

@@ -21,14 +21,15 @@ namespace netcollect {
 
 // What the end of netlog.vtb holds. The last record is found as nethist finds it, searching back
 // from the end over stretches that are no record. After it may stand:
-// - less than a record's worth of bytes other than NUL, among NUL bytes: what a power cut or a
-//   run cut short left of records being appended (the new length of the file on the disk before
-//   its data, a block written before an earlier one, part of the last write). They are no record
-//   and are cut off before records are appended, so that the calls they held are appended again
-//   from the daily logs. A record never ends in a NUL byte (a NUL byte of a daily-log line is
+// - parts of records, runs of fewer than 60 bytes other than NUL, among NUL bytes: what a power
+//   cut or a run cut short left of records being appended (the new length of the file on the disk
+//   before its data, a block written before an earlier one, part of the last write). They are no
+//   record and are cut off before records are appended, so that the calls they held are appended
+//   again from the daily logs. A record never ends in a NUL byte (a NUL byte of a daily-log line is
 //   stored as a space), so NUL bytes after the last record are always such a hole;
-// - stretches of sixty bytes in step with the records, no record by the rule (a record whose
-//   stamp was overwritten): they stay, and NUL bytes after them are cut;
+// - stretches of sixty bytes in step with the records, no record by the rule and with no stamp
+//   anywhere in them (a record whose stamp was overwritten): they stay, and NUL bytes after them
+//   are cut;
 // - anything else (text appended by mistake): the file is left as it is and nothing appended.
 struct archive_end {
     enum class kind {

@@ -71,6 +71,14 @@ enum class file_content {
     binary, // bytes as written
 };
 
+// std::fopen of `file` with `mode`, the name given to the system as it is: on Windows through
+// the wide call, so that a name of any characters opens (and the devices, such as NUL and CON).
+std::FILE* open_file(const std::filesystem::path& file, const char* mode);
+
+// Standard input as a binary stream of its own, for an archive read from a pipe ("-"): closing
+// it leaves standard input open. Null where it cannot be had.
+std::FILE* open_standard_input();
+
 // Creates `file` for writing, failing (nullptr) when anything of that name already exists: a
 // file, a directory, or a link, whose target is thus never opened or touched.
 std::FILE* create_exclusive(const std::filesystem::path& file, file_content content);
@@ -137,7 +145,7 @@ enum class path_kind {
     missing,   // nothing of that name (or a link to nothing)
     regular,   // a regular file
     directory, // a directory
-    other,     // a pipe, a device, a socket
+    other,     // a pipe, a FIFO, a device (/dev/null, NUL, CON), a terminal, a socket
     unknown,   // it cannot be told (no permission to look)
 };
 path_kind kind_of(const std::filesystem::path& path);

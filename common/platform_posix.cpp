@@ -115,6 +115,22 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
     return std::fopen(file.c_str(), content == file_content::text ? "wx" : "wbx");
 }
 
+std::FILE* open_file(const std::filesystem::path& file, const char* mode) {
+    return std::fopen(file.c_str(), mode);
+}
+
+std::FILE* open_standard_input() {
+    const int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
 bool is_terminal(std::FILE* file) {
     return isatty(fileno(file)) == 1;
 }

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -130,6 +131,24 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
         return nullptr;
     }
     std::FILE* stream = _fdopen(descriptor, text ? "w" : "wb");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
+std::FILE* open_file(const std::filesystem::path& file, const char* mode) {
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(file.c_str(), wide_mode.c_str());
+}
+
+std::FILE* open_standard_input() {
+    const int descriptor = _dup(_fileno(stdin));
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    _setmode(descriptor, _O_BINARY);
+    std::FILE* stream = _fdopen(descriptor, "rb");
     if (stream == nullptr) {
         _close(descriptor);
     }
@@ -250,7 +269,30 @@ std::optional<local_time> local_time_at(std::int64_t unix_seconds) {
 
 void fail_writes_beyond_size_limit() {}
 
+namespace {
+
+// A device (NUL, CON, a pipe) opens as a handle of another type than a disk file's, whatever its
+// attributes say; CON opens only for reading or writing, so each is tried.
+bool is_device(const std::filesystem::path& path) {
+    for (const DWORD access : {DWORD{0}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
+        const HANDLE handle = CreateFileW(
+            path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            const DWORD type = GetFileType(handle);
+            CloseHandle(handle);
+            return type != FILE_TYPE_DISK;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 path_kind kind_of(const std::filesystem::path& path) {
+    if (is_device(path)) {
+        return path_kind::other;
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform.h"
+
 namespace files {
 
 struct stream_closer {
@@ -17,9 +19,10 @@ struct stream_closer {
 
 using unique_file = std::unique_ptr<std::FILE, stream_closer>;
 
-// std::fopen of `file` with `mode`; empty when it cannot be opened.
+// std::fopen of `file` with `mode` (through the platform layer, which gives the name to the
+// system as it is); empty when it cannot be opened.
 inline unique_file open(const std::filesystem::path& file, const char* mode) {
-    return unique_file(std::fopen(file.string().c_str(), mode));
+    return unique_file(platform::open_file(file, mode));
 }
 
 // Closes the stream now, leaving the handle empty; false when the close fails (a write that was

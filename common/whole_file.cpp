@@ -103,7 +103,7 @@ write_outcome write_in_place(const fs::path& path, platform::file_content conten
                              const std::function<bool(std::FILE*)>& write) {
     platform::clear_system_error();
     std::FILE* file =
-        std::fopen(path.string().c_str(), content == platform::file_content::text ? "w" : "wb");
+        platform::open_file(path, content == platform::file_content::text ? "w" : "wb");
     if (file == nullptr) {
         return failure(write_result::not_created, platform::last_system_error());
     }
@@ -117,7 +117,7 @@ write_outcome write_in_place(const fs::path& path, platform::file_content conten
 // An existing file that may not be written is not replaced either: false, and why in `reason`.
 bool may_write(const fs::path& target, platform::system_error& reason) {
     platform::clear_system_error();
-    std::FILE* file = std::fopen(target.string().c_str(), "ab");
+    std::FILE* file = platform::open_file(target, "ab");
     if (file == nullptr) {
         reason = platform::last_system_error();
         return false;
@@ -130,6 +130,11 @@ bool may_write(const fs::path& target, platform::system_error& reason) {
 
 write_outcome write_file_whole(const fs::path& path, platform::file_content content,
                                const std::function<bool(std::FILE*)>& write) {
+    // A device, a terminal, a pipe or a FIFO, by whatever name (/dev/stdout, NUL, CON): no file
+    // can take its place.
+    if (platform::kind_of(path) == platform::path_kind::other) {
+        return write_in_place(path, content, write);
+    }
     const fs::path target = replaced_file(path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);

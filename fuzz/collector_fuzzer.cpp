@@ -7,8 +7,8 @@
 // the collector's code (the rule of records included): on an archive of whole records the run
 // appends exactly the calls with a date and a time that are newer than the last record as each
 // log begins; on any other archive it either refuses it (exit status 2, the file as it was) or
-// keeps its old bytes but for an end of fewer than 60 bytes other than NUL, cut only where
-// records follow, and grows by whole 60-byte records, each one the record of a call line of the
+// keeps its old bytes but for an end of parts of records among NUL bytes, cut only where records
+// follow, and grows by whole 60-byte records, each one the record of a call line of the
 // logs, in the order of the logs.
 #include "fuzz_support.h"
 
@@ -212,7 +212,7 @@ void check_appended(const fuzz_input& input, std::string_view new_log, std::size
 }
 
 // How much of the old archive a successful run kept: all of it, or all but an end that is no
-// record (fewer than 60 bytes other than NUL, or NUL bytes only); npos when it kept nothing
+// record (runs of fewer than 60 bytes other than NUL among NUL bytes); npos when it kept nothing
 // recognisable.
 std::size_t kept_size(std::string_view old_log, std::string_view new_log) {
     for (std::size_t kept = std::min(old_log.size(), new_log.size()) + 1; kept-- > 0;) {
@@ -221,9 +221,13 @@ std::size_t kept_size(std::string_view old_log, std::string_view new_log) {
             continue;
         }
         const std::string_view cut = old_log.substr(kept);
-        const auto other = static_cast<std::size_t>(
-            std::count_if(cut.begin(), cut.end(), [](char c) { return c != '\0'; }));
-        if (other < record_size) {
+        std::size_t run = 0;
+        std::size_t longest = 0;
+        for (const char c : cut) {
+            run = c == '\0' ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        if (longest < record_size) {
             return kept;
         }
     }
@@ -265,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t kept = kept_size(input.old_log, new_log);
     check(kept != std::string_view::npos,
-          "netlog.vtb keeps its old bytes, but for an end of fewer than 60 bytes other than NUL");
+          "netlog.vtb keeps its old bytes, but for an end of parts of records among NUL bytes");
     check(kept == input.old_log.size() || new_log.size() > kept,
           "the end of an archive is cut only where records are appended after it");
     check_appended(input, new_log, kept);

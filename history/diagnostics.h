@@ -25,12 +25,11 @@ std::string report_threads_setting(std::FILE* err, std::string_view setting, uns
 // What could not be done with a file, as the message names it: "I could not open the file ...".
 enum class file_trouble { not_opened, not_locked, not_read, not_created, not_written };
 
-// "nethist: I could not WHAT the file "NAME": REASON", the reason in the system's words (left
-// out where none is known).
 // The warning of a named output file that replaced its old file without its owner or group.
 void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost);
 
-// A `hint` of what the user may have meant follows after "; ".
+// "nethist: I could not WHAT the file "NAME": REASON", the reason in the system's words (left
+// out where none is known). A `hint` of what the user may have meant follows after "; ".
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
                                 const platform::system_error& reason, std::string_view hint = {});
 

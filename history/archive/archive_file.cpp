@@ -11,7 +11,9 @@ archive_open archive_file::open(const std::string& name) {
     size_.reset();
     reason_ = {};
     platform::clear_system_error();
-    file_ = files::open(name, "rb");
+    // "-" is standard input, as in every program that reads a file or a pipe.
+    file_ =
+        name == "-" ? files::unique_file(platform::open_standard_input()) : files::open(name, "rb");
     if (!file_) {
         reason_ = platform::last_system_error();
         return archive_open::not_opened;

@@ -21,11 +21,11 @@ enum class archive_open {
 
 class archive_file {
   public:
-    // Opens `name` in binary mode and takes the shared lock, waiting while a writer holds its
-    // exclusive lock. Where the file system cannot lock, the run goes on without the lock (as
-    // netcollect and vantor do): the size taken here still keeps a record being appended out of
-    // the run. Any other failure to lock leaves the file closed: without the lock a run could
-    // read a record half written.
+    // Opens `name` ("-": standard input) in binary mode and takes the shared lock, waiting while a
+    // writer holds its exclusive lock. Where the file system cannot lock, the run goes on without
+    // the lock (as netcollect and vantor do): the size taken here still keeps a record being
+    // appended out of the run. Any other failure to lock leaves the file closed: without the lock a
+    // run could read a record half written.
     archive_open open(const std::string& name);
 
     // The open stream, at its start; nullptr before a successful open.

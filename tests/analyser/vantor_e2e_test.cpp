@@ -367,21 +367,22 @@ TEST(VantorFailures, WorkingFileCutShortByAFileSizeLimit) {
     if (!std::filesystem::exists("/bin/sh")) {
         GTEST_SKIP() << "no /bin/sh here to set a file size limit";
     }
-    // A limit of two 512-byte blocks, with the signal of an oversized write ignored: sortnet.log
-    // (over 2 KB for the sample) cannot be written whole.
-    e2e::scratch_dir dir;
-    dir.write("net.log", golden("sample.log"));
-    const e2e::run_result r =
-        e2e::run("/bin/sh", {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" -A", VANTOR_PATH},
-                 dir.path());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, all_selection);
-    EXPECT_EQ(r.err, "I could not write the file \"sortnet.log\"\n");
-    // The run stops there and leaves what it wrote of the working file, as any failed run does.
-    file_map left = dir.files();
-    EXPECT_EQ(left["sortnet.log"].size(), 1024u);
-    left.erase("sortnet.log");
-    EXPECT_EQ(left, (file_map{{"net.log", golden("sample.log")}}));
+    // A limit of two 512-byte blocks: sortnet.log (over 2 KB for the sample) cannot be written
+    // whole. The write fails, whether or not the shell ignores the signal of an oversized write
+    // (vantor ignores it), and what was written of the working file is removed.
+    for (const char* trap : {"", "trap '' XFSZ && "}) {
+        SCOPED_TRACE(trap);
+        e2e::scratch_dir dir;
+        dir.write("net.log", golden("sample.log"));
+        const e2e::run_result r =
+            e2e::run("/bin/sh",
+                     {"-c", std::string("ulimit -f 2 && ") + trap + "exec \"$0\" -A", VANTOR_PATH},
+                     dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, all_selection);
+        EXPECT_EQ(r.err, "I could not write the file \"sortnet.log\"\n");
+        EXPECT_EQ(dir.files(), (file_map{{"net.log", golden("sample.log")}}));
+    }
 }
 
 // A log of 200 calls of 200 nodes: its report (a line per node) is larger than its sortnet.log (a

@@ -780,10 +780,10 @@ TEST(netcollect, call_ending_in_nul_is_kept_over_a_week_of_rotations) {
     EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"), records({a, stored, late}));
 }
 
-// Runs the program with a limit on the size of the files it writes, SIGXFSZ ignored, so that an
-// append is cut short in the middle of a record. Standard output and error are captured beside
-// the directory.
-e2e::run_result run_with_file_size_limit(const fs::path& dir, rlim_t limit) {
+// Runs the program with a limit on the size of the files it writes, so that an append is cut short
+// in the middle of a record; SIGXFSZ ignored before the program starts or left to the program.
+// Standard output and error are captured beside the directory.
+e2e::run_result run_with_file_size_limit(const fs::path& dir, rlim_t limit, bool ignore_signal) {
     const fs::path out_file = dir.string() + ".stdout";
     const fs::path err_file = dir.string() + ".stderr";
     const pid_t pid = fork();
@@ -796,7 +796,7 @@ e2e::run_result run_with_file_size_limit(const fs::path& dir, rlim_t limit) {
             setrlimit(RLIMIT_FSIZE, &rl) != 0) {
             _exit(126);
         }
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, ignore_signal ? SIG_IGN : SIG_DFL);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -831,19 +831,22 @@ TEST(netcollect, append_cut_short_leaves_only_whole_records) {
     // Limits that cut the first batch, a later batch, the last batch of a log (where a stream
     // buffer would still hold the tail of the batch) and a batch of a later log.
     for (const rlim_t limit : {150, 64 + 61440 + 1000, 64 + 75000 - 500, 64 + 140000}) {
-        SCOPED_TRACE(limit);
-        e2e::scratch_dir dir;
-        dir.write_all({{"netlog.vtb", stored},
-                       {"netdat2.log", log.substr(0, log.size() / 2)},
-                       {"netdat1.log", log.substr(log.size() / 2)},
-                       {"netdat0.log", ""}});
-        const e2e::run_result result = run_with_file_size_limit(dir.path(), limit);
-        EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, write_failed);
-        const std::size_t whole = (limit - stored.size()) / 60;
-        EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"),
-                  stored + records({calls.begin(), calls.begin() + whole}));
+        for (const bool ignore_signal : {true, false}) {
+            SCOPED_TRACE(std::to_string(limit) + (ignore_signal ? ", SIGXFSZ ignored" : ""));
+            e2e::scratch_dir dir;
+            dir.write_all({{"netlog.vtb", stored},
+                           {"netdat2.log", log.substr(0, log.size() / 2)},
+                           {"netdat1.log", log.substr(log.size() / 2)},
+                           {"netdat0.log", ""}});
+            const e2e::run_result result =
+                run_with_file_size_limit(dir.path(), limit, ignore_signal);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, write_failed);
+            const std::size_t whole = (limit - stored.size()) / 60;
+            EXPECT_EQ(e2e::read_file(dir.path() / "netlog.vtb"),
+                      stored + records({calls.begin(), calls.begin() + whole}));
+        }
     }
 }
 

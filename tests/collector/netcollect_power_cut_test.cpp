@@ -111,6 +111,45 @@ TEST(netcollect_power_cut, every_state_of_the_sample_collected_again_holds_each_
     EXPECT_GT(states, 20u);
 }
 
+// A disk that writes the blocks of an append out of order: the last part of a record of the append
+// on the disk, the blocks before it from a 512-byte boundary on still NUL bytes. Collected again,
+// each call once.
+TEST(netcollect_power_cut, blocks_of_an_append_written_out_of_order_collected_again) {
+    const e2e::file_map logs = sample_logs();
+    std::string first_day;
+    std::string full;
+    {
+        e2e::scratch_dir dir;
+        dir.write_all(
+            {{"netdat2.log", logs.at("netdat2.log")}, {"netdat1.log", ""}, {"netdat0.log", ""}});
+        ASSERT_EQ(e2e::run(program, {}, dir.path()).status, 0);
+        first_day = e2e::read_file(dir.path() / "netlog.vtb");
+        dir.write_all(logs);
+        ASSERT_EQ(e2e::run(program, {}, dir.path()).status, 0);
+        full = e2e::read_file(dir.path() / "netlog.vtb");
+    }
+    const std::size_t from = first_day.size();
+    std::size_t states = 0;
+    for (std::size_t cut = from + 1; cut < full.size(); cut += 11) {
+        const std::size_t whole_end = cut - (cut - from) % 60;
+        for (std::size_t b = (from + 511) / 512 * 512; b < whole_end; b += 512) {
+            std::string state = full.substr(0, cut);
+            std::fill(state.begin() + static_cast<std::ptrdiff_t>(b),
+                      state.begin() + static_cast<std::ptrdiff_t>(whole_end), '\0');
+            e2e::scratch_dir dir;
+            e2e::file_map given = logs;
+            given["netlog.vtb"] = state;
+            dir.write_all(given);
+            const e2e::run_result again = e2e::run(program, {}, dir.path());
+            EXPECT_EQ(again.status, 0) << cut << " " << b;
+            EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == full)
+                << "cut at " << cut << ", NUL bytes from " << b << " to " << whole_end;
+            ++states;
+        }
+    }
+    EXPECT_GT(states, 50u);
+}
+
 // More calls than one batch of records, so that a daily log is appended in several writes.
 TEST(netcollect_power_cut, every_state_of_large_logs_collected_again_holds_each_call_once) {
     e2e::file_map given = {{"netdat2.log", call_lines(50, 1100)},

@@ -54,22 +54,30 @@ void expect(const e2e::run_result& result, const e2e::scratch_dir& dir,
     EXPECT_EQ(dir.files(), expected.files);
 }
 
-// A page larger than the file size limit: the write fails midway (SIGXFSZ ignored, so it fails
-// as a write rather than ending the run), and yesterday's page stands, with nothing beside it.
+// A page larger than the file size limit: the write fails midway (nethist ignores SIGXFSZ, so it
+// fails as a write rather than ending the run, whether or not the shell ignores the signal too),
+// and yesterday's page stands, with nothing beside it.
 TEST(NethistFiles, APageThatCannotBeWrittenWholeLeavesTheOldPage) {
     if (e2e::windows_programs()) {
         GTEST_SKIP() << "Linux only: file size limits are POSIX";
     }
-    const e2e::scratch_dir dir;
-    dir.write_all({{"netlog.vtb", archive}, {"page.html", old_page}});
-    // ulimit -f counts blocks of 512 bytes; the page is some thousands.
-    const e2e::run_result result = run_in_shell("ulimit -f 2 && trap '' XFSZ && exec \"$0\" \"$@\"",
-                                                {"--by", "node", "--html", "page.html"}, dir);
-    expect(result, dir,
-           {2,
-            "",
-            "nethist: I could not write the file \"page.html\": File too large\n",
-            {{"netlog.vtb", archive}, {"page.html", old_page}}});
+    for (const char* trap : {"", "trap '' XFSZ && "}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--by", "node", "--html", "page.html"},
+              std::vector<std::string>{"--health", "--html", "page.html"}}) {
+            SCOPED_TRACE(std::string(trap) + args[1]);
+            const e2e::scratch_dir dir;
+            dir.write_all({{"netlog.vtb", archive}, {"page.html", old_page}});
+            // ulimit -f counts blocks of 512 bytes; the page is some thousands.
+            const e2e::run_result result = run_in_shell(
+                std::string("ulimit -f 2 && ") + trap + "exec \"$0\" \"$@\"", args, dir);
+            expect(result, dir,
+                   {2,
+                    "",
+                    "nethist: I could not write the file \"page.html\": File too large\n",
+                    {{"netlog.vtb", archive}, {"page.html", old_page}}});
+        }
+    }
 }
 
 // A page written in place of the old one, and a page through a link: the link stays.

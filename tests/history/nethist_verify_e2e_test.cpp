@@ -81,6 +81,44 @@ TEST(NethistLostPlaces, OneByteLostCostsTheRecordItHitAndTheRestIsRead) {
                 "(59 bytes) left out\n"});
 }
 
+// Names whose "/" and ":" stand where a stamp's would one place off ("x/ab/cdef:gh:i") make no
+// record: after a byte lost in the fifth of 20 records, the other 19 are read where they stand.
+TEST(NethistLostPlaces, NamesOfStampsPunctuationAfterALostByte) {
+    std::vector<record> records(20);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].network = "x/ab/cdef:gh:i";
+        records[i].time = "12:" + std::string(1, static_cast<char>('0' + i / 10)) +
+                          static_cast<char>('0' + i % 10) + ":00";
+    }
+    std::string shifted = history_test::archive(records);
+    shifted.erase(4 * 60 + 5, 1);
+    records.erase(records.begin() + 4);
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", history_test::archive(records));
+    const e2e::run_result expected = e2e::run(nethist, {"--net-log"}, dir.path());
+    ASSERT_EQ(expected.status, 0);
+    expect_run({{"netlog.vtb", shifted}}, {"--net-log"},
+               {0, expected.out,
+                "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 240 by 1 "
+                "byte lost; they were read where they stand, and the damaged record before them "
+                "(59 bytes) left out\n"});
+}
+
+// An archive that lost its first byte: its first record is the damaged one, every other is read
+// where it stands, and no call is read from the bytes in between.
+TEST(NethistLostPlaces, AnArchiveThatLostItsFirstByte) {
+    const std::string sample = sample_archive();
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", sample.substr(60));
+    const e2e::run_result expected = e2e::run(nethist, {"--net-log"}, dir.path());
+    ASSERT_EQ(expected.status, 0);
+    expect_run({{"netlog.vtb", sample.substr(1)}}, {"--net-log"},
+               {0, expected.out,
+                "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 0 by 1 "
+                "byte lost; they were read where they stand, and the damaged record before them "
+                "(59 bytes) left out\n"});
+}
+
 // Stamps whose separators are not "/" and ":" are no records, and never pass into net.log lines
 // as dates; each run of them is named where it begins.
 TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {

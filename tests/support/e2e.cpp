@@ -97,22 +97,8 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
     // Capture files live beside the scratch directory, never inside it.
     const fs::path out_file = dir.string() + ".stdout";
     const fs::path err_file = dir.string() + ".stderr";
-    // A program built here runs as the Windows program of the same name, started by the launcher
-    // of its build tree; any other (a shell, a peer tool) runs as it is.
-    std::vector<std::string> command;
-    bool windows = false;
-    if (const char* tree = windows_build()) {
-        const fs::path exe = fs::path(tree) / "bin" / (program.filename().string() + ".exe");
-        std::error_code ec;
-        windows = fs::is_regular_file(exe, ec);
-        if (windows) {
-            command.push_back((fs::path(tree) / "wine").string());
-            command.push_back(exe.string());
-        }
-    }
-    if (!windows) {
-        command.push_back(program.string());
-    }
+    std::vector<std::string> command = command_of(program);
+    const bool windows = command.size() > 1;
     command.insert(command.end(), args.begin(), args.end());
     // The environment is put together before the fork: the child of a process with threads may
     // only make async-signal-safe calls.
@@ -168,6 +154,19 @@ run_result run(const fs::path& program, const std::vector<std::string>& args, co
     fs::remove(out_file, ec);
     fs::remove(err_file, ec);
     return result;
+}
+
+// A program built here runs as the Windows program of the same name, started by the launcher of
+// its build tree; any other (a shell, a peer tool) runs as it is.
+std::vector<std::string> command_of(const fs::path& program) {
+    if (const char* tree = windows_build()) {
+        const fs::path exe = fs::path(tree) / "bin" / (program.filename().string() + ".exe");
+        std::error_code ec;
+        if (fs::is_regular_file(exe, ec)) {
+            return {(fs::path(tree) / "wine").string(), exe.string()};
+        }
+    }
+    return {program.string()};
 }
 
 std::string without_wait_line(std::string err, std::string_view wait_line) {

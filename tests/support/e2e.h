@@ -45,6 +45,10 @@ using environment = std::map<std::string, std::string>;
 run_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir, const environment& settings = {});
 
+// The command line that run() starts `program` with: the program, or the launcher of the Windows
+// build tree and the Windows program (for a shell's command line that pipes into a program).
+std::vector<std::string> command_of(const std::filesystem::path& program);
+
 // Reads a whole file in binary mode; empty when it cannot be read.
 using test_support::read_file;
 

@@ -16,7 +16,10 @@ namespace {
 //   "h"  one that lost its byte 5 (in the network name)   "H"  one with a byte added there
 //   "t"  one that lost its byte 45 (kilobytes received)   "T"  one with a byte added there
 //   "s"  one whose stamp is damaged ("94x03x14")          "0"  sixty NUL bytes
-//   "n"  seven NUL bytes
+//   "n"  seven NUL bytes                                  "m"  one of a month 13 (no record)
+//   "p"  one whose name holds "/" and ":" where a stamp's stand one byte off ("x/ab/cdef:gh:i")
+//   "q"  the same, lost its byte 5                        "k"  one with a stamp in its kilobytes
+//   "z"  one whose last byte is NUL (no record)
 std::string archive_of(const std::string& pattern) {
     std::string bytes;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -25,9 +28,24 @@ std::string archive_of(const std::string& pattern) {
         if (pattern[i] == 's') {
             r.date = "94x03x14";
         }
+        if (pattern[i] == 'm') {
+            r.date = "94/13/14";
+        }
+        if (pattern[i] == 'p' || pattern[i] == 'q') {
+            r.network = "x/ab/cdef:gh:i";
+        }
+        if (pattern[i] == 'k') {
+            r.sent = "99/12/3";
+            r.received = "123:59:";
+            r.cps = "59 .";
+        }
+        if (pattern[i] == 'z') {
+            r.minutes = std::string(" 5.\0", 4);
+        }
         std::string record = r.bytes();
         switch (pattern[i]) {
         case 'h':
+        case 'q':
             record.erase(5, 1);
             break;
         case 'H':
@@ -120,6 +138,14 @@ TEST(RecordPlaces, ALostOrAddedByteCostsTheRecordItHitAndTheRestIsReadWhereItSta
         {"..n...", "2", {}, {{120, 7}}, {}, 0},
         {"...000", "345", {}, {{180, 180}}, {}, 0},
         {"..h0s.", "234", {{120, 179, -1, 1}}, {}, {}, 0}, // one stretch left out
+        // Only a stamp that is a date and a time makes a record, and of two places the one
+        // nearer the slot's place wins.
+        {"..m..", "2", {}, {}, {{120, 60}}, 0},
+        {"..z..", "2", {}, {}, {{120, 60}}, 0},
+        {"ppppqpppp", "4", {{240, 59, -1, 4}}, {}, {}, 0},
+        {"qpppp", "0", {{0, 59, -1, 4}}, {}, {}, 0},
+        {".k.kh.k.", "4", {{240, 59, -1, 3}}, {}, {}, 0},
+        {".kkh", "3", {}, {}, {}, 59},
     };
     for (const auto& c : cases) {
         const std::string bytes = archive_of(c.pattern);
