@@ -36,9 +36,12 @@ mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 folder=$(echo "$work"/zip/vantorel-*-win64)
 for f in vantor.exe netcollect.exe nethist.exe README.txt LICENSE.txt vantor.txt netcollect.txt nethist.txt \
-         examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
+         nethist-daily.bat examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
   [ -f "$folder/$f" ] || fail "not in the zip file: $f"
 done
+# The batch file starts the programs beside it, and has the CR LF line ends cmd reads.
+grep -q '^"%~dp0netcollect.exe"'$'\r''$' "$folder/nethist-daily.bat" ||
+  fail "the batch file of the zip does not start the netcollect.exe beside it, with CR LF"
 
 echo "== the installed Debian package on the sample logs"
 dpkg -i "$deb"
@@ -64,4 +67,23 @@ cmp <(mask_clock "$windows/report.net") <(mask_clock "$linux/report.net" | sed '
   fail "the Windows report.net is not the Linux one with CR LF line ends"
 cmp "$windows/summary.txt" <(sed 's/$/\r/' "$linux/summary.txt") ||
   fail "the Windows nethist summary is not the Linux one with CR LF line ends"
+echo "== the daily batch file of the zip file under Wine"
+daily=$work/daily
+sample_dir "$daily"
+wine_path() { echo "Z:$1" | tr / '\\'; }
+sed -e "s|C:\\\\NODE\\\\LOGS|$(wine_path "$daily" | sed 's/\\/\\\\/g')|" \
+    -e "s|C:\\\\Vantorel\\\\textfile|$(wine_path "$daily" | sed 's/\\/\\\\/g')|" \
+    "$folder/nethist-daily.bat" >"$folder/daily-here.bat"
+(cd "$work" && "$windows_build/wine" cmd /c "$(wine_path "$folder/daily-here.bat")") ||
+  fail "the daily batch file failed"
+for f in netlog.vtb nethist.prom health.html health.txt; do
+  [ -s "$daily/$f" ] || fail "the daily batch file wrote no $f"
+done
+! grep -q $'\r' "$daily/nethist.prom" || fail "the metrics of the batch file have CR LF line ends"
+sed -e "s|C:\\\\NODE\\\\LOGS|$(wine_path "$work/no-such-folder" | sed 's/\\/\\\\/g')|" \
+    "$folder/nethist-daily.bat" >"$folder/daily-missing.bat"
+status=0
+(cd "$work" && "$windows_build/wine" cmd /c "$(wine_path "$folder/daily-missing.bat")") >/dev/null 2>&1 ||
+  status=$?
+[ "$status" = 2 ] || fail "the daily batch file went on without its log folder (status $status)"
 echo "== packages: $deb and $zip"

@@ -36,4 +36,14 @@ debian_package() {
   dpkg-deb --info "$deb"
   dpkg-deb --contents "$deb"
   lintian --fail-on error,warning "$deb"
+  # The daily job, with the packaged programs' paths written in.
+  local f contents service
+  contents=$(dpkg-deb --contents "$deb")
+  for f in nethist-daily.service nethist-daily.timer nethist-daily.crontab; do
+    grep -q " \./usr/share/doc/vantorel/examples/$f\$" <<<"$contents" ||
+      fail "not in the Debian package: /usr/share/doc/vantorel/examples/$f"
+  done
+  service=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/vantorel/examples/nethist-daily.service)
+  grep -qx 'ExecStart=/usr/bin/netcollect' <<<"$service" ||
+    fail "the packaged service does not start /usr/bin/netcollect"
 }

@@ -46,12 +46,25 @@ if(WIN32)
   install(FILES ${texts} DESTINATION .)
   install(FILES examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log
           DESTINATION examples)
+  # The daily job's batch file beside the programs, which it starts from its own folder, wherever
+  # the zip file is unpacked; CR LF, as cmd reads batch files.
+  set(BINDIR "%~dp0")
+  configure_file(examples/nethist-daily.bat.in ${CMAKE_BINARY_DIR}/nethist-daily.bat @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/nethist-daily.bat DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vantorel-${PROJECT_VERSION}-win64)
 else()
   # The README, the copyright notice and the changelog go to share/doc/vantorel/.
   install(FILES README.md docs/copyright docs/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The daily job (the systemd units and the crontab line) to share/doc/vantorel/examples/, with
+  # the installed programs' path written in as the files are installed.
+  install(CODE "set(VANTOREL_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+set(VANTOREL_BINARY_DIR \"${CMAKE_BINARY_DIR}\")
+set(VANTOREL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(VANTOREL_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/install_examples.cmake\")")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

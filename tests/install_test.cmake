@@ -9,7 +9,9 @@ if(NOT status EQUAL 0)
 endif()
 foreach(file bin/vantor bin/netcollect bin/nethist share/man/man1/vantor.1 share/man/man1/netcollect.1
              share/man/man1/nethist.1 share/doc/vantorel/README.md share/doc/vantorel/copyright
-             share/doc/vantorel/changelog)
+             share/doc/vantorel/changelog share/doc/vantorel/examples/nethist-daily.service
+             share/doc/vantorel/examples/nethist-daily.timer
+             share/doc/vantorel/examples/nethist-daily.crontab)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

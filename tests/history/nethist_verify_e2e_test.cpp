@@ -145,6 +145,32 @@ TEST(NethistLostPlaces, StampsWithOtherSeparatorsAreNoRecords) {
          "has a call's date and time where netcollect writes them\n"});
 }
 
+// README's examples of link health, run on the sample as README says: its table shows a node
+// of each state, and the output is the one README shows, line for line.
+TEST(NethistReadme, TheHealthExampleIsTheSamplesOwn) {
+    const std::string readme = e2e::read_file(examples / ".." / "README.md");
+    const std::string command =
+        "    $ nethist --health --now 1994-03-17T06:30 --warn 1.5 --crit 2.5\n";
+    const std::size_t begin = readme.find(command);
+    ASSERT_NE(begin, std::string::npos) << "README has no health example on the sample";
+    std::string shown;
+    for (std::size_t at = begin + command.size(); readme.compare(at, 4, "    ") == 0;) {
+        const std::size_t end = readme.find('\n', at);
+        shown += readme.substr(at + 4, end + 1 - at - 4);
+        at = end + 1;
+    }
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", sample_archive());
+    const e2e::run_result result = e2e::run(
+        nethist, {"--health", "--now", "1994-03-17T06:30", "--warn", "1.5", "--crit", "2.5"},
+        dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, shown);
+    for (const char* state : {" CRITICAL\n", " WARNING\n", " OK\n"}) {
+        EXPECT_NE(shown.find(state), std::string::npos) << state;
+    }
+}
+
 // The sample as netcollect collects it is whole: nothing to report, exit status 0.
 TEST(NethistVerify, TheSampleIsClean) {
     expect_run({{"netlog.vtb", sample_archive()}}, {"--verify"},
