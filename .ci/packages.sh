@@ -39,6 +39,12 @@ for f in vantor.exe netcollect.exe nethist.exe README.txt LICENSE.txt vantor.txt
          nethist-daily.bat examples/net.log examples/netdat2.log examples/netdat1.log examples/netdat0.log; do
   [ -f "$folder/$f" ] || fail "not in the zip file: $f"
 done
+# Each program carries its manifest, which makes it long path aware: the manifest's text stands
+# in the program's resources as it was written.
+for f in vantor.exe netcollect.exe nethist.exe; do
+  grep -q '<ws2:longPathAware>true</ws2:longPathAware>' "$folder/$f" ||
+    fail "$f has no manifest that makes it long path aware"
+done
 # The batch file starts the programs beside it, and has the CR LF line ends cmd reads.
 grep -q '^"%~dp0netcollect.exe"'$'\r''$' "$folder/nethist-daily.bat" ||
   fail "the batch file of the zip does not start the netcollect.exe beside it, with CR LF"

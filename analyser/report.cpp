@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "version.h"
+
 namespace vantor {
 
 namespace {

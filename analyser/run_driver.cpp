@@ -20,6 +20,7 @@
 #include "platform.h"
 #include "settings.h"
 #include "unique_file.h"
+#include "version.h"
 #include "whole_file.h"
 
 namespace vantor {

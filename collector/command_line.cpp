@@ -2,6 +2,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "version.h"
 
 namespace netcollect {
 

@@ -71,6 +71,11 @@ enum class file_content {
     binary, // bytes as written
 };
 
+// The path of a file name held as UTF-8, as the programs hold every name. (A std::filesystem::path
+// made from a std::string takes it in the ANSI code page on Windows, which mangles every character
+// beyond ASCII: a name from outside goes through here.)
+std::filesystem::path path_of(std::string_view utf8_name);
+
 // std::fopen of `file` with `mode`, the name given to the system as it is: on Windows through
 // the wide call, so that a name of any characters opens (and the devices, such as NUL and CON).
 std::FILE* open_file(const std::filesystem::path& file, const char* mode);

@@ -115,6 +115,10 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
     return std::fopen(file.c_str(), content == file_content::text ? "wx" : "wbx");
 }
 
+std::filesystem::path path_of(std::string_view utf8_name) {
+    return std::filesystem::path(utf8_name);
+}
+
 std::FILE* open_file(const std::filesystem::path& file, const char* mode) {
     return std::fopen(file.c_str(), mode);
 }

@@ -36,6 +36,33 @@ HANDLE handle_of(std::FILE* file) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
 
+// The name to give the system: a path past the 260 characters that the calls take by default
+// (less the room of a temporary file's name beside it) in its \\?\ form, which has no such
+// limit, made absolute first since that form is taken as it is; a device name (NUL, CON) and
+// every shorter path as given.
+std::wstring long_form(const std::filesystem::path& path) {
+    constexpr std::size_t short_enough = MAX_PATH - 12;
+    const std::wstring& name = path.native();
+    if (name.size() < short_enough || name.starts_with(L"\\\\?\\") ||
+        name.starts_with(L"\\\\.\\")) {
+        return name;
+    }
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return name;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD got = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    if (got == 0 || got >= size) {
+        return name;
+    }
+    full.resize(got);
+    if (full.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share
+    }
+    return L"\\\\?\\" + full;
+}
+
 OVERLAPPED lock_range() {
     OVERLAPPED range{};
     range.Offset = static_cast<DWORD>(lock_offset & 0xFFFFFFFFULL);
@@ -125,8 +152,8 @@ bool detail::flush_directory_entries(const std::filesystem::path&) {
 std::FILE* create_exclusive(const std::filesystem::path& file, file_content content) {
     const bool text = content == file_content::text;
     const int descriptor =
-        _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (text ? _O_TEXT : _O_BINARY),
-               _S_IREAD | _S_IWRITE);
+        _wopen(long_form(file).c_str(),
+               _O_WRONLY | _O_CREAT | _O_EXCL | (text ? _O_TEXT : _O_BINARY), _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         return nullptr;
     }
@@ -137,9 +164,23 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
     return stream;
 }
 
+std::filesystem::path path_of(std::string_view utf8_name) {
+    if (utf8_name.empty()) {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8_name.data(),
+                                         static_cast<int>(utf8_name.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, utf8_name.data(), static_cast<int>(utf8_name.size()),
+                            wide.data(), size);
+    }
+    return std::filesystem::path(wide);
+}
+
 std::FILE* open_file(const std::filesystem::path& file, const char* mode) {
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(file.c_str(), wide_mode.c_str());
+    return _wfopen(long_form(file).c_str(), wide_mode.c_str());
 }
 
 std::FILE* open_standard_input() {
@@ -276,8 +317,8 @@ namespace {
 bool is_device(const std::filesystem::path& path) {
     for (const DWORD access : {DWORD{0}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
         const HANDLE handle = CreateFileW(
-            path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            long_form(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             const DWORD type = GetFileType(handle);
             CloseHandle(handle);
@@ -293,7 +334,7 @@ path_kind kind_of(const std::filesystem::path& path) {
     if (is_device(path)) {
         return path_kind::other;
     }
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(long_form(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? path_kind::missing
@@ -340,9 +381,9 @@ std::optional<file_identity> identity_of(std::FILE* file) {
 
 std::optional<file_identity> identity_of(const std::filesystem::path& path) {
     // Opened for no access at all, which any file allows; directories need the backup flag.
-    const HANDLE handle =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(long_form(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     const std::optional<file_identity> identity = identity_of_handle(handle);
     if (handle != INVALID_HANDLE_VALUE) {
         CloseHandle(handle);
@@ -370,12 +411,13 @@ ownership_lost copy_ownership(std::FILE*, const std::filesystem::path&) {
 // fails (no old file, a file system without it) MoveFileExW puts the new file there as it is:
 // ReplaceFileW either left both files as they were or removed the old one only.
 bool detail::move_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr) != 0) {
+    if (GetFileAttributesW(long_form(to).c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(long_form(to).c_str(), long_form(from).c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
         return true;
     }
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(long_form(from).c_str(), long_form(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+           0;
 }
 
 std::FILE* open_bytes_for_reading(std::string& bytes) {

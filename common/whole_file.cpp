@@ -49,9 +49,12 @@ std::FILE* create_beside(const fs::path& target, platform::file_content content,
     for (int attempt = 0; attempt < temporary_name_tries; ++attempt) {
         const unsigned long long number =
             (seed + static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL) % 1000000ULL;
-        std::string name = "." + target.filename().string() + ".";
+        // Put together as a path, never through a narrow string, which on Windows would lose the
+        // characters of the name that its ANSI code page lacks.
+        fs::path name = ".";
+        name += target.filename().native();
         const std::string digits = std::to_string(number);
-        name += std::string(6 - digits.size(), '0') + digits;
+        name += "." + std::string(6 - digits.size(), '0') + digits;
         created = target.parent_path() / name;
         platform::clear_system_error();
         if (std::FILE* file = platform::create_exclusive(created, content); file != nullptr) {

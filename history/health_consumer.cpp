@@ -122,13 +122,15 @@ std::optional<output_failure> health_consumer::write() {
 // The metrics written whole (a scrape sees the old file or the new one), with the line ends of
 // their format on every system.
 std::optional<output_failure> health_consumer::write_metrics() {
-    const files::write_outcome written = write_file_whole(
-        options_.output_file, platform::file_content::binary, [&](std::FILE* file) {
-            local_instants instants;
-            write_health_metrics(file, report_,
-                                 [&](date_time m) { return instants.of(m).value_or(0); });
-            return true;
-        });
+    const files::write_outcome written =
+        write_file_whole(platform::path_of(options_.output_file), platform::file_content::binary,
+                         [&](std::FILE* file) {
+                             local_instants instants;
+                             write_health_metrics(file, report_, [&](date_time m) {
+                                 return instants.of(m).value_or(0);
+                             });
+                             return true;
+                         });
     not_kept_ = not_kept_of(written, options_.output_file);
     return failure_of(written, options_.output_file);
 }

@@ -56,7 +56,8 @@ std::optional<platform::system_error> unflushed(std::FILE* out) {
 // A named output is never written over the archive it is made from, whatever name leads to it.
 std::optional<std::string> output_is_archive(const run_options& options,
                                              const archive_file& archive, std::FILE* err) {
-    if (options.output_file.empty() || !is_same_file(options.output_file, archive.get())) {
+    if (options.output_file.empty() ||
+        !is_same_file(platform::path_of(options.output_file), archive.get())) {
         return std::nullopt;
     }
     const output_row& row = output_row_of(options.output);

@@ -8,6 +8,7 @@
 #include "decimal_number.h"
 #include "text/outside_text.h"
 #include "text/utf8.h"
+#include "version.h"
 
 namespace nethist {
 

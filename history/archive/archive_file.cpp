@@ -12,8 +12,8 @@ archive_open archive_file::open(const std::string& name) {
     reason_ = {};
     platform::clear_system_error();
     // "-" is standard input, as in every program that reads a file or a pipe.
-    file_ =
-        name == "-" ? files::unique_file(platform::open_standard_input()) : files::open(name, "rb");
+    file_ = name == "-" ? files::unique_file(platform::open_standard_input())
+                        : files::open(platform::path_of(name), "rb");
     if (!file_) {
         reason_ = platform::last_system_error();
         return archive_open::not_opened;

@@ -12,6 +12,7 @@
 #include "output/shown_text.h"
 #include "output/summary_table.h"
 #include "text/text_width.h"
+#include "version.h"
 
 namespace nethist {
 

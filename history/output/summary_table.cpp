@@ -10,6 +10,7 @@
 #include "output/output_text.h"
 #include "output/shown_text.h"
 #include "text/text_width.h"
+#include "version.h"
 
 namespace nethist {
 

@@ -285,10 +285,11 @@ void write_health_page(std::FILE* out, const health_report& report, std::string_
 
 files::write_outcome write_health_page_file(const std::string& path, const health_report& report,
                                             std::string_view file_name, const selection& selected) {
-    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
-        write_health_page(out, report, file_name, selected);
-        return true;
-    });
+    return write_file_whole(platform::path_of(path), platform::file_content::text,
+                            [&](std::FILE* out) {
+                                write_health_page(out, report, file_name, selected);
+                                return true;
+                            });
 }
 
 } // namespace nethist

@@ -158,10 +158,11 @@ void write_summary_page(std::FILE* out, const summary& s, std::string_view file_
 files::write_outcome write_summary_page_file(const std::string& path, const summary& s,
                                              std::string_view file_name,
                                              const selection& selected) {
-    return write_file_whole(path, platform::file_content::text, [&](std::FILE* out) {
-        write_summary_page(out, s, file_name, selected);
-        return true;
-    });
+    return write_file_whole(platform::path_of(path), platform::file_content::text,
+                            [&](std::FILE* out) {
+                                write_summary_page(out, s, file_name, selected);
+                                return true;
+                            });
 }
 
 } // namespace nethist

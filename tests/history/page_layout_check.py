@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks nethist's pages as a browser lays them out, on the worst archive they can be given:
 40 years of a busy network (96 calls a day of 9,999,999 K each way), spread over 300 nodes whose
-network names are the widest 14 characters (W, full blocks, wide and combining characters).
+network names are the widest 14 characters (W, full blocks, wide and combining characters,
+control pictures).
 
   page_layout_check.py --nethist P --modules DIR --out DIR [--chromium P]
 
-The pages by network, by year, by node and of link health go to page_layout_check.mjs, which
-loads each in Chromium at 1280x800 and 390x844 with scrollbars as a desktop draws them, and
-checks: no text of a chart outside its chart, no two level texts of a chart over each
+The pages by network, by year, by node and of link health (now, and at the widest silence, now
+being the last second of 9999) go to page_layout_check.mjs, which loads each in Chromium at
+1280x800 and 390x844 with scrollbars as a desktop draws them, and checks: no text of a chart outside its chart, no two level texts of a chart over each
 other, no page wider than its window, no date broken across lines, every table within its box at
 1280 pixels, the first column in view when a table scrolls, the charts' text on the phone no
 smaller than the page's, the health page's state, silence and bar in view on the phone; and
@@ -79,7 +80,10 @@ def write_pages(nethist, work):
     for kind, name, options in (("summary", "network", ["--by", "network"]),
                                 ("summary", "year", ["--by", "year"]),
                                 ("summary", "node", ["--by", "node"]),
-                                ("health", "health", ["--health", "--now", NOW])):
+                                ("health", "health", ["--health", "--now", NOW]),
+                                # The widest silence: now at the end of the last year there is.
+                                ("health", "health-far", ["--health", "--now",
+                                                          "9999-12-31T23:59:59", "--forget", "0"])):
         page = work / f"worst-{name}.html"
         run = subprocess.run([nethist, *options, "--html", str(page)], cwd=work,
                              capture_output=True, text=True)
