@@ -28,9 +28,13 @@ struct collect_result {
 // each daily log and stays fixed while that log is read. What was appended is on stable storage
 // before the lock goes. The first daily log that cannot be opened, and any failure to append to
 // netlog.vtb or to flush it, ends the run with exit_status::failure; what was appended before
-// stays. Before anything is read, the NUL bytes a power cut left at the end of netlog.vtb and then
-// a torn last record are cut off; the first is said in one line on `notices` (as is a wait for the
-// lock), and the run goes on as usual.
+// stays. The newest stored key is that of the last record of netlog.vtb by the rule of records
+// (record_rule.h); what a power cut or a killed run left after it (parts of records among NUL
+// bytes) is cut off before the first record is appended, NUL bytes among it said in one line on
+// `notices` (as is a wait for the lock), and the run goes on as usual. A netlog.vtb that is no
+// regular file (a pipe, a device) is refused before it is opened, and one whose end is no record
+// (text appended by mistake) is left as it is: both end the run with exit_status::failure and a
+// line that says why.
 collect_result collect_daily_logs(const std::filesystem::path& directory, std::FILE* notices);
 
 // The program: collects in the current directory, prints the diagnostic, if any, to standard

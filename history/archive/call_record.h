@@ -80,15 +80,21 @@ record_kind read_call(record_bytes record, call& out);
 
 // What a reading of records found besides the calls it took, for the warnings of a run.
 struct record_tally {
+    std::uint64_t records = 0;       // whole records (sixty bytes that lost their place are none)
+    std::uint64_t calls = 0;         // records that are calls with a real date and time
     std::uint64_t bad_stamps = 0;    // calls with no real date or time, left out
     std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
 
     // Counts the record just read as `kind` into `c`.
     void count(record_kind kind, const call& c) {
+        records += kind != record_kind::lost_place ? 1 : 0;
+        calls += kind == record_kind::call ? 1 : 0;
         bad_stamps += kind == record_kind::bad_stamp ? 1 : 0;
         wrong_amounts += kind == record_kind::call && c.wrong_amount ? 1 : 0;
     }
     record_tally& operator+=(const record_tally& other) {
+        records += other.records;
+        calls += other.calls;
         bad_stamps += other.bad_stamps;
         wrong_amounts += other.wrong_amounts;
         return *this;

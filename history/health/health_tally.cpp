@@ -14,38 +14,12 @@ health_tally::health_tally(const selection& select, const health_window& window)
 }
 
 void health_tally::add_records(std::span<const char> records) {
-    const bool every_call = selects_every_call(select_);
-    // A record is read into the place of the batch's next call, whose date it takes over where
-    // it has the same bytes (read_call).
-    std::array<call, call_batch_size> batch{};
-    std::size_t held = 0;
-    for (std::size_t at = 0; at + record_layout::record_size <= records.size();
-         at += record_layout::record_size) {
-        call& c = batch[held];
-        const record_kind kind =
-            read_call(record_bytes(records.data() + at, record_layout::record_size), c);
-        found_.count(kind, c);
-        switch (kind) {
-        case record_kind::call:
-            ++counts_.records;
-            ++counts_.calls;
-            if ((every_call || selects(select_, c)) && ++held == batch.size()) {
-                add_batch(batch);
-                held = 0;
-            }
-            break;
-        case record_kind::bad_stamp:
-            ++counts_.records;
-            ++counts_.bad_stamps;
-            break;
-        case record_kind::not_call:
-            ++counts_.records;
-            break;
-        case record_kind::lost_place: // no record: the run counts them apart
-            break;
-        }
-    }
-    add_batch(std::span<const call>(batch.data(), held));
+    const record_tally found = visit_call_batches(
+        records, select_, [this](std::span<const call> calls) { add_batch(calls); });
+    found_ += found;
+    counts_.records += found.records;
+    counts_.calls += found.calls;
+    counts_.bad_stamps += found.bad_stamps;
 }
 
 // The nodes of all the batch's calls are found first, then their tallies added to: the lookups

@@ -102,6 +102,16 @@ TEST(NethistLostPlaces, NamesOfStampsPunctuationAfterALostByte) {
                 "nethist: warning: the records of \"netlog.vtb\" are shifted from byte 240 by 1 "
                 "byte lost; they were read where they stand, and the damaged record before them "
                 "(59 bytes) left out\n"});
+    expect_run({{"netlog.vtb", shifted}}, {"--verify"},
+               {1,
+                "\"netlog.vtb\": 19 records of 60 bytes and 59 bytes more, 19 calls from "
+                "1994-03-14 to 1994-03-14\n"
+                "shifted records: 1 shift (a byte lost or added), the records after each read "
+                "where they stand and the damaged record before it left out (59 bytes)\n"
+                "  record 5 (byte 240): 1 byte lost, 59 bytes left out, then 15 records read where "
+                "they stand\n"
+                "damage of 1 kind found\n",
+                ""});
 }
 
 // An archive that lost its first byte: its first record is the damaged one, every other is read
