@@ -18,6 +18,7 @@
 #include "archive/selection.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
+#include "encoding_hint.h"
 #include "health_consumer.h"
 #include "line_consumer.h"
 #include "options.h"
@@ -186,7 +187,16 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
     }
     const consumer_result result = consumer->finish(scanned);
     progress.clear();
-    return report(archive, scanned, result, unflushed(out), err);
+    run_end end = report(archive, scanned, result, unflushed(out), err);
+    // A name selected that no call has may be one read in another code page.
+    if (!end.error && result.found.selected == 0 && !options.select.network_prefix.empty() &&
+        archive.size()) {
+        if (const std::optional<other_encoding> other =
+                encoding_that_selects(archive.get(), *archive.size(), options.select)) {
+            note_other_encoding(err, options.select, *other);
+        }
+    }
+    return end;
 }
 
 // One callable of a case for each alternative of a variant: std::visit does not compile when an

@@ -84,6 +84,7 @@ struct record_tally {
     std::uint64_t calls = 0;         // records that are calls with a real date and time
     std::uint64_t bad_stamps = 0;    // calls with no real date or time, left out
     std::uint64_t wrong_amounts = 0; // calls with an amount that cannot be right, counted as 0
+    std::uint64_t selected = 0;      // calls that the selection took
 
     // Counts the record just read as `kind` into `c`.
     void count(record_kind kind, const call& c) {
@@ -97,6 +98,7 @@ struct record_tally {
         calls += other.calls;
         bad_stamps += other.bad_stamps;
         wrong_amounts += other.wrong_amounts;
+        selected += other.selected;
         return *this;
     }
 };

@@ -87,11 +87,13 @@ record_tally visit_call_batches(std::span<const char> records, const selection& 
         tally.count(kind, c);
         if (kind == record_kind::call && (every_call || selects(s, c)) &&
             ++held == call_batch_size) {
+            tally.selected += held;
             visit(std::span<call>(batch.data(), held));
             held = 0;
         }
     }
     if (held > 0) {
+        tally.selected += held;
         visit(std::span<call>(batch.data(), held));
     }
     return tally;

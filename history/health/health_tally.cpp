@@ -25,6 +25,7 @@ void health_tally::add_records(std::span<const char> records) {
 // The nodes of all the batch's calls are found first, then their tallies added to: the lookups
 // of many calls are then under way at once.
 void health_tally::add_batch(std::span<const call> calls) {
+    found_.selected += calls.size();
     std::array<std::uint32_t, call_batch_size> ids{};
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const call& c = calls[i];

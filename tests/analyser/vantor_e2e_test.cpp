@@ -76,7 +76,8 @@ TEST(VantorCommandLine, UsageWithoutAValidFirstArgument) {
 // --help and --version answer as every tool does, and write no file; only the whole word counts
 // (-h, --h and --helpme are switch letters like any other).
 TEST(VantorCommandLine, HelpAndVersionReadAndWriteNothing) {
-    const file_map given = {{"net.log", "01/01/94\r\n"}, {"report.net", "yesterday\n"}};
+    // No report.net is written, nor sortnet.log.
+    const file_map given = {{"net.log", "01/01/94\r\n"}, {"range.dat", "94/01/01\r\n"}};
     const outcome help = vantor_in(given, {"--help", "-A"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);

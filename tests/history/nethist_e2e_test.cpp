@@ -235,6 +235,27 @@ TEST(NethistErrors, AFileThatIsNoArchiveIsRefused) {
                 ""});
 }
 
+// A network name that matches nothing as the names are read, but would in another code page,
+// says which --encoding takes its calls; a name that matches nothing in any says nothing.
+TEST(NethistErrors, ANameOfAnotherCodePageNamesItsEncoding) {
+    // "Ørestad-Net" in cp850, which cp437 (as auto reads it) shows as "¥restad-Net".
+    const std::string archive =
+        history_test::archive({make("\x9Drestad-Net", "00417", "94/03/14", "02:17:18", "To",
+                                    "   304K", "   177K", "2400", " 5.8")});
+    const std::string heading =
+        "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n";
+    expect_run({{"netlog.vtb", archive}}, {"--list", "--network", "ørestad"},
+               {0, heading,
+                "nethist: note: --network took no call with the names read as auto; read as "
+                "cp850, it takes the calls of \"Ørestad-Net\" (--encoding cp850)\n"});
+    expect_run({{"netlog.vtb", archive}}, {"--list", "--network", "Ørestad", "--encoding", "cp850"},
+               {0,
+                heading + "1994-03-14 02:17:18 To   00417 Ørestad-Net         304      177   2400 "
+                          "    5.8\n",
+                ""});
+    expect_run({{"netlog.vtb", archive}}, {"--list", "--network", "Oslo"}, {0, heading, ""});
+}
+
 // Standard output on a full disk: every output says so and exits 2, the help and the version
 // too.
 TEST(NethistErrors, OutputToAFullDisk) {
