@@ -180,6 +180,13 @@ archive_end read_archive_end(const fs::path& file) {
                            *content - found.from};
         return result;
     }
+    if (const record_rule::record_end layout = record_rule::record_end_of(held);
+        layout != record_rule::record_end::none) {
+        archive_end result{
+            archive_end::kind::line_ended, *size, *size, 0, std::nullopt, std::nullopt, 0};
+        result.layout = layout;
+        return result;
+    }
     return judge_end(held, found.last ? *found.last + record_size : 0, *content);
 }
 
@@ -189,15 +196,19 @@ record_appender::record_appender(fs::path file)
 append_status record_appender::open(std::FILE* notices) {
     std::error_code ec;
     created_ = !fs::exists(fs::symlink_status(path_, ec));
-    file_ = files::open(path_, "ab");
+    const std::string waiting = "netcollect: waiting for another run to finish with \"" +
+                                path_.filename().string() + "\"\n";
+    // Another program that holds the archive open without sharing it (a backup tool) is waited
+    // for as another run's lock is.
+    platform::system_error reason;
+    file_.reset(vantorel::open_or_say_waiting(path_, "ab", notices, waiting, vantorel::in_use_bound,
+                                              reason));
     if (!file_) {
         return append_status::open_failed;
     }
     if (std::setvbuf(file_.get(), nullptr, _IONBF, 0) != 0) {
         return append_status::open_failed;
     }
-    const std::string waiting = "netcollect: waiting for another run to finish with \"" +
-                                path_.filename().string() + "\"\n";
     switch (vantorel::lock_or_say_waiting(file_.get(), platform::lock_mode::exclusive, notices,
                                           waiting)) {
     case platform::lock_status::held:

@@ -234,6 +234,11 @@ void clear_system_error();
 // the call that failed, before another call can change it.
 system_error last_system_error();
 
+// True where `error` says that another program has the file open and shares it with no one (a
+// sharing violation on Windows, which may pass when that program closes it); never on POSIX
+// systems, whose files are never held so.
+bool is_in_use(const system_error& error);
+
 // The reason in the words of the platform ("No such file or directory" on POSIX systems, the
 // system's message on Windows), one line without a full stop; empty where none is known. Not for
 // threads: call it where the message is written.

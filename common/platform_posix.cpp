@@ -289,6 +289,10 @@ void clear_system_error() {
     errno = 0;
 }
 
+bool is_in_use(const system_error&) {
+    return false;
+}
+
 system_error last_system_error() {
     return {errno, 0};
 }

@@ -442,6 +442,10 @@ void clear_system_error() {
 
 // The C library maps the system's code of a failed call to its error number and keeps the code
 // in _doserrno; a failure of a system call made directly leaves it in GetLastError.
+bool is_in_use(const system_error& error) {
+    return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_LOCK_VIOLATION;
+}
+
 system_error last_system_error() {
     const int number = errno;
     const DWORD code = GetLastError();

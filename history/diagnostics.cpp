@@ -142,6 +142,16 @@ std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_v
     return say_file_trouble(err, what, name, why);
 }
 
+std::string archive_waiting_line(std::string_view name) {
+    return "nethist: waiting for another run to finish with " + in_quotes(name) + "\n";
+}
+
+std::string report_archive_busy(std::FILE* err, std::string_view name, long long seconds) {
+    return say_file_trouble(err, file_trouble::not_locked, name,
+                            "another run held its lock for more than " + std::to_string(seconds) +
+                                " seconds");
+}
+
 void warn_not_kept(std::FILE* err, std::string_view name, const platform::ownership_lost& lost) {
     say(err, "nethist: warning: " + files::could_not_keep(shown_argument(name), lost));
 }

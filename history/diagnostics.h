@@ -33,6 +33,12 @@ void warn_not_kept(std::FILE* err, std::string_view name, const platform::owners
 std::string report_file_trouble(std::FILE* err, file_trouble what, std::string_view name,
                                 const platform::system_error& reason, std::string_view hint = {});
 
+// The line a run writes when it has waited about a second for another run's lock on the archive.
+std::string archive_waiting_line(std::string_view name);
+
+// The archive `name` stayed locked by another run for longer than `seconds`, which a check waits.
+std::string report_archive_busy(std::FILE* err, std::string_view name, long long seconds);
+
 // The archive `name` could not be read: the system's reason, or that it was cut short while it
 // was read (`cut`).
 std::string report_archive_not_read(std::FILE* err, std::string_view name, bool cut,

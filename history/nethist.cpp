@@ -4,6 +4,7 @@
 // output asks for, whose findings become the last messages.
 #include "nethist.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "encoding_hint.h"
 #include "health_consumer.h"
 #include "line_consumer.h"
+#include "lock_wait.h"
 #include "options.h"
 #include "output/health_check.h"
 #include "output/output_file.h"
@@ -105,9 +107,16 @@ std::string meant_instead(const std::string& name) {
     return {};
 }
 
-std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
+// A check waits for another run's lock only so long, so that it ends before its monitoring
+// engine's timeout; every other output waits, saying so after about a second.
+std::optional<std::string> open_archive(archive_file& archive, const run_options& options,
                                         std::FILE* err) {
-    switch (archive.open(name)) {
+    const std::string& name = options.file;
+    lock_waiting waiting{err, archive_waiting_line(name), std::nullopt};
+    if (says_failure_in_output(options.requested.given)) {
+        waiting.bound = vantorel::check_lock_bound;
+    }
+    switch (archive.open(name, waiting)) {
     case archive_open::opened:
         return std::nullopt;
     case archive_open::not_opened:
@@ -115,6 +124,10 @@ std::optional<std::string> open_archive(archive_file& archive, const std::string
                                    meant_instead(name));
     case archive_open::not_locked:
         return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
+    case archive_open::busy:
+        return report_archive_busy(
+            err, name,
+            std::chrono::duration_cast<std::chrono::seconds>(vantorel::check_lock_bound).count());
     }
     return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
 }
@@ -265,7 +278,7 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock,
         return failed(error);
     }
     archive_file archive;
-    if (std::optional<std::string> opened = open_archive(archive, options.file, err)) {
+    if (std::optional<std::string> opened = open_archive(archive, options, err)) {
         return failed(*opened);
     }
     if (std::optional<std::string> same = output_is_archive(options, archive, err)) {

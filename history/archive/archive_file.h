@@ -8,6 +8,11 @@
 #include <optional>
 #include <string>
 
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "platform.h"
 #include "unique_file.h"
 
@@ -17,16 +22,25 @@ enum class archive_open {
     opened,     // open and locked, or open where the file system has no locks
     not_opened, // the file could not be opened for reading
     not_locked, // the lock could not be taken for another reason than a lack of support
+    busy,       // another run held its lock for longer than the run may wait
+};
+
+// How a run waits for another run's lock on the archive: after about a second it writes
+// `waiting_line` to `notices`; with a bound, it gives up once that has passed.
+struct lock_waiting {
+    std::FILE* notices = nullptr;
+    std::string waiting_line;
+    std::optional<std::chrono::milliseconds> bound;
 };
 
 class archive_file {
   public:
     // Opens `name` ("-": standard input) in binary mode and takes the shared lock, waiting while a
-    // writer holds its exclusive lock. Where the file system cannot lock, the run goes on without
-    // the lock (as netcollect and vantor do): the size taken here still keeps a record being
-    // appended out of the run. Any other failure to lock leaves the file closed: without the lock a
-    // run could read a record half written.
-    archive_open open(const std::string& name);
+    // writer holds its exclusive lock, as `waiting` says. Where the file system cannot lock, the
+    // run goes on without the lock (as netcollect and vantor do): the size taken here still keeps a
+    // record being appended out of the run. Any other failure to lock leaves the file closed:
+    // without the lock a run could read a record half written.
+    archive_open open(const std::string& name, const lock_waiting& waiting);
 
     // The open stream, at its start; nullptr before a successful open.
     std::FILE* get() const {

@@ -66,4 +66,43 @@ TEST(NethistOverlap, WaitsForAnAppendThenReadsItsWholeRecord) {
               "1994-03-15 12:00:00 To   00961 Corvanet            304      177   2400     5.8\n");
 }
 
+// While another run holds the lock for longer: a check gives up after its bound and says why in
+// its status line, so that it ends before its monitoring engine's timeout; any other output says
+// after about a second that it waits, and reads once the lock is gone.
+TEST(NethistOverlap, ACheckWaitsOnlySoLongAndAnOutputSaysThatItWaits) {
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "Linux only: the lock held here is a Linux lock, which Windows programs "
+                        "under Wine do not see";
+    }
+    history_test::record call;
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", call.bytes());
+    file_ptr holder(std::fopen((dir.path() / "netlog.vtb").string().c_str(), "ab"));
+    ASSERT_EQ(platform::lock_file(holder.get(), platform::lock_mode::exclusive),
+              platform::lock_status::held);
+    std::future<e2e::run_result> check = std::async(std::launch::async, [&] {
+        return e2e::run(program, {"--check", "--now=1994-03-15T12:00"}, dir.path());
+    });
+    // Run from another directory: each directory has the captures of one run at a time.
+    const e2e::scratch_dir elsewhere;
+    const std::string archive = (dir.path() / "netlog.vtb").string();
+    std::future<e2e::run_result> list = std::async(std::launch::async, [&] {
+        return e2e::run(program, {"--list", archive}, elsewhere.path());
+    });
+    const e2e::run_result checked = check.get(); // about 3 seconds, the lock still held
+    holder.reset();
+    EXPECT_EQ(checked.status, 3);
+    EXPECT_EQ(checked.out,
+              "NETHIST UNKNOWN - I could not lock the file \"netlog.vtb\": another run "
+              "held its lock for more than 3 seconds\n");
+    EXPECT_EQ(checked.err, "nethist: I could not lock the file \"netlog.vtb\": another run held "
+                           "its lock for more than 3 seconds\n");
+    const e2e::run_result listed = list.get();
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "nethist: waiting for another run to finish with \"" + archive + "\"\n");
+    EXPECT_EQ(listed.out,
+              "Date       Time     Dir  Node  Network          K-Sent   K-Recd Av.cps Minutes\n"
+              "1994-03-14 12:00:00 To   00417 Corvanet            304      177   2400     5.8\n");
+}
+
 } // namespace
