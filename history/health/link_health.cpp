@@ -147,7 +147,7 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
 
 date_time local_time_before(date_time now, std::int64_t seconds) {
     const std::optional<std::int64_t> instant = unix_time_of_local(now);
-    const std::optional<unix_time::local_date_time> local =
+    const std::optional<platform::local_time> local =
         instant ? unix_time::local_of(*instant - seconds) : std::nullopt;
     if (!local) {
         const std::int64_t clock = seconds_of(now) - seconds;
