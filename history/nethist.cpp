@@ -61,7 +61,7 @@ std::optional<platform::system_error> unflushed(std::FILE* out) {
 std::optional<std::string> output_is_archive(const run_options& options,
                                              const archive_file& archive, std::FILE* err) {
     if (options.output_file.empty() ||
-        !is_same_file(platform::path_of(options.output_file), archive.get())) {
+        !is_same_file(platform::path_of(options.output_file), archive.source())) {
         return std::nullopt;
     }
     const output_row& row = output_row_of(options.output);
@@ -124,6 +124,8 @@ std::optional<std::string> open_archive(archive_file& archive, const std::string
                                    meant_instead(name));
     case archive_open::not_locked:
         return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
+    case archive_open::not_read:
+        return report_file_trouble(err, file_trouble::not_read, name, archive.reason());
     case archive_open::busy:
         return report_archive_busy(
             err, name,

@@ -1,13 +1,109 @@
 // Opening and locking netlog.vtb for a run that reads it.
 #include "archive/archive_file.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include <vector>
+
 #include "lock_wait.h"
 #include "platform.h"
 
 namespace nethist {
 
+namespace {
+
+// Bytes from the start of a file that tell its layout.
+constexpr std::size_t layout_sample = 64 * 1024;
+// Bytes of a line-ended file read at a time.
+constexpr std::size_t copy_block = 1024 * 1024;
+
+// Writes the bytes of `held` from `at` to `to` without the line end after each record: 60 bytes
+// followed by the line end are a record and go without it; elsewhere (damage) a byte goes as it
+// is, so that the records after it are found where they stand. Gives where it stopped.
+std::size_t copy_records(const std::vector<char>& held, std::size_t to, std::string_view end,
+                         std::vector<char>& out) {
+    const std::size_t stride = record_rule::record_size + end.size();
+    std::size_t at = 0;
+    while (at < to) {
+        if (at + stride <= held.size() &&
+            std::string_view(held.data() + at + record_rule::record_size, end.size()) == end) {
+            out.insert(out.end(), held.begin() + static_cast<std::ptrdiff_t>(at),
+                       held.begin() + static_cast<std::ptrdiff_t>(at + record_rule::record_size));
+            at += stride;
+        } else {
+            out.push_back(held[at]);
+            ++at;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+bool archive_file::take_layout() {
+    std::vector<char> sample(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(*size_, layout_sample)));
+    const std::optional<std::size_t> got =
+        platform::read_at(file_.get(), 0, sample.data(), sample.size());
+    if (!got || *got < sample.size()) {
+        return true; // the readers find the failure themselves
+    }
+    layout_ = record_rule::record_end_of({sample, 0, *size_});
+    if (layout_ == record_rule::record_end::none) {
+        return true;
+    }
+    records_.reset(std::tmpfile());
+    if (!records_) {
+        reason_ = platform::last_system_error();
+        return false;
+    }
+    const std::string_view end = record_rule::line_end_of(layout_);
+    std::vector<char> held;
+    std::vector<char> out;
+    std::uint64_t read = 0;
+    std::uintmax_t written = 0;
+    while (read < *size_ || !held.empty()) {
+        const std::size_t more =
+            static_cast<std::size_t>(std::min<std::uintmax_t>(*size_ - read, copy_block));
+        const std::size_t had = held.size();
+        held.resize(had + more);
+        if (more > 0 && platform::read_at(file_.get(), read, held.data() + had, more) != more) {
+            reason_ = platform::last_system_error();
+            return false;
+        }
+        read += more;
+        // Keep a record's length in hand until the end, for the line end that may follow it.
+        const bool last = read == *size_;
+        const std::size_t ready = last ? held.size()
+                                  : held.size() > 2 * record_rule::record_size
+                                      ? held.size() - 2 * record_rule::record_size
+                                      : 0;
+        out.clear();
+        const std::size_t done = copy_records(held, ready, end, out);
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(done));
+        if (std::fwrite(out.data(), 1, out.size(), records_.get()) != out.size()) {
+            reason_ = platform::last_system_error();
+            return false;
+        }
+        written += out.size();
+        if (last && held.empty()) {
+            break;
+        }
+    }
+    if (std::fflush(records_.get()) != 0) {
+        reason_ = platform::last_system_error();
+        return false;
+    }
+    std::rewind(records_.get());
+    size_ = written;
+    return true;
+}
+
 archive_open archive_file::open(const std::string& name, const lock_waiting& waiting) {
     file_.reset();
+    records_.reset();
+    layout_ = record_rule::record_end::none;
     name_ = name;
     size_.reset();
     reason_ = {};
@@ -46,6 +142,11 @@ archive_open archive_file::open(const std::string& name, const lock_waiting& wai
     // Taken under the lock (no netcollect run is appending now), of the file that is open rather
     // than of whatever file the name leads to by now.
     size_ = platform::size_of(file_.get());
+    // A pipe is read as it comes, in the 60-byte layout.
+    if (size_ && !take_layout()) {
+        file_.reset();
+        return archive_open::not_read;
+    }
     return archive_open::opened;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform.h"
+#include "record_ends.h"
 #include "unique_file.h"
 
 namespace nethist {
@@ -23,6 +24,7 @@ enum class archive_open {
     not_opened, // the file could not be opened for reading
     not_locked, // the lock could not be taken for another reason than a lack of support
     busy,       // another run held its lock for longer than the run may wait
+    not_read,   // a line-ended file could not be read into its 60-byte layout
 };
 
 // How a run waits for another run's lock on the archive: after about a second it writes
@@ -42,9 +44,19 @@ class archive_file {
     // without the lock a run could read a record half written.
     archive_open open(const std::string& name, const lock_waiting& waiting);
 
-    // The open stream, at its start; nullptr before a successful open.
+    // The stream of the archive's records, at its start; nullptr before a successful open. For
+    // a file whose records are each followed by a line end (record_ends.h), a temporary copy of it
+    // with the line ends taken out, so that every reader reads the 60-byte layout.
     std::FILE* get() const {
+        return records_ ? records_.get() : file_.get();
+    }
+    // The file opened itself, for telling whether another name leads to it.
+    std::FILE* source() const {
         return file_.get();
+    }
+    // What follows each record in the file as it stands.
+    record_rule::record_end layout() const {
+        return layout_;
     }
     const std::string& name() const {
         return name_;
@@ -59,7 +71,13 @@ class archive_file {
     }
 
   private:
+    // Finds the layout of a file; for a line-ended one, copies its records without the line
+    // ends into records_ and takes that copy's size. False when that could not be done.
+    bool take_layout();
+
     files::unique_file file_;
+    files::unique_file records_;
+    record_rule::record_end layout_ = record_rule::record_end::none;
     std::string name_;
     std::optional<std::uintmax_t> size_;
     platform::system_error reason_;

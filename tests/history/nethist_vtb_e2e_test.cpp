@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nethist_run.h"
@@ -141,6 +142,39 @@ TEST(NethistVtb, WritesTimeOrderAndKeepsRecordsOfNoRealDate) {
         february + same_second + leap);
     EXPECT_EQ(written(dir, {"--network", "Mesh", "--vtb", "mesh.vtb"}, "mesh.vtb"),
               old + february + recent);
+}
+
+// An archive whose records a tool followed with CR LF or LF reads as the 60-byte one for every
+// output; --verify names the layout and its mend, and --vtb writes the 60-byte archive.
+TEST(NethistVtb, LineEndedRecordsReadAsTheSixtyByteLayout) {
+    const std::string sample = sample_archive();
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", sample);
+    const e2e::run_result listed = e2e::run(nethist, {"--list", "netlog.vtb"}, dir.path());
+    const e2e::run_result summed = e2e::run(nethist, {"--csv", "--by", "node"}, dir.path());
+    for (const auto& [name, end, bytes] :
+         {std::tuple{"crlf.vtb", "\r\n", "62"}, std::tuple{"lf.vtb", "\n", "61"}}) {
+        std::string ended;
+        for (std::size_t at = 0; at < sample.size(); at += record_size) {
+            ended += sample.substr(at, record_size) + end;
+        }
+        dir.write(name, ended);
+        EXPECT_EQ(e2e::run(nethist, {"--list", name}, dir.path()).out, listed.out) << name;
+        const e2e::run_result by_node =
+            e2e::run(nethist, {"--csv", "--by", "node", name}, dir.path());
+        EXPECT_EQ(by_node.out, summed.out) << name;
+        EXPECT_EQ(by_node.err, "") << name;
+        const e2e::run_result verified = e2e::run(nethist, {"--verify", name}, dir.path());
+        EXPECT_EQ(verified.status, 1);
+        EXPECT_EQ(verified.out, "\"" + std::string(name) +
+                                    "\": 33 records of 60 bytes, 33 calls from 1994-03-14 to "
+                                    "1994-03-16\nline ends: every record is followed by " +
+                                    (std::string(end) == "\n" ? "LF" : "CR LF") + " (" + bytes +
+                                    " bytes a record), read as 60-byte records; mend: nethist "
+                                    "--vtb mended.vtb " +
+                                    name + "\n");
+        EXPECT_EQ(written(dir, {"--vtb", "mended.vtb", name}, "mended.vtb"), sample) << name;
+    }
 }
 
 // The output is never one of the files read; several files go with --vtb only.
