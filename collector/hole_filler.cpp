@@ -176,7 +176,7 @@ std::vector<stretch> holes_of(const held_tail& tail, const call_key& oldest) {
     std::vector<stretch> holes;
     bool has_lower = false; // a sound record not older than the logs stands before
     std::uint64_t lower = 0;
-    bool covered = tail.from_start;     // the file from its start is covered
+    bool covered = tail.from_start; // the file from its start is covered
     std::uint64_t begin = 0;
     for (std::size_t i = 0; i < tail.records.size(); ++i) {
         const std::uint64_t at = tail.records[i];
@@ -184,7 +184,11 @@ std::vector<stretch> holes_of(const held_tail& tail, const call_key& oldest) {
         const bool sound = !holds_nul(record, record_size);
         const bool last = i + 1 == tail.records.size();
         if (older(key_of(record), oldest)) {
-            has_lower = false;
+            // Bounds a hole only as the record before it, where the hole reaches into what the
+            // daily logs cover.
+            has_lower = sound;
+            lower = at;
+            begin = at + record_size;
             covered = false;
             continue;
         }

@@ -5,10 +5,11 @@
 // and the calls of the hole would not be appended again. Before records are appended, the part of
 // the file that the daily logs still cover is looked over, from the end back to the first record
 // older than the daily logs' oldest call (never more than twice the daily logs' calls' worth of
-// records): a stretch between two records without NUL bytes, holding NUL bytes and nothing but
-// parts of records, is a hole. It is filled in place with the calls of the daily logs whose keys
-// lie between the records around it, when their records fill it exactly and agree with every
-// byte of it that is no NUL byte; else it is left as it is and named, with its mend.
+// records): a stretch between two records without NUL bytes (the later one not older than the
+// daily logs' oldest call), holding NUL bytes, is a hole. It is filled in place with the calls of
+// the daily logs whose keys lie between the records around it, when their records fill it exactly
+// and agree with every byte of it that is no NUL byte; else it is left as it is and named, with its
+// mend.
 #pragma once
 
 #include <cstdio>
