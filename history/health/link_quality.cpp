@@ -63,6 +63,9 @@ std::uint16_t rate_of(double cps) {
 }
 
 void rate_sample::add(std::uint16_t rate) {
+    if (pending_.capacity() == 0) {
+        pending_.reserve(32);
+    }
     pending_.push_back(rate);
     ++size_;
     // Sorting the pending rates only once there are as many as counted ones keeps each rate's
@@ -140,6 +143,29 @@ void quality_tally::join(const quality_tally& other) {
     rates.join(other.rates);
     recent.join(other.recent);
     failed += other.failed;
+}
+
+void quality_slot::add(const call& c) {
+    if (!tally_) {
+        tally_ = std::make_unique<quality_tally>();
+    }
+    tally_->add(c);
+}
+
+void quality_slot::join(const quality_slot& other) {
+    if (!other.tally_) {
+        return;
+    }
+    if (!tally_) {
+        tally_ = std::make_unique<quality_tally>(*other.tally_);
+    } else {
+        tally_->join(*other.tally_);
+    }
+}
+
+const quality_tally& quality_slot::tally() const {
+    static const quality_tally none;
+    return tally_ ? *tally_ : none;
 }
 
 slow_judgement judge_slow(const quality_tally& tally, const fixed_quality_limits& fixed) {
