@@ -108,6 +108,19 @@ collect_result not_records(const archive_end& end) {
     return {exit_status::failure, what};
 }
 
+// Says that the records of netlog.vtb are each followed by a line end, and how to mend the file.
+collect_result line_ended(const archive_end& end) {
+    const bool cr_lf = end.layout == record_rule::record_end::cr_lf;
+    const std::string name(cumulative_log_name);
+    return {exit_status::failure,
+            "netcollect: the records of the file \"" + name + "\" are each followed by " +
+                (cr_lf ? "CR LF (62 bytes a record)" : "LF (61 bytes a record)") +
+                ", which netcollect does not write; nothing was appended. Write it anew without "
+                "them (nethist --vtb " +
+                name + ".new " + name + "), rename " + name + ".new to " + name +
+                " and run netcollect again\n"};
+}
+
 files::unique_file open_daily_log(const fs::path& directory, std::string_view name) {
     return files::open(directory / name, "rb");
 }
@@ -132,6 +145,9 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
         const archive_end end = read_archive_end(cumulative_log);
         if (end.what == archive_end::kind::mistaken_text) {
             return not_records(end);
+        }
+        if (end.what == archive_end::kind::line_ended) {
+            return line_ended(end);
         }
         if (std::optional<collect_result> failure =
                 append_new_calls(log.get(), name, cumulative_log, end, out, notices)) {

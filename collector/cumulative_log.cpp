@@ -180,6 +180,13 @@ archive_end read_archive_end(const fs::path& file) {
                            *content - found.from};
         return result;
     }
+    if (const record_rule::record_end layout = record_rule::record_end_of(held);
+        layout != record_rule::record_end::none) {
+        archive_end result{
+            archive_end::kind::line_ended, *size, *size, 0, std::nullopt, std::nullopt, 0};
+        result.layout = layout;
+        return result;
+    }
     return judge_end(held, found.last ? *found.last + record_size : 0, *content);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "cumulative_record.h"
+#include "record_ends.h"
 #include "unique_file.h"
 
 #include <cstddef>
@@ -31,10 +32,13 @@ namespace netcollect {
 //   anywhere in them (a record whose stamp was overwritten): they stay, and NUL bytes after them
 //   are cut;
 // - anything else (text appended by mistake): the file is left as it is and nothing appended.
+// Records each followed by a line end (a tool wrote them as lines) are no archive to append to:
+// the file is left as it is.
 struct archive_end {
     enum class kind {
         records,       // the end is records, with what may be cut off after them
         mistaken_text, // more than a torn record after the last record, out of step with it
+        line_ended,    // each record followed by a line end that a tool wrote (record_ends.h)
         unreadable,    // missing, or it cannot be read
     };
     kind what = kind::unreadable;
@@ -47,6 +51,8 @@ struct archive_end {
     // bytes at the end of the file.
     std::optional<std::uint64_t> records_end;
     std::uint64_t text_bytes = 0;
+    // What follows each record, as found in the bytes read of the end.
+    record_rule::record_end layout = record_rule::record_end::none;
 };
 
 // How far back from the end of the file's last byte other than NUL the last record is looked for.

@@ -31,14 +31,14 @@ std::int64_t days_since_1970(int year, int month, int day) {
 }
 
 // The local date and time counted as if it were UTC: what the clock on the wall shows.
-std::int64_t wall_seconds(const local_date_time& time) {
+std::int64_t wall_seconds(const platform::local_time& time) {
     return days_since_1970(time.year, time.month, time.day) * seconds_per_day +
            (time.hour * 60LL + time.minute) * 60 + time.second;
 }
 
 // How far the local clock is ahead of UTC at `instant`.
 std::optional<std::int64_t> offset_at(std::int64_t instant) {
-    const std::optional<local_date_time> local = platform::local_time_at(instant);
+    const std::optional<platform::local_time> local = platform::local_time_at(instant);
     if (!local) {
         return std::nullopt;
     }
@@ -50,7 +50,7 @@ std::optional<std::int64_t> offset_at(std::int64_t instant) {
 // changes its clocks twice in a day). The time is the instant of one of the offsets that gives it
 // back, the one before first (a repeated time is its earlier instant); a time given back by
 // neither lies in the hour a change skips, and is read with the offset before the change.
-std::optional<std::int64_t> of_local_as_is(const local_date_time& time) {
+std::optional<std::int64_t> of_local_as_is(const platform::local_time& time) {
     const std::int64_t wall = wall_seconds(time);
     const std::optional<std::int64_t> before = offset_at(wall - seconds_per_day);
     const std::optional<std::int64_t> after = offset_at(wall + seconds_per_day);
@@ -67,11 +67,11 @@ std::optional<std::int64_t> of_local_as_is(const local_date_time& time) {
 
 } // namespace
 
-std::optional<std::int64_t> of_local(const local_date_time& time, int last_year) {
+std::optional<std::int64_t> of_local(const platform::local_time& time, int last_year) {
     if (time.year <= last_year || time.year > last_year_of_cycles) {
         return of_local_as_is(time);
     }
-    local_date_time earlier = time;
+    platform::local_time earlier = time;
     int cycles = 0;
     while (earlier.year > last_year) {
         earlier.year -= cycle_years;
@@ -84,18 +84,18 @@ std::optional<std::int64_t> of_local(const local_date_time& time, int last_year)
     return *seconds + cycles * cycle_seconds;
 }
 
-std::optional<std::int64_t> of_local(const local_date_time& time) {
+std::optional<std::int64_t> of_local(const platform::local_time& time) {
     return of_local(time, narrow_time ? last_year_of_32_bits : std::numeric_limits<int>::max());
 }
 
-std::optional<local_date_time> local_of(std::int64_t seconds) {
+std::optional<platform::local_time> local_of(std::int64_t seconds) {
     int cycles = 0;
     while (narrow_time && seconds > std::numeric_limits<std::int32_t>::max() - seconds_per_day &&
            cycles < 3) {
         seconds -= cycle_seconds;
         ++cycles;
     }
-    std::optional<local_date_time> local = platform::local_time_at(seconds);
+    std::optional<platform::local_time> local = platform::local_time_at(seconds);
     if (local) {
         local->year += cycles * cycle_years;
     }

@@ -1,5 +1,5 @@
-// The Unix time of a local date and time and back, right to 2079 whatever the width of the C
-// library's time_t.
+// The Unix time of a local date and time (platform::local_time) and back, right to 2079 whatever
+// the width of the C library's time_t.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,6 @@
 #include "platform.h"
 
 namespace unix_time {
-
-// A date and time of the day, as the platform layer gives the local time now.
-using local_date_time = platform::local_time;
 
 // The last year a time_t of 32 bits holds whole (it ends on 19 January 2038).
 constexpr int last_year_of_32_bits = 2037;
@@ -26,14 +23,14 @@ constexpr int last_year_of_32_bits = 2037;
 // repeats (the hour before 03:00 when they go back) is read with the offset from UTC in force
 // before the change: a repeated time is its earlier instant, a skipped one the instant it would
 // have been had the clocks not changed yet (02:30 is the instant the clocks then show as 03:30).
-std::optional<std::int64_t> of_local(const local_date_time& time);
+std::optional<std::int64_t> of_local(const platform::local_time& time);
 
 // The same, with the years after `last_year` worked out so; for the tests, which try the way of
 // a narrow time_t on every system.
-std::optional<std::int64_t> of_local(const local_date_time& time, int last_year);
+std::optional<std::int64_t> of_local(const platform::local_time& time, int last_year);
 
 // The local date and time of the Unix time `seconds`, as of_local reads it back; nothing where the
 // C library cannot tell. Past 2037 with a narrow time_t, worked out 28 or 56 years earlier.
-std::optional<local_date_time> local_of(std::int64_t seconds);
+std::optional<platform::local_time> local_of(std::int64_t seconds);
 
 } // namespace unix_time

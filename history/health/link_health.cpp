@@ -132,7 +132,8 @@ node_health judge_node(node_tally calls, date_time now, const fixed_limits& fixe
     health.silence_seconds = std::max<std::int64_t>(0, instants.seconds_between(calls.last, now));
     health.limits = limits_for(health.interval, fixed);
     health.silence_state = state_for(health.silence_seconds, health.limits);
-    health.quality = judge_quality(calls.quality, calls.calls(), calls.days.size(), quality);
+    health.quality =
+        judge_quality(calls.quality.tally(), calls.calls(), calls.days.size(), quality);
     set_state(health);
     health.network = calls.network();
     health.node = calls.node_text();
@@ -146,7 +147,7 @@ bool is_forgotten(std::int64_t silence_seconds, int forget_days) {
 
 date_time local_time_before(date_time now, std::int64_t seconds) {
     const std::optional<std::int64_t> instant = unix_time_of_local(now);
-    const std::optional<unix_time::local_date_time> local =
+    const std::optional<platform::local_time> local =
         instant ? unix_time::local_of(*instant - seconds) : std::nullopt;
     if (!local) {
         const std::int64_t clock = seconds_of(now) - seconds;

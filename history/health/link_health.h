@@ -87,7 +87,7 @@ struct node_tally {
     std::uint64_t archive_calls_from = 0;
     double archive_k_sent = 0;
     double archive_k_received = 0;
-    quality_tally quality; // of the calls in the window
+    quality_slot quality; // of the calls in the window
 
     std::uint64_t calls() const {
         return calls_to + calls_from;

@@ -142,6 +142,29 @@ void quality_tally::join(const quality_tally& other) {
     failed += other.failed;
 }
 
+void quality_slot::add(const call& c) {
+    if (!tally_) {
+        tally_ = std::make_unique<quality_tally>();
+    }
+    tally_->add(c);
+}
+
+void quality_slot::join(const quality_slot& other) {
+    if (!other.tally_) {
+        return;
+    }
+    if (!tally_) {
+        tally_ = std::make_unique<quality_tally>(*other.tally_);
+    } else {
+        tally_->join(*other.tally_);
+    }
+}
+
+const quality_tally& quality_slot::tally() const {
+    static const quality_tally none;
+    return tally_ ? *tally_ : none;
+}
+
 slow_judgement judge_slow(const quality_tally& tally, const fixed_quality_limits& fixed) {
     slow_judgement slow;
     rate_sample recent;

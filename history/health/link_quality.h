@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -113,6 +114,33 @@ struct quality_tally {
     // A call of the node in the window.
     void add(const call& c);
     void join(const quality_tally& other);
+};
+
+// A node's quality tally, made at its first call in the window: the many nodes of a segment of
+// the archive without one (a worker's segment before the window) cost a pointer each, and the
+// tallies that every call walks stay close together.
+class quality_slot {
+  public:
+    quality_slot() = default;
+    quality_slot(const quality_slot& other)
+        : tally_(other.tally_ ? std::make_unique<quality_tally>(*other.tally_) : nullptr) {}
+    quality_slot& operator=(const quality_slot& other) {
+        if (this != &other) {
+            tally_ = other.tally_ ? std::make_unique<quality_tally>(*other.tally_) : nullptr;
+        }
+        return *this;
+    }
+    quality_slot(quality_slot&&) noexcept = default;
+    quality_slot& operator=(quality_slot&&) noexcept = default;
+    ~quality_slot() = default;
+
+    void add(const call& c);
+    void join(const quality_slot& other);
+    // The tally, empty for a node without a call in the window.
+    const quality_tally& tally() const;
+
+  private:
+    std::unique_ptr<quality_tally> tally_;
 };
 
 // Fixed limits by option, each replacing the one the node's history sets.

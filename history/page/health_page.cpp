@@ -147,8 +147,8 @@ std::string silence_cell(const node_health& n) {
 // the node has too few calls or no rate of its recent calls is known.
 std::string trend_cell(const node_health& n) {
     const slow_judgement& slow = n.quality.slow;
-    std::vector<recent_call> recent(n.calls.quality.recent.calls().begin(),
-                                    n.calls.quality.recent.calls().end());
+    std::vector<recent_call> recent(n.calls.quality.tally().recent.calls().begin(),
+                                    n.calls.quality.tally().recent.calls().end());
     std::sort(recent.begin(), recent.end());
     std::erase_if(recent, [](const recent_call& c) { return !c.moved || c.rate == 0; });
     if (!n.quality.judged || !slow.recent || recent.size() < 2) {

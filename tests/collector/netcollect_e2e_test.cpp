@@ -354,6 +354,28 @@ const collector_case collector_cases[] = {
      "netcollect: the file \"netlog.vtb\" stops being records at byte 60: the 80 bytes after its "
      "last record are no records and no part of one; nothing was appended. Look at them, cut the "
      "file to its first 60 bytes and run netcollect again\n"},
+    {"records_each_followed_by_cr_lf_are_refused",
+     {{"netlog.vtb", a.record() + "\r\n" + b.record() + "\r\n"},
+      {"netdat2.log", lines({c.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + "\r\n" + b.record() + "\r\n",
+     2,
+     "netcollect: the records of the file \"netlog.vtb\" are each followed by CR LF (62 bytes a "
+     "record), which netcollect does not write; nothing was appended. Write it anew without them "
+     "(nethist --vtb netlog.vtb.new netlog.vtb), rename netlog.vtb.new to netlog.vtb and run "
+     "netcollect again\n"},
+    {"records_each_followed_by_lf_are_refused",
+     {{"netlog.vtb", a.record() + "\n" + b.record() + "\n"},
+      {"netdat2.log", lines({c.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     a.record() + "\n" + b.record() + "\n",
+     2,
+     "netcollect: the records of the file \"netlog.vtb\" are each followed by LF (61 bytes a "
+     "record), which netcollect does not write; nothing was appended. Write it anew without them "
+     "(nethist --vtb netlog.vtb.new netlog.vtb), rename netlog.vtb.new to netlog.vtb and run "
+     "netcollect again\n"},
     {"damaged_records_in_step_after_the_last_record_stay",
      {{"netlog.vtb", a.record() + std::string(120, '=')},
       {"netdat2.log", lines({a.line(), b.line()})},

@@ -49,7 +49,7 @@ constexpr bool wide_time_t = sizeof(std::time_t) >= 8;
 TEST(UnixTime, LocalTimesInUtcToTheEndOf2079) {
     const time_zone utc("UTC0");
     const struct {
-        unix_time::local_date_time time;
+        platform::local_time time;
         std::int64_t seconds;
     } cases[] = {
         {{2000, 2, 29, 12, 0, 0}, 951825600},
@@ -58,7 +58,7 @@ TEST(UnixTime, LocalTimesInUtcToTheEndOf2079) {
         {{2079, 12, 31, 23, 59, 59}, 3471292799},
     };
     for (const auto& c : cases) {
-        const unix_time::local_date_time& t = c.time;
+        const platform::local_time& t = c.time;
         EXPECT_EQ(unix_time::of_local(t, unix_time::last_year_of_32_bits), c.seconds) << t.year;
         EXPECT_EQ(unix_time::of_local(t), c.seconds) << t.year;
     }
@@ -83,7 +83,7 @@ TEST(UnixTime, SummerTimeAfter2038) {
 TEST(UnixTime, SkippedAndRepeatedTimesTakeTheOffsetBeforeTheChange) {
     const time_zone zone(summer_time_zone);
     const struct {
-        unix_time::local_date_time time;
+        platform::local_time time;
         std::int64_t seconds;
     } cases[] = {
         {{2026, 3, 29, 1, 59, 59}, 1774745999}, // the last second of winter time
@@ -94,14 +94,14 @@ TEST(UnixTime, SkippedAndRepeatedTimesTakeTheOffsetBeforeTheChange) {
         {{2079, 10, 29, 2, 30, 0}, 3465765000}, // repeated, after 2038
     };
     for (const auto& c : cases) {
-        const unix_time::local_date_time& t = c.time;
+        const platform::local_time& t = c.time;
         EXPECT_EQ(unix_time::of_local(t), c.seconds) << t.month << "-" << t.day << " " << t.hour;
         EXPECT_EQ(unix_time::of_local(t, unix_time::last_year_of_32_bits), c.seconds) << t.year;
     }
-    const std::optional<unix_time::local_date_time> back = unix_time::local_of(1792891800);
+    const std::optional<platform::local_time> back = unix_time::local_of(1792891800);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->hour * 100 + back->minute, 230); // the second 02:30, of winter time
-    const std::optional<unix_time::local_date_time> late = unix_time::local_of(3465765000);
+    const std::optional<platform::local_time> late = unix_time::local_of(3465765000);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->year * 10000 + late->month * 100 + late->day, 20791029);
     EXPECT_EQ(late->hour * 100 + late->minute, 230);
@@ -119,7 +119,7 @@ TEST(UnixTime, TheWayOfA32BitTimeGivesWhatA64BitOneGives) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 28; day += 3) {
                 for (int hour = 0; hour < 24; hour += day % 2 == 0 ? 1 : 5) {
-                    const unix_time::local_date_time t{year, month, day, hour, 30, 0};
+                    const platform::local_time t{year, month, day, hour, 30, 0};
                     ASSERT_EQ(unix_time::of_local(t, unix_time::last_year_of_32_bits),
                               unix_time::of_local(t))
                         << year << "-" << month << "-" << day << " " << hour << ":30";

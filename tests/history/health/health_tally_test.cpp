@@ -49,15 +49,15 @@ std::vector<std::string> lines_of(const health_tally& t) {
     std::vector<std::string> lines;
     for (const node_tally& n : t.nodes()) {
         std::string recent;
-        std::vector<recent_call> kept(n.quality.recent.calls().begin(),
-                                      n.quality.recent.calls().end());
+        std::vector<recent_call> kept(n.quality.tally().recent.calls().begin(),
+                                      n.quality.tally().recent.calls().end());
         std::sort(kept.begin(), kept.end());
         for (const recent_call& c : kept) {
             recent += " " + std::to_string(c.made.day) + ":" + std::to_string(c.made.seconds);
         }
         lines.push_back(node_line(n) + " recent" + recent + " rates " +
-                        std::to_string(n.quality.rates.size()) + " failed " +
-                        std::to_string(n.quality.failed));
+                        std::to_string(n.quality.tally().rates.size()) + " failed " +
+                        std::to_string(n.quality.tally().failed));
     }
     return lines;
 }

@@ -36,6 +36,48 @@ TEST(DistinctNodes, SetsOfNodeNumbersJoined) {
     }
 }
 
+// A set of a few large numbers is a list, one of many numbers up to its largest a set of bits;
+// a set changes its form as its numbers grow, and counts the same in either form.
+TEST(DistinctNodes, SparseSetsAreListsDenseOnesBitsAndBothCount) {
+    node_set sparse;
+    const std::vector<std::uint32_t> far = {4000000, 1, 4000000, 3999999};
+    sparse.add(far);
+    EXPECT_EQ(sparse.size(), 3U);
+    EXPECT_LT(sparse.bytes(), 64U) << "not half a megabyte of bits for three numbers";
+
+    node_set set;
+    std::vector<std::uint32_t> dense;
+    for (std::uint32_t id = 0; id < 1000; id += 2) {
+        dense.push_back(id);
+    }
+    set.add(dense, 100000); // bits, without the room it cannot pay for
+    EXPECT_EQ(set.size(), 500U);
+    EXPECT_LE(set.bytes(), 500U * 8);
+    set.add(far); // a list again
+    EXPECT_EQ(set.size(), 503U);
+    EXPECT_LE(set.bytes(), 503U * 8);
+    std::vector<std::uint32_t> more = {1}; // in the set already
+    for (std::uint32_t id = 1000001; id < 1400000; id += 3) {
+        more.push_back(id);
+    }
+    set.add(more); // bits again, up to 4000000
+    EXPECT_EQ(set.size(), 503U + more.size() - 1);
+    EXPECT_LE(set.bytes(), set.size() * 8);
+    set.add(dense);
+    EXPECT_EQ(set.size(), 503U + more.size() - 1);
+
+    // Many sparse groups of large numbers cost a few bytes for each of their numbers, not bits up
+    // to the largest: days of a call each from an archive of very many nodes.
+    std::vector<node_set> days(2000);
+    std::size_t bytes = 0;
+    for (std::uint32_t day = 0; day < days.size(); ++day) {
+        const std::vector<std::uint32_t> ids = {day * 500, day * 500 + 7};
+        days[day].add(ids);
+        bytes += days[day].bytes();
+    }
+    EXPECT_LE(bytes, days.size() * 2 * 8);
+}
+
 TEST(DistinctNodes, EachGroupFoundAgainByItsKey) {
     time_groups groups;
     std::vector<time_group*> first;
