@@ -5,6 +5,7 @@
 #include "cumulative_record.h"
 #include "daily_log_reader.h"
 #include "file_message.h"
+#include "hole_filler.h"
 #include "platform.h"
 #include "record_rule.h"
 
@@ -177,6 +178,10 @@ collect_result collect_daily_logs(const fs::path& directory, std::FILE* notices)
     record_appender out(cumulative_log);
     if (out.open(notices) != append_status::ok) {
         return could_not("open", cumulative_log_name);
+    }
+    if (fill_holes(directory, cumulative_log, notices) != fill_status::ok) {
+        out.close();
+        return could_not("write", cumulative_log_name);
     }
     const std::optional<collect_result> failure =
         collect_locked(directory, std::move(first_log), out, notices);

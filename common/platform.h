@@ -189,6 +189,11 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // number of bytes written, fewer when the write failed part way (a full disk, a file size limit).
 std::size_t write_unbuffered(std::FILE* file, const char* bytes, std::size_t size);
 
+// Writes `size` bytes to the open `file` (not opened to append) from byte `offset` on, without
+// using or moving the stream's position or buffer; the number of bytes written, fewer when the
+// write failed part way.
+std::size_t write_at(std::FILE* file, std::uint64_t offset, const char* bytes, std::size_t size);
+
 // A stream that reads the bytes of `bytes`, which must outlive it: a stream over memory where the
 // C library offers one, else a temporary file holding a copy. Null when neither opens.
 std::FILE* open_bytes_for_reading(std::string& bytes);
@@ -201,7 +206,7 @@ bool resize_file(const std::filesystem::path& file, std::uint64_t size);
 // changes of a run with one.
 struct file_change {
     enum class kind {
-        write,           // write_unbuffered: `bytes` written at `offset` of `file`
+        write,           // write_unbuffered, write_at: `bytes` written at `offset` of `file`
         resize,          // resize_file: `path` cut or grown to `offset` bytes
         flush,           // flush_to_disk: what was written to `file` is on stable storage
         flush_directory, // flush_directory: the entries of the directory `path` are

@@ -40,6 +40,14 @@ std::size_t write_unbuffered(std::FILE* file, const char* bytes, std::size_t siz
     return written;
 }
 
+std::size_t write_at(std::FILE* file, std::uint64_t offset, const char* bytes, std::size_t size) {
+    const std::size_t written = detail::write_bytes_at(file, offset, bytes, size);
+    if (written > 0) {
+        tell(file_change::kind::write, file, {}, {}, offset, std::string_view(bytes, written));
+    }
+    return written;
+}
+
 bool resize_file(const std::filesystem::path& file, std::uint64_t size) {
     std::error_code ec;
     std::filesystem::resize_file(file, size, ec);

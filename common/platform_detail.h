@@ -3,6 +3,8 @@
 // a watcher of file changes about them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,5 +14,8 @@ namespace platform::detail {
 bool flush_file_data(std::FILE* file);
 bool flush_directory_entries(const std::filesystem::path& directory);
 bool move_over(const std::filesystem::path& from, const std::filesystem::path& to);
+// write_at of platform.h, unwatched.
+std::size_t write_bytes_at(std::FILE* file, std::uint64_t offset, const char* bytes,
+                           std::size_t size);
 
 } // namespace platform::detail

@@ -160,6 +160,24 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     return got;
 }
 
+std::size_t detail::write_bytes_at(std::FILE* file, std::uint64_t offset, const char* bytes,
+                                   std::size_t size) {
+    const int descriptor = fileno(file);
+    std::size_t put = 0;
+    while (put < size) {
+        const ssize_t n =
+            pwrite(descriptor, bytes + put, size - put, static_cast<off_t>(offset + put));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    return put;
+}
+
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {

@@ -232,6 +232,30 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
     return got;
 }
 
+// WriteFile with the offset in an OVERLAPPED writes at that offset, as read_at reads.
+std::size_t detail::write_bytes_at(std::FILE* file, std::uint64_t offset, const char* bytes,
+                                   std::size_t size) {
+    const HANDLE handle = handle_of(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    std::size_t put = 0;
+    while (put < size) {
+        const std::uint64_t at = offset + put;
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at & 0xFFFFFFFFULL);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const std::size_t left = size - put;
+        const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (WriteFile(handle, bytes + put, want, &n, &place) == 0 || n == 0) {
+            break;
+        }
+        put += n;
+    }
+    return put;
+}
+
 namespace {
 
 std::string utf8_of(const wchar_t* text) {

@@ -17,6 +17,7 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/selection.h"
+#include "archive_run.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
 #include "encoding_hint.h"
@@ -109,9 +110,8 @@ std::string meant_instead(const std::string& name) {
 
 // A check waits for another run's lock only so long, so that it ends before its monitoring
 // engine's timeout; every other output waits, saying so after about a second.
-std::optional<std::string> open_archive(archive_file& archive, const run_options& options,
-                                        std::FILE* err) {
-    const std::string& name = options.file;
+std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
+                                        const run_options& options, std::FILE* err) {
     lock_waiting waiting{err, archive_waiting_line(name), std::nullopt};
     if (says_failure_in_output(options.requested.given)) {
         waiting.bound = vantorel::check_lock_bound;
@@ -217,10 +217,24 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
 template <typename... Case> struct cases : Case... { using Case::operator()...; };
 template <typename... Case> cases(Case...) -> cases<Case...>;
 
-// The output written: the archive read into the consumer of the output's form, or checked whole.
-run_end write_output(const run_options& options, const archive_file& archive, unsigned threads,
-                     std::FILE* out, std::FILE* err) {
+// Opens the archive `name` for reading, and refuses it when it is the file the output writes.
+std::optional<std::string> open_checked(const run_options& options, archive_file& archive,
+                                        const std::string& name, std::FILE* err) {
+    if (std::optional<std::string> opened = open_archive(archive, name, options, err)) {
+        return opened;
+    }
+    return output_is_archive(options, archive, err);
+}
+
+// The output written: the archive read into the consumer of the output's form, or checked whole,
+// or the archives read and written anew as one.
+run_end write_output(const run_options& options, unsigned threads, std::FILE* out, std::FILE* err) {
     const auto read_into = [&](const auto& make) {
+        archive_file archive;
+        if (std::optional<std::string> refused =
+                open_checked(options, archive, options.file, err)) {
+            return failed(*refused);
+        }
         return read_archive(options, archive, threads, out, err, make);
     };
     return std::visit(
@@ -241,8 +255,22 @@ run_end write_output(const run_options& options, const archive_file& archive, un
                 });
             },
             [&](verify_form form) {
+                archive_file archive;
+                if (std::optional<std::string> refused =
+                        open_checked(options, archive, options.file, err)) {
+                    return failed(*refused);
+                }
                 return run_end{verify_archive(options, form, archive, threads, out, err),
                                std::nullopt};
+            },
+            [&](archive_form form) {
+                const archive_run_end end = write_archive(
+                    options, form, threads,
+                    [&](archive_file& archive, const std::string& name) {
+                        return open_checked(options, archive, name, err);
+                    },
+                    err);
+                return run_end{end.status, end.error};
             },
         },
         options.output);
@@ -277,14 +305,7 @@ run_end run_steps(std::span<const std::string_view> arguments, date_time clock,
     if (!threads) {
         return failed(error);
     }
-    archive_file archive;
-    if (std::optional<std::string> opened = open_archive(archive, options, err)) {
-        return failed(*opened);
-    }
-    if (std::optional<std::string> same = output_is_archive(options, archive, err)) {
-        return failed(*same);
-    }
-    return write_output(options, archive, *threads, out, err);
+    return write_output(options, *threads, out, err);
 }
 
 } // namespace

@@ -253,6 +253,7 @@ const option_spec options[] = {
          return std::nullopt;
      },
      row_option::gap},
+    {"vtb", '\0', "FILE", "", nullptr, row_option::vtb},
     {"from", 'f', "DATE", "calls on or after DATE",
      [](run_options& o, std::string_view a) -> apply_result { return set_date(o, a, true); },
      row_option::from},
@@ -449,6 +450,14 @@ parse_result check_and_choose(run_options& o) {
     if (std::optional<std::string> refused = choose_output(o)) {
         return {false, *refused};
     }
+    // Several files are read as one archive where the records are written anew as one.
+    if (o.files.size() > 1 && !std::holds_alternative<archive_form>(o.output)) {
+        return {false, "only one FILE can be given ('" + echoed_argument(o.files[0]) + "', '" +
+                           echoed_argument(o.files[1]) + "')"};
+    }
+    if (o.files.empty()) {
+        o.files.push_back(o.file);
+    }
     if (o.select.first_day && o.select.last_day && *o.select.first_day > *o.select.last_day) {
         return {false, "--from " +
                            date_for_message(o.from_text, o.from_relative, o.select.first_day) +
@@ -552,11 +561,10 @@ parse_result parse_short(std::string_view argument, argument_cursor& cursor, run
 parse_result parse_one(argument_cursor& cursor, run_options& options) {
     const std::string_view argument = cursor.arguments[cursor.at];
     if (cursor.options_ended || argument == "-" || argument.size() < 2 || argument[0] != '-') {
-        if (cursor.file_given) {
-            return {false, "only one FILE can be given ('" + echoed_argument(options.file) +
-                               "', '" + echoed_argument(argument) + "')"};
+        if (!cursor.file_given) {
+            options.file = argument;
         }
-        options.file = argument;
+        options.files.emplace_back(argument);
         cursor.file_given = true;
         return {};
     }
@@ -648,7 +656,7 @@ unsigned default_threads(const run_options& /*options*/, unsigned processors) {
 }
 
 std::string help_text() {
-    std::string text = "Usage: nethist [OPTION]... [FILE]\n"
+    std::string text = "Usage: nethist [OPTION]... [FILE]...\n"
                        "Select, summarise and export the calls of the cumulative log FILE\n"
                        "(netlog.vtb in the current directory when none is given), which it only "
                        "reads.\n"
@@ -691,7 +699,9 @@ std::string help_text() {
             "  nethist --by network --sort calls    the networks, most calls first\n"
             "  nethist --json --by day >days.json   the summary by day as JSON\n"
             "  nethist --list --json --from yesterday\n"
-            "                                       the calls since yesterday as JSON Lines\n\n";
+            "                                       the calls since yesterday as JSON Lines\n"
+            "  nethist --vtb all.vtb backup.vtb netlog.vtb\n"
+            "                                       the two archives merged into all.vtb\n\n";
     text += "Exit status: 0 when the file was read, 1 when --verify found damage, 2 for\n"
             "a bad option or date, a file that could not be read or a page that could not\n"
             "be written.\n";

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/selection.h"
 #include "calendar/calendar.h"
@@ -34,7 +35,9 @@ struct output_request {
 };
 
 struct run_options {
-    std::string file = "netlog.vtb";
+    std::string file = "netlog.vtb"; // the first FILE
+    // Every FILE, in the order given (netlog.vtb when none is); more than one for --vtb only.
+    std::vector<std::string> files;
     output_form output = summary_form::table;
     std::optional<grouping> by; // --by; the summary is by month without it
     bool rounded = false;

@@ -90,6 +90,16 @@ constexpr output_row rows[] = {
      .chosen_by = {verify, json},
      .takes = {gap},
      .progress = progress_shown::never},
+    {.form = archive_form::vtb,
+     .group = output_group::archive,
+     .lead = vtb,
+     .chosen_by = {vtb},
+     .takes = selection_options,
+     .progress = progress_shown::never,
+     .file_option = vtb,
+     .file_is = "the archive is",
+     .help = "the selected records written as an archive to FILE:\n"
+             "in time order, each once, damage left out"},
     {.form = call_form::list,
      .group = output_group::calls,
      .lead = list,
@@ -166,6 +176,7 @@ refusal_words words_of(output_group group) {
         return refusal_words::lead_first;
     case output_group::verify:
         return refusal_words::whole_archive;
+    case output_group::archive:
     case output_group::calls:
     case output_group::page:
         return refusal_words::option_first;
@@ -324,6 +335,8 @@ std::string_view option_name(row_option option) {
         return "--prometheus";
     case verify:
         return "--verify";
+    case vtb:
+        return "--vtb";
     case by:
         return "--by";
     case rounded:

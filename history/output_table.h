@@ -57,12 +57,15 @@ enum class verify_form {
     text, // --verify: the whole archive verified for damage, for people
     json, // --verify --json: the same as one JSON document, for scripts
 };
+enum class archive_form {
+    vtb, // --vtb FILE: the selected records written as an archive to FILE, in time order, once
+};
 
 // What a run writes. The alternative names the consumer that reads the archive for it: the
 // calls totalled per group (summary_consumer), every selected call written as it comes
 // (line_consumer), the calls gathered per node and judged (health_consumer), the whole archive
-// checked for damage (verify_run).
-using output_form = std::variant<summary_form, call_form, health_form, verify_form>;
+// checked for damage (verify_run), the records written anew as one archive (archive_run).
+using output_form = std::variant<summary_form, call_form, health_form, verify_form, archive_form>;
 
 // The options that the rows name: those that choose an output and those an output takes or
 // refuses. The other options (--now, --encoding, ...) go with every output.
@@ -78,6 +81,7 @@ enum class row_option : unsigned {
     check,
     prometheus,
     verify,
+    vtb,
     by,
     rounded,
     from,
@@ -165,7 +169,7 @@ enum class refusal_words {
 
 // The outputs that exclude one another. The rows of a group stand together in the table, the
 // groups in the order the checks go through them.
-enum class output_group { health, verify, calls, page, json, bars, table };
+enum class output_group { health, verify, archive, calls, page, json, bars, table };
 
 // A rule that the options an output takes keep among themselves; options.cpp words and checks
 // each.

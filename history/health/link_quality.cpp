@@ -63,6 +63,9 @@ std::uint16_t rate_of(double cps) {
 }
 
 void rate_sample::add(std::uint16_t rate) {
+    if (pending_.capacity() == 0) {
+        pending_.reserve(32);
+    }
     pending_.push_back(rate);
     ++size_;
     // Sorting the pending rates only once there are as many as counted ones keeps each rate's

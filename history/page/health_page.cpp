@@ -4,6 +4,7 @@
 #include "page/health_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,22 +159,26 @@ std::string trend_cell(const node_health& n) {
     for (const recent_call& c : recent) {
         top = std::max(top, static_cast<double>(c.rate));
     }
-    const auto y = [top](double rate) { return svg_number(9.5 - rate / top * 9); };
+    // Whole numbers on a box of 10 a call by 100, written without a float's formatting: a page
+    // holds thousands of these.
+    const auto y = [top](double rate) {
+        return std::to_string(95 - static_cast<int>(std::lround(rate / top * 90)));
+    };
+    const std::size_t width = 10 * (recent.size() - 1);
     std::string out = "<span class=\"rate\">" + format("%.0f", *slow.recent) + "</span>";
-    out += svg_open("trend", 100, 10);
+    out += svg_open("trend", static_cast<double>(width), 100);
     out += "<title>" +
            html_escape(format("Last calls: %.0f cps", *slow.recent) +
                        (slow.usual ? format(", usually %.0f", *slow.usual) : std::string())) +
            "</title>";
     if (slow.usual) {
-        out += "<line class=\"usual\" x1=\"0\" y1=\"" + y(*slow.usual) + "\" x2=\"100\" y2=\"" +
-               y(*slow.usual) + "\"/>";
+        const std::string at = y(*slow.usual);
+        out += "<line class=\"usual\" x1=\"0\" y1=\"" + at + "\" x2=\"" + std::to_string(width) +
+               "\" y2=\"" + at + "\"/>";
     }
     out += std::string("<polyline class=\"rates ") + state_class(slow.state) + "\" points=\"";
     for (std::size_t i = 0; i < recent.size(); ++i) {
-        out += (i > 0 ? " " : "") +
-               svg_number(100.0 * static_cast<double>(i) / static_cast<double>(recent.size() - 1)) +
-               "," + y(recent[i].rate);
+        out += (i > 0 ? " " : "") + std::to_string(10 * i) + "," + y(recent[i].rate);
     }
     return out + "\"/></svg>";
 }

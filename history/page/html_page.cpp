@@ -125,7 +125,7 @@ std::string page_text(std::string_view text) {
     const std::string escaped = html_escape(text);
     std::string out;
     for (std::size_t at = 0; at < escaped.size();) {
-        const bool starts = at == 0 || escaped[at - 1] < '0' || escaped[at - 1] > '9';
+        const bool starts = at == 0 || !digits_at(escaped, at - 1, 1);
         const std::size_t length = starts ? date_length(escaped, at) : 0;
         if (length > 0) {
             out += "<span class=\"date\">" + escaped.substr(at, length) + "</span>";

@@ -720,6 +720,72 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
     }
 }
 
+// Blocks of an append written out of order: a hole of NUL bytes inside the archive, the records
+// after it on the disk. The calls of the hole are filled in place from the daily logs that hold
+// them, the hole and the part of a record after it alike; where the daily logs no longer hold
+// them, the hole is left and named, and the run goes on.
+TEST(netcollect, hole_inside_the_archive_filled_from_the_daily_logs) {
+    const std::string full = sample_archive();
+    const e2e::file_map logs = sample_logs();
+    // The daily logs without the two calls of records 20 and 21.
+    e2e::file_map without = logs;
+    for (const std::size_t at : {1200u, 1260u}) {
+        const std::string record = full.substr(at, 60);
+        const std::string line = "=" + record.substr(23, 5) + record.substr(22, 1) +
+                                 record.substr(20, 2) + " " + record.substr(28, 8);
+        for (auto& [name, text] : without) {
+            const std::size_t found = text.find(line);
+            if (found != std::string::npos) {
+                text.erase(found, text.find('\n', found) + 1 - found);
+            }
+        }
+    }
+    ASSERT_NE(without, logs);
+    const auto with_hole = [&](std::size_t from, std::size_t to) {
+        std::string archive = full;
+        std::fill(archive.begin() + static_cast<std::ptrdiff_t>(from),
+                  archive.begin() + static_cast<std::ptrdiff_t>(to), '\0');
+        return archive;
+    };
+    const std::string left =
+        "netcollect: the 120 bytes at byte 1200 of the file \"netlog.vtb\" are NUL bytes among "
+        "its records, where the daily logs do not hold the calls that a power cut left unwritten; "
+        "they are left as they are. Mend the file with nethist --vtb mended.vtb netlog.vtb\n";
+    const struct {
+        const char* name;
+        e2e::file_map logs;
+        std::string given;
+        std::string netlog;
+        std::string err;
+    } cases[] = {
+        {"two records", logs, with_hole(1200, 1320), full,
+         "netcollect: filled the 120 bytes at byte 1200 of the file \"netlog.vtb\", NUL bytes a "
+         "power cut left, with the 2 calls of the daily logs that were there\n"},
+        {"a block boundary inside records", logs, with_hole(1210, 1300), full,
+         "netcollect: filled the 120 bytes at byte 1200 of the file \"netlog.vtb\", NUL bytes a "
+         "power cut left, with the 2 calls of the daily logs that were there\n"},
+        {"the start of the file, then the last record alone", logs, with_hole(0, 1930), full,
+         "netcollect: filled the 1980 bytes at byte 0 of the file \"netlog.vtb\", NUL bytes a "
+         "power cut left, with the 33 calls of the daily logs that were there\n"},
+        {"calls gone from the daily logs", without, with_hole(1200, 1320), with_hole(1200, 1320),
+         left},
+        {"a byte that is none of the calls'", logs, with_hole(1200, 1320).replace(1250, 1, "x"),
+         with_hole(1200, 1320).replace(1250, 1, "x"), left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::scratch_dir dir;
+        e2e::file_map given = c.logs;
+        given["netlog.vtb"] = c.given;
+        dir.write_all(given);
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == c.netlog);
+    }
+}
+
 // A byte lost inside the archive moves every record after it; the next day's calls are appended
 // after the last record where it now stands, none lost and none doubled, and nothing of the old
 // bytes is cut. So too after such a run was cut short in its first record, or by a power cut that

@@ -63,7 +63,10 @@ std::size_t expect_each_state_collected_once(const e2e::file_map& given) {
         EXPECT_EQ(result.status, 0) << result.diagnostic;
         netlog = e2e::read_file(dir.path() / "netlog.vtb");
     }
-    const std::regex warning("(netcollect: cut [0-9]+ NUL bytes off the end of the file "
+    const std::regex warning("(netcollect: filled the [0-9]+ bytes at byte [0-9]+ of the file "
+                             "\"netlog.vtb\", NUL bytes a power cut left, with the [0-9]+ calls "
+                             "of the daily logs that were there\n)*"
+                             "(netcollect: cut [0-9]+ NUL bytes off the end of the file "
                              "\"netlog.vtb\": a power cut left them where records were being "
                              "appended\n)?");
     return power_cut::for_each_state(given, changes, [&](const power_cut::state& state) {

@@ -177,13 +177,13 @@ void track(ranges& unflushed, const change& c) {
     }
 }
 
-// `files` with the unflushed data of `name` from byte `from` on read back as NUL bytes.
+// `files` with the unflushed data of `name` in [from, to) read back as NUL bytes.
 file_map zeroed(file_map files, const ranges& unflushed, const std::string& name,
-                std::uint64_t from) {
+                std::uint64_t from, std::uint64_t to = UINT64_MAX) {
     std::string& data = files[name];
     for (const auto& [first, last] : unflushed.at(name)) {
         const std::uint64_t begin = std::max(first, from);
-        const std::uint64_t end = std::min<std::uint64_t>(last, data.size());
+        const std::uint64_t end = std::min<std::uint64_t>({last, data.size(), to});
         if (begin < end) {
             std::fill(data.begin() + static_cast<std::ptrdiff_t>(begin),
                       data.begin() + static_cast<std::ptrdiff_t>(end), '\0');
@@ -246,6 +246,18 @@ void add_unwritten(state_list& out, const file_map& files, const ranges& unflush
             out.add(how + ", the unflushed data of " + name + " from byte " + std::to_string(b) +
                         " as NUL bytes",
                     zeroed(files, unflushed, name, b));
+        }
+        // Blocks out of order: one or two blocks of the data still NUL bytes, those after them on
+        // the disk.
+        for (std::uint64_t b = first; b < last; b = (b / sector + 1) * sector) {
+            for (std::uint64_t blocks = 1; blocks <= 2; ++blocks) {
+                const std::uint64_t to = (b / sector + blocks) * sector;
+                if (to < last) {
+                    out.add(how + ", the unflushed data of " + name + " in [" + std::to_string(b) +
+                                ", " + std::to_string(to) + ") as NUL bytes",
+                            zeroed(files, unflushed, name, b, to));
+                }
+            }
         }
     }
 }

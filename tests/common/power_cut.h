@@ -5,7 +5,9 @@
 // The model of the disk: changes reach it in the order they were made. A flush of a file puts
 // everything written to it before on the disk; what was written after its last flush may be on
 // the disk, or only its length (the data read back as NUL bytes), or, for the last write, only
-// part of it, up to a boundary of 512 bytes. A file that is replaced keeps what is unflushed of
+// part of it, up to a boundary of 512 bytes; and where the data is about to be flushed, its blocks
+// of 512 bytes may reach the disk out of order: one or two of them still NUL bytes while those
+// after them are on the disk. A file that is replaced keeps what is unflushed of
 // it at its new name.
 #pragma once
 

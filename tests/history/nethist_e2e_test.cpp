@@ -179,7 +179,7 @@ TEST(NethistOutputs, HelpAndVersion) {
     const e2e::run_result help = e2e::run(nethist, {"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: nethist [OPTION]... [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: nethist [OPTION]... [FILE]...\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("  -b, --by=GROUP"), std::string::npos) << help.out;
     const e2e::run_result version = e2e::run(nethist, {"-V"}, dir.path());
     EXPECT_EQ(version.out, "nethist (Vantorel) 1.3\n");

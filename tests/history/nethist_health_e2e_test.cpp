@@ -136,7 +136,7 @@ TEST(NethistHealth, TheWidestFiguresKeepTheirColumns) {
                   .status,
               0);
     EXPECT_NE(e2e::read_file(dir.path() / "page.html")
-                  .find(".silence-days { min-width: 9ch; font-variant-numeric: tabular-nums; }\n"),
+                  .find(".silence-days { min-width: 9ch; font-variant-numeric: tabular-nums; }"),
               std::string::npos);
 }
 
