@@ -103,11 +103,15 @@ std::optional<std::size_t> read_at(std::FILE* file, std::uint64_t offset, char* 
 // command line instead.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
-// Makes UTF-8 text written to `file` show right where `file` is a console. On Windows the console
-// shows its output code page, so that is UTF-8 while the program runs (the one it had is set back
-// when the program ends; for standard error as well), and the stream is given a buffer of its
-// own, so that a character's bytes reach the console in one write. Elsewhere, and where `file` is
-// no console, nothing changes: terminals take the bytes as they are written.
+// Makes UTF-8 text written to `file` show right where `file` is a console. On Windows standard
+// output on a console is written through WriteConsoleW, which shows every character whatever the
+// console's code page (the C library writes into a pipe, whose UTF-8 a thread turns into UTF-16
+// for the console until the program ends). The console's output code page is UTF-8 as well while
+// the program runs (the one it had is set back when the program ends), for standard error and
+// wherever the wide writes cannot be set up, and the stream is given a buffer of its own, so that
+// a character's bytes reach the console in one write. Elsewhere, and where `file` is no console,
+// nothing changes: terminals take the bytes as they are written; output redirected to a file or a
+// pipe stays UTF-8 bytes.
 void show_utf8_on_console(std::FILE* file);
 
 struct local_time {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -275,6 +276,96 @@ void restore_console_code_page() {
     SetConsoleOutputCP(console_code_page);
 }
 
+// Standard output on a console: the C library writes into a pipe, whose bytes a thread of its own
+// turns from UTF-8 into UTF-16 and gives to WriteConsoleW, which shows every character whatever
+// the console's code page.
+HANDLE console = INVALID_HANDLE_VALUE;
+HANDLE console_pipe = nullptr; // the end the thread reads
+std::thread* console_writer = nullptr;
+
+// The bytes of `pending` up to the last whole UTF-8 sequence, written to the console; a sequence
+// cut by the end of a read waits for the rest, unless it is the `last` of the output.
+void write_to_console(std::string& pending, bool last) {
+    std::size_t whole = pending.size();
+    for (std::size_t back = 1; !last && back <= 3 && back <= pending.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(pending[pending.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue; // a continuation byte: look further back for its lead
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back) {
+            whole = pending.size() - back;
+        }
+        break;
+    }
+    if (whole == 0) {
+        return;
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, pending.data(), static_cast<int>(whole), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0 && MultiByteToWideChar(CP_UTF8, 0, pending.data(), static_cast<int>(whole),
+                                        wide.data(), size) > 0) {
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    }
+    pending.erase(0, whole);
+}
+
+void pump_to_console() {
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(console_pipe, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
+        pending.append(buffer, got);
+        write_to_console(pending, false);
+    }
+    write_to_console(pending, true);
+}
+
+// At the end: the last output into the pipe, its end closed, and the thread's last write awaited.
+void end_console_writer() {
+    std::fflush(stdout);
+    _close(_fileno(stdout));
+    console_writer->join();
+    delete console_writer;
+    CloseHandle(console_pipe);
+}
+
+// True when standard output went to the console's own writer.
+bool write_stdout_through_console() {
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
+        return false;
+    }
+    // A handle of its own: putting the pipe in the place of standard output closes the one there.
+    HANDLE own = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+        return false;
+    }
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (CreatePipe(&read_end, &write_end, nullptr, 0) == 0) {
+        CloseHandle(own);
+        return false;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_TEXT);
+    if (descriptor < 0 || _dup2(descriptor, _fileno(stdout)) != 0) {
+        CloseHandle(own);
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return false;
+    }
+    _close(descriptor);
+    console = own;
+    console_pipe = read_end;
+    console_writer = new std::thread(pump_to_console);
+    std::atexit(end_console_writer);
+    return true;
+}
+
 } // namespace
 
 // CommandLineToArgvW splits the command line as the C library splits it into argv; should the two
@@ -301,6 +392,10 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 void show_utf8_on_console(std::FILE* file) {
     if (!is_terminal(file)) {
         return;
+    }
+    // Standard output through the console's wide calls; the code page still serves standard error.
+    if (file == stdout && console_writer == nullptr) {
+        write_stdout_through_console();
     }
     std::setvbuf(file, nullptr, _IOFBF, std::size_t{1} << 16);
     const UINT current = GetConsoleOutputCP();

@@ -1,8 +1,9 @@
 // End-to-end tests of outputs that are no regular file and of the archive read from a pipe: a
 // page written into /dev/stdout that is a pipe, the metrics into /dev/null and into a FIFO that
-// another program reads, on Windows into NUL, \\.\NUL and the console CON; "-" reads the archive
-// from standard input. Each is run from a shell, so that its standard output or input is a pipe,
-// and what it writes is compared with the same output written to a regular file.
+// another program reads, on Windows into NUL, \\.\NUL and the console CON (and standard output
+// on the console shown through its wide calls); "-" reads the archive from standard input. Each is
+// run from a shell, so that its standard output or input is a pipe, and what it writes is compared
+// with the same output written to a regular file.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,15 @@ TEST(NethistDevices, TheWindowsDevicesAreWrittenIntoAndNoFileIsMade) {
     EXPECT_NE(run.out.find("<!DOCTYPE html>"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("</html>"), std::string::npos);
     EXPECT_EQ(dir.files(), (e2e::file_map{{"netlog.vtb", archive}}));
+    // Standard output on the console goes through the console's wide calls: a name beyond ASCII
+    // (in code page 437 in the archive) reaches the terminal as its UTF-8.
+    dir.write("netlog.vtb",
+              history_test::archive({call_at("Z\x81rich", "00417", "26/12/18", "10:00:00")}));
+    const e2e::run_result shown =
+        e2e::run("/usr/bin/script", {"-qec", nethist_command({"--csv"}), "/dev/null"}, dir.path(),
+                 {{"LANG", "C.UTF-8"}});
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find(",Z\xC3\xBCrich,"), std::string::npos) << shown.out;
 }
 
 // "-" is standard input, a pipe here: every output reads the same calls as from the file.
