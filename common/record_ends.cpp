@@ -17,7 +17,7 @@ bool followed_as(const held_bytes& held, std::uint64_t at, record_end end) {
     if (next > held.offset + held.bytes.size()) {
         return false;
     }
-    if (std::memcmp(held.at(after), line_end.data(), line_end.size()) != 0) {
+    if (!line_end.empty() && std::memcmp(held.at(after), line_end.data(), line_end.size()) != 0) {
         return false;
     }
     return next == held.size || held.is_record_at(next);

@@ -14,9 +14,9 @@ namespace nethist {
 namespace {
 
 // Bytes from the start of a file that tell its layout.
-constexpr std::size_t layout_sample = 64 * 1024;
+constexpr std::size_t layout_sample = std::size_t{64} * 1024;
 // Bytes of a line-ended file read at a time.
-constexpr std::size_t copy_block = 1024 * 1024;
+constexpr std::size_t copy_block = std::size_t{1024} * 1024;
 
 // Writes the bytes of `held` from `at` to `to` without the line end after each record: 60 bytes
 // followed by the line end are a record and go without it; elsewhere (damage) a byte goes as it
