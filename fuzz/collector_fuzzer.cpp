@@ -7,9 +7,9 @@
 // the collector's code (the rule of records included): on an archive of whole records the run
 // appends exactly the calls with a date and a time that are newer than the last record as each
 // log begins; on any other archive it either refuses it (exit status 2, the file as it was) or
-// keeps its old bytes but for an end of parts of records among NUL bytes, cut only where records
-// follow, and grows by whole 60-byte records, each one the record of a call line of the
-// logs, in the order of the logs.
+// keeps its old bytes but for NUL bytes filled and an end of parts of records among NUL bytes
+// (cut only where records follow), and grows by whole 60-byte records, each one the record of a
+// call line of the logs, in the order of the logs.
 #include "fuzz_support.h"
 
 #include <algorithm>
@@ -124,14 +124,15 @@ bool newer(std::string_view key, std::string_view than) {
     return key > than;
 }
 
-// An archive of whole records only, each a record by the rule (as a run that appended to it
-// left it): nothing is cut, and the run's outcome can be told in full.
+// An archive of whole records only, each a record by the rule and without a NUL byte (as a run
+// that appended to it left it; a NUL byte in a record is a power cut's, which a run may fill from
+// the daily logs): nothing is cut or filled, and the run's outcome can be told in full.
 bool whole_records(std::string_view log) {
-    if (log.size() % record_size != 0) {
+    if (log.size() % record_size != 0 || log.find('\0') != std::string_view::npos) {
         return false;
     }
     for (std::size_t at = 0; at < log.size(); at += record_size) {
-        if (!reads_as_date_and_time(log.substr(at + 20, 16)) || log[at + record_size - 1] == '\0') {
+        if (!reads_as_date_and_time(log.substr(at + 20, 16))) {
             return false;
         }
     }
@@ -211,12 +212,26 @@ void check_appended(const fuzz_input& input, std::string_view new_log, std::size
     }
 }
 
+// Whether `now` holds the bytes of `before`, but where a NUL byte of `before` (a power cut's) may
+// have been filled.
+bool same_but_filled(std::string_view before, std::string_view now) {
+    if (before.size() != now.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != '\0' && before[i] != now[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // How much of the old archive a successful run kept: all of it, or all but an end that is no
 // record (runs of fewer than 60 bytes other than NUL among NUL bytes); npos when it kept nothing
 // recognisable.
 std::size_t kept_size(std::string_view old_log, std::string_view new_log) {
     for (std::size_t kept = std::min(old_log.size(), new_log.size()) + 1; kept-- > 0;) {
-        if (new_log.compare(0, kept, old_log.substr(0, kept)) != 0 ||
+        if (!same_but_filled(old_log.substr(0, kept), new_log.substr(0, kept)) ||
             (new_log.size() - kept) % record_size != 0) {
             continue;
         }
@@ -269,7 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t kept = kept_size(input.old_log, new_log);
     check(kept != std::string_view::npos,
-          "netlog.vtb keeps its old bytes, but for an end of parts of records among NUL bytes");
+          "netlog.vtb keeps its old bytes, but for an end of parts of records among NUL bytes "
+          "and NUL bytes filled");
     check(kept == input.old_log.size() || new_log.size() > kept,
           "the end of an archive is cut only where records are appended after it");
     check_appended(input, new_log, kept);
