@@ -251,6 +251,23 @@ std::size_t kept_size(std::string_view old_log, std::string_view new_log, bool f
     return std::string_view::npos;
 }
 
+struct kept_bytes {
+    std::size_t size; // npos when nothing recognisable was kept
+    bool filled;      // kept with NUL bytes filled
+};
+
+// The old bytes kept as they stand, or else with NUL bytes filled. NUL bytes at the end match
+// what was appended there too: a fill is taken where it keeps more and leaves no end cut
+// without an append.
+kept_bytes kept_part(std::string_view old_log, std::string_view new_log) {
+    const std::size_t as_they_stand = kept_size(old_log, new_log, false);
+    const std::size_t with_fills = kept_size(old_log, new_log, true);
+    const bool filled = with_fills != std::string_view::npos &&
+                        (as_they_stand == std::string_view::npos || with_fills > as_they_stand) &&
+                        (with_fills == old_log.size() || new_log.size() > with_fills);
+    return {filled ? with_fills : as_they_stand, filled};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -287,15 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "on an archive of whole records a run appends each new call with a date and a time");
         return 0;
     }
-    // The old bytes kept as they stand, or else with NUL bytes filled.
-    const std::size_t as_they_stand = kept_size(input.old_log, new_log, false);
-    const std::size_t with_fills = kept_size(input.old_log, new_log, true);
-    // NUL bytes at the end match what was appended there too: a fill is taken where it keeps
-    // more and leaves no end cut without an append.
-    const bool filled = with_fills != std::string_view::npos &&
-                        (as_they_stand == std::string_view::npos || with_fills > as_they_stand) &&
-                        (with_fills == input.old_log.size() || new_log.size() > with_fills);
-    const std::size_t kept = filled ? with_fills : as_they_stand;
+    const auto [kept, filled] = kept_part(input.old_log, new_log);
     check(kept != std::string_view::npos,
           "netlog.vtb keeps its old bytes, but for an end of parts of records among NUL bytes "
           "and NUL bytes filled");
