@@ -151,9 +151,9 @@ std::optional<archive_run_end> read_one(const archive_file& archive, const recor
         platform::clear_system_error();
         spills.emplace_back(std::tmpfile());
         if (!spills.back()) {
-            return archive_run_end{exit_status::failure,
-                                   report_archive_not_read(err, name, false,
-                                                           platform::last_system_error())};
+            return archive_run_end{
+                exit_status::failure,
+                report_archive_not_read(err, name, false, platform::last_system_error())};
         }
         scanned = gather_stream(archive, choice, spills.back().get(), runs, kept, reason);
     }
@@ -180,11 +180,10 @@ std::optional<archive_run_end> read_one(const archive_file& archive, const recor
 // Opens and reads every archive named, each kept open in `archives` (and read again from there
 // while the archive is written); nothing when all were read, else the end of the run.
 std::optional<archive_run_end> read_all(const run_options& options, unsigned threads,
-                                        const archive_opener& open,
-                                        const record_choice& choice,
+                                        const archive_opener& open, const record_choice& choice,
                                         std::deque<archive_file>& archives,
-                                        std::deque<files::unique_file>& spills,
-                                        archive_runs& runs, std::FILE* err) {
+                                        std::deque<files::unique_file>& spills, archive_runs& runs,
+                                        std::FILE* err) {
     for (const std::string& name : options.files) {
         archive_file& archive = archives.emplace_back();
         if (std::optional<std::string> refused = open(archive, name)) {

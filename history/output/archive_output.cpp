@@ -115,7 +115,8 @@ class run_reader {
                 if (at_ == to_) {
                     return false;
                 }
-                held_ = static_cast<std::size_t>(std::min<std::uint64_t>(to_ - at_, buffer_.size()));
+                held_ =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(to_ - at_, buffer_.size()));
                 read_trouble trouble{file_, false, {}};
                 if (!read_again(source_.file, at_, buffer_.data(), held_, trouble.cut,
                                 trouble.reason)) {
@@ -195,8 +196,8 @@ class record_window {
             return bytes_.data() + (offset - from_);
         }
         const std::uint64_t middle = from_ + bytes_.size() / 2;
-        const bool near = file == file_ && (offset > middle ? offset - middle : middle - offset) <=
-                                               width_;
+        const bool near =
+            file == file_ && (offset > middle ? offset - middle : middle - offset) <= width_;
         width_ = near ? std::min(width_ * 2, most_window) : least_window;
         file_ = file;
         from_ = offset - std::min<std::uint64_t>(offset, (width_ - record_size) / 2);
@@ -231,7 +232,8 @@ void write_held(archive_runs& runs, second_writer& writer, archive_written& resu
     record_window window(runs.files());
     for (const archive_runs::held_record& h : held) {
         const char* record = window.at(h.key_and_file & UINT32_MAX, h.offset, result.unread);
-        if (record == nullptr || !writer.add(record, static_cast<std::uint32_t>(h.key_and_file >> 32))) {
+        if (record == nullptr ||
+            !writer.add(record, static_cast<std::uint32_t>(h.key_and_file >> 32))) {
             result.ok = false;
             return;
         }

@@ -22,9 +22,9 @@
 namespace nethist {
 
 struct archive_written {
-    bool ok = true;            // false: a write to the stream failed, or a read (`unread`)
-    std::uint64_t records = 0; // written
-    std::uint64_t doubles = 0; // left out as the same bytes as a record before them
+    bool ok = true;                     // false: a write to the stream failed, or a read (`unread`)
+    std::uint64_t records = 0;          // written
+    std::uint64_t doubles = 0;          // left out as the same bytes as a record before them
     std::optional<read_trouble> unread; // a file whose records could not be read again
 };
 

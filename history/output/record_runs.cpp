@@ -46,8 +46,8 @@ std::uint32_t date_key(int year, int month, int day, int seconds) {
                   static_cast<unsigned>(day), static_cast<unsigned>(seconds));
 }
 
-bool read_again(std::FILE* file, std::uint64_t offset, char* buffer, std::size_t size,
-                bool& cut, platform::system_error& reason) {
+bool read_again(std::FILE* file, std::uint64_t offset, char* buffer, std::size_t size, bool& cut,
+                platform::system_error& reason) {
     platform::clear_system_error();
     const std::optional<std::size_t> got = platform::read_at(file, offset, buffer, size);
     if (got && *got == size) {
@@ -152,11 +152,12 @@ void archive_runs::add_run(const record_run& run) {
 }
 
 bool archive_runs::hold(std::uint32_t file, const record_run& run) {
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
-        run.to - run.from, hold_block)));
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(run.to - run.from, hold_block)));
     const file_source& source = files_[file];
     for (std::uint64_t at = run.from; at < run.to;) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(run.to - at, hold_block));
+        const auto size =
+            static_cast<std::size_t>(std::min<std::uint64_t>(run.to - at, hold_block));
         read_trouble trouble{file, false, {}};
         if (!read_again(source.file, at, buffer.data(), size, trouble.cut, trouble.reason)) {
             trouble_ = trouble;

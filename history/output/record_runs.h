@@ -127,7 +127,7 @@ class archive_runs {
 };
 
 // Reads `size` bytes of `file` from `offset`; false, with the trouble, when fewer were read.
-bool read_again(std::FILE* file, std::uint64_t offset, char* buffer, std::size_t size,
-                bool& cut, platform::system_error& reason);
+bool read_again(std::FILE* file, std::uint64_t offset, char* buffer, std::size_t size, bool& cut,
+                platform::system_error& reason);
 
 } // namespace nethist
