@@ -22,9 +22,11 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 // Records of one second compared one by one up to this many; sorted by their bytes beyond.
 constexpr std::size_t few_in_a_second = 16;
-// The buffers of the runs merged: 4 MiB in all, each 64 to 1092 records.
+// The buffers of the runs merged: 4 MiB in all, each 16 to 1092 records (at least what
+// archive_runs counts a run's buffer to cost).
 constexpr std::size_t merge_budget = std::size_t{4} << 20;
-constexpr std::size_t least_buffer = record_size * 64;
+constexpr std::size_t least_buffer = record_size * 16;
+static_assert(least_buffer >= archive_runs::usual_run_cost);
 constexpr std::size_t most_buffer = record_size * 1092;
 // The window through which records held one by one are read: 10 to 1092 records.
 constexpr std::size_t least_window = record_size * 10;
@@ -246,6 +248,11 @@ void write_held(archive_runs& runs, second_writer& writer, archive_written& resu
 archive_written write_archive_records(archive_runs& runs, std::FILE* out) {
     archive_written result;
     second_writer writer(out, result);
+    if (!runs.choose_the_cheaper()) {
+        result.ok = false;
+        result.unread = runs.trouble();
+        return result;
+    }
     if (runs.held_one_by_one()) {
         write_held(runs, writer, result);
     } else {

@@ -81,9 +81,10 @@ void segment_runs::add(std::span<const char> records, std::uint64_t offset,
         if (last_open_ && runs_.back().last_key <= key) {
             runs_.back().to = from + record_size;
             runs_.back().last_key = key;
+            ++runs_.back().records;
             continue;
         }
-        runs_.push_back({from, from + record_size, key, key});
+        runs_.push_back({from, from + record_size, key, key, 1});
         first_leads_ = first_leads_ || (runs_.size() == 1 && !broken_);
         last_open_ = true;
     }
@@ -115,6 +116,8 @@ bool archive_runs::join(segment_runs& segment) {
         runs_.back().run.last_key <= s.runs_.front().first_key) {
         runs_.back().run.to = s.runs_.front().to;
         runs_.back().run.last_key = s.runs_.front().last_key;
+        runs_.back().run.records += s.runs_.front().records;
+        records_ += s.runs_.front().records;
         first = 1;
     }
     tail_open_ = s.last_open_;
@@ -129,14 +132,21 @@ bool archive_runs::join(segment_runs& segment) {
         }
         return true;
     }
-    if (runs_.size() <= most_runs_) {
-        return true;
-    }
-    // Too many runs to read each through a buffer: every record so far is held one by one, and
-    // the records of the segments after it as they come.
+    // Too many runs to note: every record so far is held one by one, and the records of the
+    // segments after it as they come.
+    return runs_.size() <= most_runs_ || hold_all();
+}
+
+bool archive_runs::choose_the_cheaper() {
+    const std::uint64_t buffers = std::uint64_t{runs_.size()} * run_cost_;
+    return one_by_one_ || buffers <= records_ * sizeof(held_record) || hold_all();
+}
+
+bool archive_runs::hold_all() {
     one_by_one_ = true;
     const std::vector<placed_run> all = std::move(runs_);
     runs_.clear();
+    runs_.shrink_to_fit();
     for (const placed_run& run : all) {
         if (!hold(run.file, run.run)) {
             return false;
@@ -148,6 +158,7 @@ bool archive_runs::join(segment_runs& segment) {
 void archive_runs::add_run(const record_run& run) {
     if (!one_by_one_) {
         runs_.push_back({static_cast<std::uint32_t>(files_.size() - 1), run});
+        records_ += run.records;
     }
 }
 

@@ -5,9 +5,9 @@
 // another. The records are not held: they are read again from the files (open and locked until
 // the archive is written) when it is written.
 //
-// Where the runs are too many for each to be read through a buffer of its own (an archive in
-// reverse order is one run a record), the selected records are held instead as 16 bytes each,
-// their key and their place, and read one by one in key order.
+// Where the runs are so many that their buffers would cost more than the records held one by one
+// (an archive in reverse order is one run a record), the selected records are held instead as 16
+// bytes each, their key and their place, and read one by one in key order.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ struct record_run {
     std::uint64_t to = 0;        // the byte after its last selected record
     std::uint32_t first_key = 0; // of its first and last selected records
     std::uint32_t last_key = 0;
+    std::uint64_t records = 0; // selected
 };
 
 // The runs of the records one worker of the scan reads in a segment, in file order.
@@ -66,11 +67,14 @@ struct read_trouble {
 // The selected records of every file read, in the order read.
 class archive_runs {
   public:
-    // Runs the write reads through buffers of their own, at most; beyond them the records are
-    // held as keys and places.
-    static constexpr std::size_t usual_most_runs = 1024;
+    // Runs noted at most (32 bytes each); beyond them the records are held one by one at once.
+    static constexpr std::size_t usual_most_runs = 65536;
+    // What the buffer of a run costs at least, in bytes, as the write reads them.
+    static constexpr std::size_t usual_run_cost = 960;
 
-    explicit archive_runs(std::size_t most_runs = usual_most_runs) : most_runs_(most_runs) {}
+    explicit archive_runs(std::size_t most_runs = usual_most_runs,
+                          std::size_t run_cost = usual_run_cost)
+        : most_runs_(most_runs), run_cost_(run_cost) {}
 
     // Begins the next file: its records are read again from `file` (by platform::read_at,
     // never moving the stream), those that `takes` takes.
@@ -103,6 +107,9 @@ class archive_runs {
     bool held_one_by_one() const {
         return one_by_one_;
     }
+    // Holds the records one by one where that costs less than the runs' buffers; false when a
+    // file could not be read again.
+    bool choose_the_cheaper();
     std::vector<held_record>& held() {
         return held_;
     }
@@ -112,10 +119,14 @@ class archive_runs {
 
   private:
     void add_run(const record_run& run);
+    // Holds every record of the runs one by one, from now on.
+    bool hold_all();
     // Reads a run of the current file again and holds its selected records one by one.
     bool hold(std::uint32_t file, const record_run& run);
 
     std::size_t most_runs_;
+    std::size_t run_cost_;
+    std::uint64_t records_ = 0; // selected, in the runs
     std::vector<file_source> files_;
     std::vector<placed_run> runs_;
     std::vector<held_record> held_;

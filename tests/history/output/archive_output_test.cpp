@@ -65,10 +65,8 @@ bool selected(const char* record, bool only_417) {
 // The records handed over segment by segment of `segment` records, in blocks of two records at
 // most, and written.
 std::string written(const std::vector<archive_case>& files, std::size_t segment, bool only_417,
-                    std::size_t most_runs, archive_runs* seen = nullptr) {
+                    archive_runs& runs) {
     std::vector<file_ptr> open;
-    archive_runs local(most_runs);
-    archive_runs& runs = seen != nullptr ? *seen : local;
     const nethist::record_test takes = [&](const char* r) { return selected(r, only_417); };
     for (const archive_case& file : files) {
         const std::string bytes = joined(file.records);
@@ -157,18 +155,35 @@ TEST(ArchiveOutput, EachOrderWrittenAsAPlainSortWritesIt) {
          2},
     };
     for (const order& o : orders) {
+        const std::string expected = sorted(o.files, o.only_417);
         for (const std::size_t segment : {1, 2, 3, 100}) {
             SCOPED_TRACE(std::string(o.name) + ", segments of " + std::to_string(segment));
-            archive_runs runs;
-            EXPECT_EQ(written(o.files, segment, o.only_417, 1024, &runs),
-                      sorted(o.files, o.only_417));
-            EXPECT_EQ(runs.runs().size(), o.runs);
+            // Each run through a buffer of its own, whatever it costs.
+            archive_runs merged(1024, 0);
+            EXPECT_EQ(written(o.files, segment, o.only_417, merged), expected);
+            EXPECT_EQ(merged.runs().size(), o.runs);
+            EXPECT_FALSE(merged.held_one_by_one());
             // Beyond 4 runs the records are held one by one.
-            archive_runs few(4);
-            EXPECT_EQ(written(o.files, segment, o.only_417, 4, &few), sorted(o.files, o.only_417));
+            archive_runs few(4, 0);
+            EXPECT_EQ(written(o.files, segment, o.only_417, few), expected);
             EXPECT_EQ(few.held_one_by_one(), o.runs > 4);
         }
     }
+}
+
+// A run of many records is merged; as many records one run each are held one by one.
+TEST(ArchiveOutput, TheCheaperWayIsTaken) {
+    std::vector<std::string> ordered;
+    for (unsigned i = 0; i < 100; ++i) {
+        ordered.push_back(at(i));
+    }
+    const std::vector<std::string> reversed(ordered.rbegin(), ordered.rend());
+    archive_runs forwards;
+    EXPECT_EQ(written({{ordered, {}}}, 7, false, forwards), joined(ordered));
+    EXPECT_FALSE(forwards.held_one_by_one());
+    archive_runs backwards;
+    EXPECT_EQ(written({{reversed, {}}}, 7, false, backwards), joined(ordered));
+    EXPECT_TRUE(backwards.held_one_by_one());
 }
 
 // Random orders, doubles and damage, merged and held one by one, against the plain sort.
@@ -195,8 +210,13 @@ TEST(ArchiveOutput, RandomOrdersWrittenAsAPlainSortWritesThem) {
         const std::size_t segment = 1 + random() % 9;
         const std::string expected = sorted(files, only_417);
         SCOPED_TRACE("round " + std::to_string(round));
-        EXPECT_EQ(written(files, segment, only_417, 1024), expected);
-        EXPECT_EQ(written(files, segment, only_417, 2), expected);
+        for (const auto& [most_runs, run_cost] :
+             {std::pair<std::size_t, std::size_t>{1024, 0},
+              {2, 0},
+              {archive_runs::usual_most_runs, archive_runs::usual_run_cost}}) {
+            archive_runs runs(most_runs, run_cost);
+            EXPECT_EQ(written(files, segment, only_417, runs), expected);
+        }
     }
 }
 
