@@ -22,9 +22,9 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 // Records of one second compared one by one up to this many; sorted by their bytes beyond.
 constexpr std::size_t few_in_a_second = 16;
-// The buffers of the runs merged: 4 MiB in all, each 16 to 1092 records (at least what
+// The buffers of the runs merged: 2 MiB in all, each 16 to 1092 records (at least what
 // archive_runs counts a run's buffer to cost).
-constexpr std::size_t merge_budget = std::size_t{4} << 20;
+constexpr std::size_t merge_budget = std::size_t{2} << 20;
 constexpr std::size_t least_buffer = record_size * 16;
 static_assert(least_buffer >= archive_runs::usual_run_cost);
 constexpr std::size_t most_buffer = record_size * 1092;
@@ -33,8 +33,8 @@ constexpr std::size_t least_window = record_size * 10;
 constexpr std::size_t most_window = most_buffer;
 
 // The records of one second, numbered in the order read: which of them are doubles.
-std::vector<bool> doubles_of(std::size_t count, const char* bytes) {
-    std::vector<bool> twice(count, false);
+void doubles_of(std::size_t count, const char* bytes, std::vector<bool>& twice) {
+    twice.assign(count, false);
     const auto at = [&](std::size_t i) { return bytes + i * record_size; };
     const auto same = [&](std::size_t a, std::size_t b) {
         return std::memcmp(at(a), at(b), record_size) == 0;
@@ -45,7 +45,7 @@ std::vector<bool> doubles_of(std::size_t count, const char* bytes) {
                 twice[i] = !twice[j] && same(i, j);
             }
         }
-        return twice;
+        return;
     }
     std::vector<std::size_t> by_bytes(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -58,16 +58,17 @@ std::vector<bool> doubles_of(std::size_t count, const char* bytes) {
     for (std::size_t i = 1; i < count; ++i) {
         twice[by_bytes[i]] = same(by_bytes[i], by_bytes[i - 1]);
     }
-    return twice;
 }
 
-// Writes records in key order, those of a second once each.
+// Writes records in key order, those of a second once each, in blocks of 64 KiB.
 class second_writer {
   public:
-    second_writer(std::FILE* out, archive_written& result) : out_(out), result_(result) {}
+    second_writer(std::FILE* out, archive_written& result) : out_(out), result_(result) {
+        block_.reserve(write_block + record_size);
+    }
 
     bool add(const char* record, std::uint32_t key) {
-        if (!group_.empty() && key != key_ && !flush()) {
+        if (!group_.empty() && key != key_ && !end_second()) {
             return false;
         }
         key_ = key;
@@ -75,18 +76,27 @@ class second_writer {
         return true;
     }
 
-    // Writes the second held; false when the stream failed.
-    bool flush() {
+    // Writes what is held; false when the stream failed.
+    bool finish() {
+        return end_second() && write_block_out();
+    }
+
+  private:
+    static constexpr std::size_t write_block = std::size_t{64} << 10;
+
+    bool end_second() {
         const std::size_t count = group_.size() / record_size;
-        const std::vector<bool> twice = doubles_of(count, group_.data());
+        doubles_of(count, group_.data(), twice_);
         for (std::size_t i = 0; i < count; ++i) {
-            if (twice[i]) {
+            if (twice_[i]) {
                 ++result_.doubles;
-            } else if (std::fwrite(group_.data() + i * record_size, 1, record_size, out_) ==
-                       record_size) {
-                ++result_.records;
-            } else {
-                result_.ok = false;
+                continue;
+            }
+            block_.insert(block_.end(),
+                          group_.begin() + static_cast<std::ptrdiff_t>(i * record_size),
+                          group_.begin() + static_cast<std::ptrdiff_t>((i + 1) * record_size));
+            ++result_.records;
+            if (block_.size() >= write_block && !write_block_out()) {
                 return false;
             }
         }
@@ -94,11 +104,19 @@ class second_writer {
         return true;
     }
 
-  private:
+    bool write_block_out() {
+        const bool written = std::fwrite(block_.data(), 1, block_.size(), out_) == block_.size();
+        block_.clear();
+        result_.ok = result_.ok && written;
+        return written;
+    }
+
     std::FILE* out_;
     archive_written& result_;
     std::uint32_t key_ = 0;
     std::vector<char> group_;
+    std::vector<bool> twice_;
+    std::vector<char> block_;
 };
 
 // One run read again, its selected records one after another.
@@ -159,32 +177,45 @@ void write_merged(const archive_runs& runs, second_writer& writer, archive_writt
     const std::size_t buffer = buffer_for(runs.runs().size());
     std::vector<run_reader> readers;
     readers.reserve(runs.runs().size());
-    // (key, run): the least first.
+    // (key, run) of each run's next record: the least first.
     std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> next;
-    const auto go_on = [&](std::size_t run) {
-        if (readers[run].next(result.unread)) {
-            next.push((std::uint64_t{record_key(readers[run].record())} << 32) | run);
-        }
-        return !result.unread;
+    const auto place_of = [&](std::size_t run) {
+        return (std::uint64_t{record_key(readers[run].record())} << 32) | run;
     };
     for (const archive_runs::placed_run& run : runs.runs()) {
         readers.emplace_back(run, runs.files()[run.file], buffer);
-        if (!go_on(readers.size() - 1)) {
+        if (readers.back().next(result.unread)) {
+            next.push(place_of(readers.size() - 1));
+        } else if (result.unread) {
             result.ok = false;
             return;
         }
     }
     while (!next.empty()) {
-        const std::uint64_t top = next.top();
+        std::uint64_t place = next.top();
         next.pop();
-        const std::size_t run = top & UINT32_MAX;
-        if (!writer.add(readers[run].record(), static_cast<std::uint32_t>(top >> 32)) ||
-            !go_on(run)) {
-            result.ok = false;
-            return;
+        const std::size_t run = place & UINT32_MAX;
+        // The run goes on for as long as its records come before every other run's.
+        for (;;) {
+            if (!writer.add(readers[run].record(), static_cast<std::uint32_t>(place >> 32))) {
+                result.ok = false;
+                return;
+            }
+            if (!readers[run].next(result.unread)) {
+                if (result.unread) {
+                    result.ok = false;
+                    return;
+                }
+                break; // the run is written
+            }
+            place = place_of(run);
+            if (!next.empty() && next.top() < place) {
+                next.push(place);
+                break;
+            }
         }
     }
-    result.ok = writer.flush();
+    result.ok = writer.finish();
 }
 
 // The records held one by one read again from their files.
@@ -240,7 +271,7 @@ void write_held(archive_runs& runs, second_writer& writer, archive_written& resu
             return;
         }
     }
-    result.ok = writer.flush();
+    result.ok = writer.finish();
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // the same second (a run appended twice, a call in both a backup and the archive) is written
 // once.
 //
-// Memory: the runs are merged, each read again through a buffer of its own (64 KiB at most, 4 MiB
+// Memory: the runs are merged, each read again through a buffer of its own (64 KiB at most, 2 MiB
 // for all of them), so that an archive as netcollect writes it, or a few of them, costs the same
 // few MiB whatever their size; where the runs are more than archive_runs holds, 16 bytes a
 // selected record. The records of one second are held while that second is written.
