@@ -4,8 +4,8 @@
 // output asks for, whose findings become the last messages.
 #include "nethist.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
