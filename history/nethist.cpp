@@ -132,7 +132,7 @@ scan_result scan_into(const archive_file& archive, call_consumer& consumer, unsi
     archive_reader reader(archive.get(), archive.size());
     const scan_plan plan{archive.size(), consumer.segment_records(), threads};
     unsigned going = every_worker;
-    const scan_result scanned = scan_archive(
+    scan_result scanned = scan_archive(
         archive.get(), reader, plan,
         [&](unsigned worker, std::span<const char> records) {
             consumer.add_records(worker, records);
