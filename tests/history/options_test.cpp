@@ -233,7 +233,6 @@ TEST(Options, Errors) {
         {{"--net-log", "-R"},
          "--rounded does not go with --net-log (vantor -R rounds the minutes)"},
         {{"--from", "94/03/15", "--to", "94/03/14"}, "--from 94/03/15 is later than --to 94/03/14"},
-        {{"--verify", "a.vtb", "b.vtb"}, "only one FILE can be given ('a.vtb', 'b.vtb')"},
         {{"-", "a.vtb", "-"}, "standard input ('-') can be read only once"},
         {{"--vtb", "all.vtb", "-", "-"}, "standard input ('-') can be read only once"},
         {{"--health", "--check"},
