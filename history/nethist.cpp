@@ -257,13 +257,13 @@ run_end write_output(const run_options& options, unsigned threads, std::FILE* ou
                 });
             },
             [&](verify_form form) {
-                archive_file archive;
-                if (std::optional<std::string> refused =
-                        open_checked(options, archive, options.file, err)) {
-                    return failed(*refused);
-                }
-                return run_end{verify_archive(options, form, archive, threads, out, err),
-                               std::nullopt};
+                const verify_run_end end = verify_archives(
+                    options, form, threads,
+                    [&](archive_file& archive, const std::string& name) {
+                        return open_checked(options, archive, name, err);
+                    },
+                    out, err);
+                return run_end{end.status, end.error};
             },
             [&](archive_form form) {
                 const archive_run_end end = write_archive(

@@ -1,4 +1,4 @@
-// Runs nethist --verify on the archive the run opened and locked: checks every record, writes the
+// Runs nethist --verify on the archives named: opens and checks each in turn, then writes the
 // report to standard output.
 #include "verify_run.h"
 
@@ -8,78 +8,72 @@
 #include "exit_status.h"
 #include "output/verify_output.h"
 #include "platform.h"
-#include "text/outside_text.h"
 #include "verify/archive_verify.h"
+#include "verify/seam_runs.h"
 
 namespace nethist {
 
 namespace {
 
 // The report as `form` writes it.
-std::string report_text(const verify_report& report, verify_form form, std::string_view name) {
+std::string report_text(const verified_files& verified, verify_form form) {
     switch (form) {
     case verify_form::text:
-        return verify_report_text(report, name);
+        return verify_files_text(verified);
     case verify_form::json:
-        return verify_report_json(report, name);
+        return verify_files_json(verified);
     }
     return {};
 }
 
-// The line that names a layout of line-ended records, and its mend.
-std::string layout_line(record_rule::record_end layout, const std::string& name) {
-    switch (layout) {
-    case record_rule::record_end::none:
-        return {};
-    case record_rule::record_end::lf:
-    case record_rule::record_end::cr_lf:
-        break;
+// Checks every archive named, in the order given; nothing when all were read, else the end of
+// the run.
+std::optional<verify_run_end> check_all(const run_options& options, unsigned threads,
+                                        const archive_opener& open, verified_files& verified,
+                                        std::FILE* err) {
+    const verify_settings settings{options.gap_days};
+    seam_run_finder seams(settings.window);
+    for (const std::string& name : options.files) {
+        archive_file archive;
+        if (std::optional<std::string> refused = open(archive, name)) {
+            return verify_run_end{exit_status::failure, refused};
+        }
+        verified_file& file = verified.files.emplace_back();
+        file.name = name;
+        file.layout = archive.layout();
+        const verify_status status =
+            verify_records(archive.get(), archive.size(), settings, threads, file.report);
+        platform::clear_system_error();
+        if (status != verify_status::checked || !seams.add_file(archive.get(), archive.size())) {
+            const platform::system_error reason = status == verify_status::checked
+                                                      ? platform::last_system_error()
+                                                      : file.report.read_reason;
+            return verify_run_end{
+                exit_status::failure,
+                report_archive_not_read(err, name, status == verify_status::cut, reason)};
+        }
     }
-    const bool cr = layout == record_rule::record_end::cr_lf;
-    return std::string("line ends: every record is followed by ") + (cr ? "CR LF" : "LF") + " (" +
-           std::to_string(record_rule::stride_of(layout)) +
-           " bytes a record), read as 60-byte records; mend: nethist --vtb mended.vtb " +
-           shown_argument(name) + "\n";
-}
-
-// The text report with the line of the layout after its first line; a line-ended archive is no
-// clean one.
-std::string with_layout(std::string text, const archive_file& archive) {
-    const std::string line = layout_line(archive.layout(), archive.name());
-    if (line.empty()) {
-        return text;
-    }
-    const std::size_t first = text.find('\n') + 1;
-    std::string rest = text.substr(first);
-    if (rest == "no damage found\n") {
-        rest.clear();
-    }
-    return text.substr(0, first) + line + rest;
+    verified.seam_runs = seams.runs;
+    verified.seam_records = seams.records;
+    return std::nullopt;
 }
 
 } // namespace
 
-int verify_archive(const run_options& options, verify_form form, const archive_file& archive,
-                   unsigned threads, std::FILE* out, std::FILE* err) {
-    verify_report report;
-    const verify_status status =
-        verify_records(archive.get(), archive.size(), {options.gap_days}, threads, report);
-    if (status != verify_status::checked) {
-        report_archive_not_read(err, archive.name(), status == verify_status::cut,
-                                report.read_reason);
-        return exit_status::failure;
+verify_run_end verify_archives(const run_options& options, verify_form form, unsigned threads,
+                               const archive_opener& open, std::FILE* out, std::FILE* err) {
+    verified_files verified;
+    if (std::optional<verify_run_end> failed = check_all(options, threads, open, verified, err)) {
+        return *failed;
     }
-    const std::string text = form == verify_form::text
-                                 ? with_layout(report_text(report, form, archive.name()), archive)
-                                 : report_text(report, form, archive.name());
+    const std::string text = report_text(verified, form);
     std::fwrite(text.data(), 1, text.size(), out);
     platform::clear_system_error();
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        report_output_not_written(err, platform::last_system_error());
-        return exit_status::failure;
+        return {exit_status::failure,
+                report_output_not_written(err, platform::last_system_error())};
     }
-    const bool clean = report.clean() && archive.layout() == record_rule::record_end::none;
-    return clean ? exit_status::ok : exit_status::damage_found;
+    return {verified.clean() ? exit_status::ok : exit_status::damage_found, std::nullopt};
 }
 
 } // namespace nethist

@@ -1,6 +1,7 @@
 // Writes what the verification of an archive found, as text for people or as JSON for scripts.
 #include "output/verify_output.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "calendar/calendar.h"
@@ -306,19 +307,105 @@ void order_kinds_json(json_writer& w, const verify_report& r) {
     w.key("more_than_days").number(r.gap_days).end_object();
 }
 
+// The line end that follows each record, as the report names it; nothing in the 60-byte layout.
+std::string_view line_end_name(record_rule::record_end layout) {
+    switch (layout) {
+    case record_rule::record_end::none:
+        return {};
+    case record_rule::record_end::lf:
+        return "LF";
+    case record_rule::record_end::cr_lf:
+        return "CR LF";
+    }
+    return {};
+}
+
+// The line that names a layout of line-ended records, and its mend.
+std::string layout_line(const verify_notes& notes) {
+    return "line ends: every record is followed by " + std::string(line_end_name(notes.layout)) +
+           " (" + std::to_string(record_rule::stride_of(notes.layout)) +
+           " bytes a record), read as 60-byte records; mend: " + notes.mend + "\n";
+}
+
+void layout_json(json_writer& w, const verify_notes& notes) {
+    w.line_break().key("line_ends").begin_object().key("end").string(line_end_name(notes.layout));
+    w.key("record_bytes").number(record_rule::stride_of(notes.layout));
+    w.key("mend").string(notes.mend).end_object();
+}
+
+// The command that writes every file read anew as one archive.
+std::string mend_of(const verified_files& v) {
+    std::string mend = "nethist --vtb mended.vtb";
+    for (const verified_file& file : v.files) {
+        mend += " " + shown_argument(file.name);
+    }
+    return mend;
+}
+
+bool file_clean(const verified_file& file) {
+    return file.report.clean() && file.layout == record_rule::record_end::none;
+}
+
+std::string file_place_text(const verified_files& v, const file_place& at) {
+    return "\"" + shown_argument(v.files[at.file].name) + "\" record " +
+           std::to_string(at.at.record) + " (byte " + std::to_string(at.at.offset) + ")";
+}
+
+// The runs appended twice across the files, and the verdict over all of them.
+std::string across_files_text(const verified_files& v) {
+    std::string out;
+    if (v.seam_runs.count > 0) {
+        out += "appended twice across files: " + count_of(v.seam_runs.count, "run", "runs") +
+               " of " + count_of(v.seam_records, "record", "records") +
+               " the same as earlier ones of the files before; mend: " + mend_of(v) + "\n";
+        list_lines(out, v.seam_runs, [&](const seam_run& run) {
+            return "  " + file_place_text(v, run.at) + ": " +
+                   count_of(run.records, "record", "records") + ", the same as from " +
+                   file_place_text(v, run.copy_of);
+        });
+    }
+    const auto damaged = static_cast<std::uint64_t>(
+        std::count_if(v.files.begin(), v.files.end(),
+                      [](const verified_file& file) { return !file_clean(file); }));
+    const std::string files = count_of(v.files.size(), "file", "files");
+    if (damaged == 0) {
+        return out +
+               (v.seam_runs.count == 0 ? "no damage found in " + files
+                                       : "damage found across " + files) +
+               "\n";
+    }
+    return out + "damage found in " + std::to_string(damaged) + " of " + files +
+           (v.seam_runs.count == 0 ? "" : " and across them") + "\n";
+}
+
+void seam_place_json(json_writer& w, const verified_files& v, const file_place& at,
+                     std::string_view prefix) {
+    const std::string p(prefix);
+    w.key(p + "file").string(shown_argument(v.files[at.file].name));
+    w.key(p + "record").number(at.at.record).key(p + "offset").number(at.at.offset);
+}
+
 } // namespace
 
-std::string verify_report_text(const verify_report& report, std::string_view name) {
+std::string verify_report_text(const verify_report& report, std::string_view name,
+                               const verify_notes& notes) {
     std::string out = heading(report, name);
+    const bool ended = notes.layout != record_rule::record_end::none;
+    if (ended) {
+        out += layout_line(notes);
+    }
     const int kinds = record_kinds_text(out, report) + order_kinds_text(out, report);
-    out += kinds == 0
-               ? "no damage found\n"
-               : "damage of " + count_of(static_cast<std::uint64_t>(kinds), "kind", "kinds") +
-                     " found\n";
+    if (kinds > 0) {
+        out += "damage of " + count_of(static_cast<std::uint64_t>(kinds), "kind", "kinds") +
+               " found\n";
+    } else if (!ended) {
+        out += "no damage found\n";
+    }
     return out;
 }
 
-std::string verify_report_json(const verify_report& report, std::string_view name) {
+std::string verify_report_json(const verify_report& report, std::string_view name,
+                               const verify_notes& notes) {
     std::string out;
     json_writer w(out);
     w.begin_object().key("format").string("nethist-verify/2");
@@ -328,11 +415,56 @@ std::string verify_report_json(const verify_report& report, std::string_view nam
     report.first_day ? w.string(iso_date_of_day(*report.first_day)) : w.null();
     w.key("last_date");
     report.last_day ? w.string(iso_date_of_day(*report.last_day)) : w.null();
-    w.key("clean").boolean(report.clean());
+    const bool ended = notes.layout != record_rule::record_end::none;
+    w.key("clean").boolean(report.clean() && !ended);
+    if (ended) {
+        layout_json(w, notes);
+    }
     record_kinds_json(w, report);
     order_kinds_json(w, report);
     w.line_break().end_object();
     return out + "\n";
+}
+
+bool verified_files::clean() const {
+    return seam_runs.count == 0 && std::all_of(files.begin(), files.end(), file_clean);
+}
+
+std::string verify_files_text(const verified_files& verified) {
+    const std::string mend = mend_of(verified);
+    std::string out;
+    for (const verified_file& file : verified.files) {
+        out += verify_report_text(file.report, file.name, {file.layout, mend});
+    }
+    return verified.files.size() == 1 ? out : out + across_files_text(verified);
+}
+
+std::string verify_files_json(const verified_files& verified) {
+    const std::string mend = mend_of(verified);
+    if (verified.files.size() == 1) {
+        const verified_file& file = verified.files.front();
+        return verify_report_json(file.report, file.name, {file.layout, mend});
+    }
+    std::string out = std::string("{\"format\":\"nethist-verify-files/1\",\"clean\":") +
+                      (verified.clean() ? "true" : "false") + ",\n\"files\":[\n";
+    for (const verified_file& file : verified.files) {
+        out += verify_report_json(file.report, file.name, {file.layout, mend});
+        out.back() = ',';
+        out += '\n';
+    }
+    out.resize(out.size() - 2);
+    std::string rest;
+    json_writer w(rest);
+    w.begin_object();
+    list_json(w, "doubled_runs", verified.seam_runs, [&](json_writer& j, const seam_run& run) {
+        seam_place_json(j, verified, run.at, "");
+        j.key("records").number(run.records);
+        seam_place_json(j, verified, run.copy_of, "copy_");
+    });
+    w.key("records").number(verified.seam_records).key("mend");
+    verified.seam_runs.count > 0 ? w.string(mend) : w.null();
+    w.end_object().line_break().end_object();
+    return out + "]," + rest.substr(1) + "\n";
 }
 
 } // namespace nethist

@@ -371,6 +371,11 @@ void joined_findings::finish(const verify_settings& settings, verify_report& rep
 
 } // namespace
 
+bool each_record_in(std::FILE* file, std::uint64_t size, std::uint64_t from, std::uint64_t to,
+                    const std::function<void(const char* record, std::uint64_t offset)>& each) {
+    return each_record(file, size, from, to, each);
+}
+
 bool verify_report::clean() const {
     return places.whole() && bad_stamps.count == 0 && unreadable_fields.count == 0 &&
            wrong_amounts.count == 0 && doubled_runs.count == 0 && out_of_order.count == 0 &&

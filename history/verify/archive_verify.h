@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,5 +84,11 @@ enum class verify_status {
 verify_status verify_records(std::FILE* file, std::optional<std::uint64_t> size,
                              const verify_settings& settings, unsigned threads,
                              verify_report& report);
+
+// Hands each record read in slots [from, to) of `file` (of `size` bytes, read by place) to
+// `each` with the byte where it begins, in file order, as the check reads them; false after a
+// read error or where the file proves shorter.
+bool each_record_in(std::FILE* file, std::uint64_t size, std::uint64_t from, std::uint64_t to,
+                    const std::function<void(const char* record, std::uint64_t offset)>& each);
 
 } // namespace nethist

@@ -197,11 +197,11 @@ void doubled_run_finder::add_hashed(const char* record, std::uint64_t offset, st
 }
 
 void doubled_run_finder::finish() {
-    if (state_.run) {
+    if (state_.run && state_.run->copy_of < copies_before_) {
         records += state_.run->records;
         runs.add(*state_.run);
-        state_.run.reset();
     }
+    state_.run.reset();
 }
 
 doubled_state doubled_run_finder::state() const {

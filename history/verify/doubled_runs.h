@@ -48,6 +48,11 @@ class doubled_run_finder {
 
     doubled_state state() const;
     void go_on_from(const doubled_state& state);
+    // From now on only the runs whose earlier copy begins before record `record` are kept (the
+    // others are still followed to their ends).
+    void keep_copies_before(std::uint64_t record) {
+        copies_before_ = record;
+    }
 
     listed_findings<doubled_run> runs;
     std::uint64_t records = 0; // in the runs found
@@ -67,6 +72,7 @@ class doubled_run_finder {
     doubled_state state_;
     std::vector<std::uint64_t> hashes_; // of the records of a block
     std::uint64_t touched_ = 0;         // what the reads ahead read, kept so they are done
+    std::uint64_t copies_before_ = UINT64_MAX;
 };
 
 } // namespace nethist

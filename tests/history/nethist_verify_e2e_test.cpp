@@ -641,3 +641,124 @@ TEST(NethistVerify, TheSameReportFromEveryNumberOfThreadsAndFromAPipe) {
         }
     }
 }
+
+// Several files are checked each in turn, each file's damage under its name with the places in
+// that file, and the verdict over all of them.
+TEST(NethistVerifyFiles, EachFilesDamageUnderItsName) {
+    const std::string sample = sample_archive();
+    std::string first = sample.substr(0, 20 * 60);
+    first.erase(600, 1);
+    std::string second = sample.substr(20 * 60);
+    second.insert(300, std::string(120, '\0'));
+    expect_run(
+        {{"a.vtb", first}, {"b.vtb", second}}, {"--verify", "a.vtb", "b.vtb"},
+        {1,
+         "\"a.vtb\": 19 records of 60 bytes and 59 bytes more, 19 calls from 1994-03-14 to "
+         "1994-03-15\n"
+         "shifted records: 1 shift (a byte lost or added), the records after each read where they "
+         "stand and the damaged record before it left out (59 bytes)\n"
+         "  record 11 (byte 600): 1 byte lost, 59 bytes left out, then 9 records read where they "
+         "stand\n"
+         "damage of 1 kind found\n"
+         "\"b.vtb\": 13 records of 60 bytes and 120 bytes more, 13 calls from 1994-03-15 to "
+         "1994-03-16\n"
+         "zero runs: 120 NUL bytes in 1 run (blocks never written, as a power cut leaves them)\n"
+         "  record 6 (byte 300): 120 bytes\n"
+         "damage of 1 kind found\n"
+         "damage found in 2 of 2 files\n",
+         ""});
+    expect_run({{"a.vtb", sample.substr(0, 20 * 60)}, {"b.vtb", sample.substr(20 * 60)}},
+               {"--verify", "a.vtb", "b.vtb"},
+               {0,
+                "\"a.vtb\": 20 records of 60 bytes, 20 calls from 1994-03-14 to 1994-03-15\n"
+                "no damage found\n"
+                "\"b.vtb\": 13 records of 60 bytes, 13 calls from 1994-03-15 to 1994-03-16\n"
+                "no damage found\n"
+                "no damage found in 2 files\n",
+                ""});
+}
+
+// The last two calls of one part appended again at the start of the next: a run appended twice
+// across the files, with both files' names and places, and the mend that writes them as one.
+TEST(NethistVerifyFiles, ARunAppendedTwiceAcrossTwoFiles) {
+    const std::string first =
+        history_test::archive({call_on("94/03/01"), call_on("94/03/02"), call_on("94/03/03")});
+    const std::string second =
+        history_test::archive({call_on("94/03/02"), call_on("94/03/03"), call_on("94/03/04")});
+    const e2e::file_map files = {{"a.vtb", first}, {"b.vtb", second}};
+    expect_run(files, {"--verify", "a.vtb", "b.vtb"},
+               {1,
+                "\"a.vtb\": 3 records of 60 bytes, 3 calls from 1994-03-01 to 1994-03-03\n"
+                "no damage found\n"
+                "\"b.vtb\": 3 records of 60 bytes, 3 calls from 1994-03-02 to 1994-03-04\n"
+                "no damage found\n"
+                "appended twice across files: 1 run of 2 records the same as earlier ones of the "
+                "files before; mend: nethist --vtb mended.vtb a.vtb b.vtb\n"
+                "  \"b.vtb\" record 1 (byte 0): 2 records, the same as from \"a.vtb\" record 2 "
+                "(byte 60)\n"
+                "damage found across 2 files\n",
+                ""});
+    const auto file_json = [](const char* name, const char* first_date, const char* last_date) {
+        return std::string("{\"format\":\"nethist-verify/2\",\n\"file\":\"") + name +
+               "\",\"bytes\":180,\"records\":3,\"calls\":3,\"first_date\":\"" + first_date +
+               "\",\"last_date\":\"" + last_date +
+               "\",\"clean\":true,\n"
+               "\"shifts\":{\"count\":0,\"listed\":[],\"bytes\":0},\n"
+               "\"zero_runs\":{\"count\":0,\"listed\":[],\"bytes\":0},\n"
+               "\"damaged_stamps\":{\"count\":0,\"listed\":[],\"records\":0},\n"
+               "\"torn_tail\":null,\n"
+               "\"bad_stamps\":{\"count\":0,\"listed\":[]},\n"
+               "\"unreadable_fields\":{\"count\":0,\"listed\":[]},\n"
+               "\"wrong_amounts\":{\"count\":0,\"listed\":[]},\n"
+               "\"doubled_runs\":{\"count\":0,\"listed\":[],\"records\":0},\n"
+               "\"out_of_order\":{\"count\":0,\"listed\":[],\"largest_step_back\":null},\n"
+               "\"gaps\":{\"count\":0,\"listed\":[],\"more_than_days\":3}\n}";
+    };
+    expect_run(files, {"--verify", "--json", "a.vtb", "b.vtb"},
+               {1,
+                "{\"format\":\"nethist-verify-files/1\",\"clean\":false,\n\"files\":[\n" +
+                    file_json("a.vtb", "1994-03-01", "1994-03-03") + ",\n" +
+                    file_json("b.vtb", "1994-03-02", "1994-03-04") +
+                    "],\n\"doubled_runs\":{\"count\":1,\"listed\":[{\"file\":\"b.vtb\","
+                    "\"record\":1,\"offset\":0,\"records\":2,\"copy_file\":\"a.vtb\","
+                    "\"copy_record\":2,\"copy_offset\":60}],\"records\":2,\"mend\":\"nethist "
+                    "--vtb mended.vtb a.vtb b.vtb\"}\n}\n",
+                ""});
+}
+
+// Line-ended records named in the JSON too, with their mend, which names every file read.
+TEST(NethistVerifyFiles, LineEndedRecordsInTheJsonAndAMendOfEveryFile) {
+    std::string ended;
+    for (const record& r : {call_on("94/03/01"), call_on("94/03/02")}) {
+        ended += r.bytes() + "\r\n";
+    }
+    expect_run({{"crlf.vtb", ended}}, {"--verify", "--json", "crlf.vtb"},
+               {1,
+                "{\"format\":\"nethist-verify/2\",\n"
+                "\"file\":\"crlf.vtb\",\"bytes\":120,\"records\":2,\"calls\":2,"
+                "\"first_date\":\"1994-03-01\",\"last_date\":\"1994-03-02\",\"clean\":false,\n"
+                "\"line_ends\":{\"end\":\"CR LF\",\"record_bytes\":62,\"mend\":\"nethist --vtb "
+                "mended.vtb crlf.vtb\"},\n"
+                "\"shifts\":{\"count\":0,\"listed\":[],\"bytes\":0},\n"
+                "\"zero_runs\":{\"count\":0,\"listed\":[],\"bytes\":0},\n"
+                "\"damaged_stamps\":{\"count\":0,\"listed\":[],\"records\":0},\n"
+                "\"torn_tail\":null,\n"
+                "\"bad_stamps\":{\"count\":0,\"listed\":[]},\n"
+                "\"unreadable_fields\":{\"count\":0,\"listed\":[]},\n"
+                "\"wrong_amounts\":{\"count\":0,\"listed\":[]},\n"
+                "\"doubled_runs\":{\"count\":0,\"listed\":[],\"records\":0},\n"
+                "\"out_of_order\":{\"count\":0,\"listed\":[],\"largest_step_back\":null},\n"
+                "\"gaps\":{\"count\":0,\"listed\":[],\"more_than_days\":3}\n"
+                "}\n",
+                ""});
+    expect_run({{"a.vtb", history_test::archive({call_on("94/02/28")})}, {"crlf.vtb", ended}},
+               {"--verify", "a.vtb", "crlf.vtb"},
+               {1,
+                "\"a.vtb\": 1 record of 60 bytes, 1 call from 1994-02-28 to 1994-02-28\n"
+                "no damage found\n"
+                "\"crlf.vtb\": 2 records of 60 bytes, 2 calls from 1994-03-01 to 1994-03-02\n"
+                "line ends: every record is followed by CR LF (62 bytes a record), read as "
+                "60-byte records; mend: nethist --vtb mended.vtb a.vtb crlf.vtb\n"
+                "damage found in 1 of 2 files\n",
+                ""});
+}
