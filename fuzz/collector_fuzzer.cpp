@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "collector.h"
@@ -249,28 +250,45 @@ struct hole {
     bool operator==(const hole&) const = default;
 };
 
+// The number that begins `text`, and the text after it.
+std::pair<std::size_t, std::string_view> number_at(std::string_view text) {
+    std::size_t value = 0;
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + static_cast<std::size_t>(text[digits++] - '0');
+    }
+    return {value, text.substr(digits)};
+}
+
+// The hole a notice names: "<lead><length> bytes at byte <begin> of the file".
+std::optional<hole> hole_named(std::string_view line, std::string_view lead) {
+    if (!line.starts_with(lead)) {
+        return std::nullopt;
+    }
+    const auto [length, rest] = number_at(line.substr(lead.size()));
+    constexpr std::string_view at = " bytes at byte ";
+    if (!rest.starts_with(at)) {
+        return std::nullopt;
+    }
+    const auto [begin, after] = number_at(rest.substr(at.size()));
+    return after.starts_with(" of the file") ? std::optional(hole{begin, length, false})
+                                             : std::nullopt;
+}
+
 // The holes that the notices of a run name, in the order named.
-std::vector<hole> holes_said(const std::string& notices) {
+std::vector<hole> holes_said(std::string_view notices) {
     std::vector<hole> holes;
-    std::size_t at = 0;
-    while (at < notices.size()) {
-        const std::size_t end = std::min(notices.find('\n', at), notices.size());
-        const std::string line = notices.substr(at, end - at);
-        at = end + 1;
-        hole h;
-        unsigned long long length = 0;
-        unsigned long long begin = 0;
-        if (std::sscanf(line.c_str(), "netcollect: filled the %llu bytes at byte %llu ", &length,
-                        &begin) == 2) {
-            h.filled = true;
-        } else if (std::sscanf(line.c_str(), "netcollect: the %llu bytes at byte %llu ", &length,
-                               &begin) != 2 ||
-                   line.find("are NUL bytes among its records") == std::string::npos) {
-            continue;
+    while (!notices.empty()) {
+        const std::size_t end = std::min(notices.find('\n'), notices.size());
+        const std::string_view line = notices.substr(0, end);
+        notices.remove_prefix(std::min(end + 1, notices.size()));
+        if (std::optional<hole> filled = hole_named(line, "netcollect: filled the ")) {
+            filled->filled = true;
+            holes.push_back(*filled);
+        } else if (std::optional<hole> left = hole_named(line, "netcollect: the ");
+                   left && line.find("are NUL bytes among its records") != std::string::npos) {
+            holes.push_back(*left);
         }
-        h.begin = static_cast<std::size_t>(begin);
-        h.length = static_cast<std::size_t>(length);
-        holes.push_back(h);
     }
     return holes;
 }
