@@ -8,7 +8,8 @@
 // The run hands the consumer to the threaded scan of the archive, under its threads' contract
 // (archive_scan.h): the records of each worker's segment go to add_records, the end of each
 // segment to end_segment (its first turn: quick) and then to write_segment (its second: what is
-// written out), and once the scan is over finish writes what remains and tells how it went.
+// written out). Several archives are scanned into one consumer one after another, as one archive;
+// once the last scan is over finish writes what remains and tells how it went.
 #pragma once
 
 #include <cstddef>
@@ -86,7 +87,10 @@ class call_consumer {
     // Then, once every segment before it is written, and while later segments end: what the
     // worker gathered for its segment written out, in file order.
     virtual void write_segment(unsigned /*worker*/) {}
-    // After the scan: what it gave.
+    // What the records of the segments ended so far held beside the calls: once a scan is over,
+    // of every record it read.
+    virtual record_tally found() const = 0;
+    // After the scans of every archive read: what they gave, joined.
     virtual consumer_result finish(const scan_result& scanned) = 0;
 };
 

@@ -46,6 +46,9 @@ class health_consumer final : public call_consumer {
         total_->join(workers_[worker]);
         return every_worker;
     }
+    record_tally found() const override {
+        return total_->found();
+    }
     consumer_result finish(const scan_result& scanned) override;
 
   private:
@@ -97,13 +100,13 @@ consumer_result health_consumer::finish(const scan_result& scanned) {
 std::optional<output_failure> health_consumer::write() {
     switch (form_) {
     case health_form::table:
-        write_health_table(out_, report_, options_.file, options_.select);
+        write_health_table(out_, report_, options_.files_named(), options_.select);
         break;
     case health_form::csv:
         write_health_csv(out_, report_);
         break;
     case health_form::json:
-        write_health_json(out_, report_, options_.file);
+        write_health_json(out_, report_, options_.files);
         break;
     case health_form::check: {
         const check_result check = health_check(report_);
@@ -137,8 +140,8 @@ std::optional<output_failure> health_consumer::write_metrics() {
 
 // The page written whole, as the summary's page is (a web server serves the old or the new).
 std::optional<output_failure> health_consumer::write_page() {
-    const files::write_outcome written =
-        write_health_page_file(options_.output_file, report_, options_.file, options_.select);
+    const files::write_outcome written = write_health_page_file(
+        options_.output_file, report_, options_.files_named(), options_.select);
     not_kept_ = not_kept_of(written, options_.output_file);
     return failure_of(written, options_.output_file);
 }

@@ -62,6 +62,13 @@ class line_consumer final : public call_consumer {
         }
         workers_[worker].lines.write_to(out_);
     }
+    record_tally found() const override {
+        record_tally all;
+        for (const line_worker& w : workers_) {
+            all += w.found;
+        }
+        return all;
+    }
     consumer_result finish(const scan_result& scanned) override {
         consumer_result result;
         result.read = scanned.read;
@@ -70,8 +77,8 @@ class line_consumer final : public call_consumer {
         }
         for (const line_worker& w : workers_) {
             result.net_log_lines += w.count;
-            result.found += w.found;
         }
+        result.found = found();
         return result;
     }
 

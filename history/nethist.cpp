@@ -4,29 +4,28 @@
 // output asks for, whose findings become the last messages.
 #include "nethist.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "archive/archive_reader.h"
 #include "archive/archive_scan.h"
 #include "archive/selection.h"
 #include "archive_run.h"
+#include "archive_set.h"
 #include "call_consumer.h"
 #include "diagnostics.h"
 #include "encoding_hint.h"
 #include "health_consumer.h"
 #include "line_consumer.h"
-#include "lock_wait.h"
 #include "options.h"
 #include "output/health_check.h"
-#include "output/output_file.h"
 #include "output/progress.h"
 #include "platform.h"
 #include "summary_consumer.h"
@@ -57,21 +56,6 @@ std::optional<platform::system_error> unflushed(std::FILE* out) {
     return platform::last_system_error();
 }
 
-// A named output is never written over the archive it is made from, whatever name leads to it.
-std::optional<std::string> output_is_archive(const run_options& options,
-                                             const archive_file& archive, std::FILE* err) {
-    if (options.output_file.empty() ||
-        !is_same_file(platform::path_of(options.output_file), archive.source())) {
-        return std::nullopt;
-    }
-    const output_row& row = output_row_of(options.output);
-    const std::string_view option =
-        row.file_option ? option_name(*row.file_option) : std::string_view("the output");
-    return report_usage_error(err, std::string(option) + " " + shown_argument(options.output_file) +
-                                       " names the file it reads; " + std::string(row.file_is) +
-                                       " never written over it");
-}
-
 // The threads that read the archive: NETHIST_THREADS, or as many as suit the run and the
 // machine. Nothing (after the message, kept in `error`) when NETHIST_THREADS holds something
 // else.
@@ -87,51 +71,6 @@ std::optional<unsigned> thread_count(const run_options& options, std::FILE* err,
         error = report_threads_setting(err, setting, most_threads);
     }
     return chosen;
-}
-
-// What a FILE that is not there was likely meant to be: a date (for --from or --to) or a time
-// (for --now, which takes date and time in one word); empty for any other name.
-std::string meant_instead(const std::string& name) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(name, ec))) {
-        return {};
-    }
-    if (parse_date_argument(name) || ambiguous_date(name) || parse_relative_date(name, 0)) {
-        return "a date goes with --from or --to (--from " + shown_argument(name) + ")";
-    }
-    const bool clock_time = (name.size() == 5 || name.size() == 8) && name[2] == ':' &&
-                            name.find_first_not_of("0123456789:") == std::string::npos;
-    if (clock_time) {
-        return "--now takes the date and the time in one word (--now yyyy-mm-ddT" +
-               shown_argument(name) + ")";
-    }
-    return {};
-}
-
-// A check waits for another run's lock only so long, so that it ends before its monitoring
-// engine's timeout; every other output waits, saying so after about a second.
-std::optional<std::string> open_archive(archive_file& archive, const std::string& name,
-                                        const run_options& options, std::FILE* err) {
-    lock_waiting waiting{err, archive_waiting_line(name), std::nullopt};
-    if (says_failure_in_output(options.requested.given)) {
-        waiting.bound = vantorel::check_lock_bound;
-    }
-    switch (archive.open(name, waiting)) {
-    case archive_open::opened:
-        return std::nullopt;
-    case archive_open::not_opened:
-        return report_file_trouble(err, file_trouble::not_opened, name, archive.reason(),
-                                   meant_instead(name));
-    case archive_open::not_locked:
-        return report_file_trouble(err, file_trouble::not_locked, name, archive.reason());
-    case archive_open::not_read:
-        return report_file_trouble(err, file_trouble::not_read, name, archive.reason());
-    case archive_open::busy:
-        return report_archive_busy(
-            err, name,
-            std::chrono::duration_cast<std::chrono::seconds>(vantorel::check_lock_bound).count());
-    }
-    return report_file_trouble(err, file_trouble::not_opened, name, archive.reason());
 }
 
 // The progress line goes with the output as its row says, on standard error when that is a
@@ -151,12 +90,21 @@ bool shows_progress(const run_options& options, std::FILE* out, std::FILE* err) 
     return false;
 }
 
-// The messages of a run that read the archive, and its end.
-run_end report(const archive_file& archive, const scan_result& scanned,
+// What reading one archive into the consumer found beside the calls, said under its name.
+struct file_findings {
+    const archive_file* archive = nullptr;
+    record_places places;
+    std::uint64_t bad_stamps = 0;
+    std::uint64_t wrong_amounts = 0;
+};
+
+// The messages of a run that read the archives, and its end.
+run_end report(std::span<const file_findings> files, const scan_result& scanned,
                const consumer_result& result,
                const std::optional<platform::system_error>& unwritten, std::FILE* err) {
     if (!result.read) {
-        return failed(report_archive_not_read(err, archive.name(), scanned.cut, scanned.reason));
+        return failed(report_archive_not_read(err, files.back().archive->name(), scanned.cut,
+                                              scanned.reason));
     }
     if (result.failed) {
         return failed(report_file_trouble(err, result.failed->what, result.failed->file,
@@ -165,51 +113,124 @@ run_end report(const archive_file& archive, const scan_result& scanned,
     if (result.not_kept) {
         warn_not_kept(err, result.not_kept->file, result.not_kept->lost);
     }
-    warn_about(err, archive.name(),
-               {scanned.places, result.found.bad_stamps, result.found.wrong_amounts,
-                result.net_log_lines});
+    for (const file_findings& file : files) {
+        warn_about(err, file.archive->name(),
+                   {file.places, file.bad_stamps, file.wrong_amounts, 0});
+    }
+    warn_about(err, files.back().archive->name(), {{}, 0, 0, result.net_log_lines});
     if (unwritten) {
         return failed(report_output_not_written(err, *unwritten));
     }
     return {result.status, std::nullopt};
 }
 
-// Reads the archive in segments by `threads` threads where its size is known, into the
-// consumer that `make` makes for the output.
-template <typename Make>
-run_end read_archive(const run_options& options, const archive_file& archive, unsigned threads,
-                     std::FILE* out, std::FILE* err, const Make& make) {
+// Reads `archive` into `consumer` in segments by up to `threads` threads where its size is known
+// (fewer from then on where the consumer asks for fewer); `before` is the bytes of the archives
+// read before it, for the progress line.
+scan_result scan_into(const archive_file& archive, call_consumer& consumer, unsigned& threads,
+                      std::uintmax_t before, progress_line& progress) {
     archive_reader reader(archive.get(), archive.size());
-    progress_line progress(shows_progress(options, out, err) ? err : nullptr, archive.name(),
-                           archive.size().value_or(0));
-    const std::unique_ptr<call_consumer> consumer = make(progress);
-    const scan_plan plan{archive.size(), consumer->segment_records(), threads};
-    const scan_result scanned = scan_archive(
+    const scan_plan plan{archive.size(), consumer.segment_records(), threads};
+    unsigned going = every_worker;
+    scan_result scanned = scan_archive(
         archive.get(), reader, plan,
         [&](unsigned worker, std::span<const char> records) {
-            consumer->add_records(worker, records);
+            consumer.add_records(worker, records);
         },
-        [&](unsigned worker, std::uintmax_t) { return consumer->end_segment(worker); },
+        // One segment's end at a time: `going` is written by one turn after another.
+        [&](unsigned worker, std::uintmax_t) {
+            const unsigned more = consumer.end_segment(worker);
+            going = std::min(going, more);
+            return more;
+        },
         [&](unsigned worker, std::uintmax_t done) {
-            consumer->write_segment(worker);
-            progress.update(done);
+            consumer.write_segment(worker);
+            progress.update(before + done);
         });
-    // A file of which not one record has a record's shape is some other file given by mistake:
-    // no output of it, rather than an empty one.
-    if (scanned.read && scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
-        progress.clear();
-        return failed(report_no_archive(err, archive.name(), scanned.places.shapeless_records));
-    }
-    const consumer_result result = consumer->finish(scanned);
-    progress.clear();
-    run_end end = report(archive, scanned, result, unflushed(out), err);
-    // A name selected that no call has may be one read in another code page.
-    if (!end.error && result.found.selected == 0 && !options.select.network_prefix.empty() &&
-        archive.size()) {
+    threads = std::max(1U, std::min(threads, going));
+    return scanned;
+}
+
+// The scan of a further archive joined to those of the archives before it, for the consumer's
+// end: read while every one was read, the counts summed. Places in several files have no one
+// offset: the joined lists of places stay empty.
+void join_scan(scan_result& all, const scan_result& next) {
+    all.read = next.read;
+    all.cut = next.cut;
+    all.reason = next.reason;
+    all.torn_bytes += next.torn_bytes;
+    all.bytes += next.bytes;
+    record_places& p = all.places;
+    const record_places& q = next.places;
+    p.records += q.records;
+    p.shifts = {p.shifts.count + q.shifts.count, {}};
+    p.shift_bytes += q.shift_bytes;
+    p.zero_runs = {p.zero_runs.count + q.zero_runs.count, {}};
+    p.zero_bytes += q.zero_bytes;
+    p.shapeless_runs = {p.shapeless_runs.count + q.shapeless_runs.count, {}};
+    p.shapeless_records += q.shapeless_records;
+    p.torn_bytes += q.torn_bytes;
+    p.torn_offset = 0;
+    p.left_out_records += q.left_out_records;
+}
+
+// A name selected that no call has may be one read in another code page: the first archive
+// whose calls another code page would select says which.
+void hint_other_encoding(const run_options& options, std::span<const archive_file> archives,
+                         std::FILE* err) {
+    for (const archive_file& archive : archives) {
+        if (!archive.size()) {
+            continue;
+        }
         if (const std::optional<other_encoding> other =
                 encoding_that_selects(archive.get(), *archive.size(), options.select)) {
             note_other_encoding(err, options.select, *other);
+            return;
         }
+    }
+}
+
+// Reads the archives in the order given into the consumer that `make` makes for the output, each
+// in segments by `threads` threads where its size is known, as one archive: the consumer ends
+// once, after the last.
+template <typename Make>
+run_end read_archives(const run_options& options, std::span<const archive_file> archives,
+                      unsigned threads, std::FILE* out, std::FILE* err, const Make& make) {
+    const std::string read_name =
+        archives.size() == 1 ? archives[0].name() : std::to_string(archives.size()) + " files";
+    progress_line progress(shows_progress(options, out, err) ? err : nullptr, read_name,
+                           total_size(archives));
+    const std::unique_ptr<call_consumer> consumer = make(progress);
+    std::vector<file_findings> files;
+    scan_result all;
+    std::uintmax_t before = 0;
+    for (const archive_file& archive : archives) {
+        const record_tally counted = consumer->found();
+        const scan_result scanned = scan_into(archive, *consumer, threads, before, progress);
+        if (files.empty()) {
+            all = scanned;
+        } else {
+            join_scan(all, scanned);
+        }
+        const record_tally found = consumer->found();
+        files.push_back({&archive, scanned.places, found.bad_stamps - counted.bad_stamps,
+                         found.wrong_amounts - counted.wrong_amounts});
+        if (!scanned.read) {
+            break;
+        }
+        // A file of which not one record has a record's shape is some other file given by
+        // mistake: no output of it, rather than an empty one.
+        if (scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
+            progress.clear();
+            return failed(report_no_archive(err, archive.name(), scanned.places.shapeless_records));
+        }
+        before += archive.size().value_or(scanned.bytes);
+    }
+    const consumer_result result = consumer->finish(all);
+    progress.clear();
+    run_end end = report(files, all, result, unflushed(out), err);
+    if (!end.error && result.found.selected == 0 && !options.select.network_prefix.empty()) {
+        hint_other_encoding(options, archives, err);
     }
     return end;
 }
@@ -219,25 +240,15 @@ run_end read_archive(const run_options& options, const archive_file& archive, un
 template <typename... Case> struct cases : Case... { using Case::operator()...; };
 template <typename... Case> cases(Case...) -> cases<Case...>;
 
-// Opens the archive `name` for reading, and refuses it when it is the file the output writes.
-std::optional<std::string> open_checked(const run_options& options, archive_file& archive,
-                                        const std::string& name, std::FILE* err) {
-    if (std::optional<std::string> opened = open_archive(archive, name, options, err)) {
-        return opened;
-    }
-    return output_is_archive(options, archive, err);
-}
-
-// The output written: the archive read into the consumer of the output's form, or checked whole,
-// or the archives read and written anew as one.
+// The output written: the archives read into the consumer of the output's form, or checked whole,
+// or read and written anew as one.
 run_end write_output(const run_options& options, unsigned threads, std::FILE* out, std::FILE* err) {
     const auto read_into = [&](const auto& make) {
-        archive_file archive;
-        if (std::optional<std::string> refused =
-                open_checked(options, archive, options.file, err)) {
-            return failed(*refused);
+        const opened_archives archives = open_archives(options, err);
+        if (archives.error) {
+            return failed(*archives.error);
         }
-        return read_archive(options, archive, threads, out, err, make);
+        return read_archives(options, archives.files, threads, out, err, make);
     };
     return std::visit(
         cases{

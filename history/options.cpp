@@ -450,12 +450,9 @@ parse_result check_and_choose(run_options& o) {
     if (std::optional<std::string> refused = choose_output(o)) {
         return {false, *refused};
     }
-    // Several files are read as one archive where the records are written anew as one, or
-    // checked each in turn.
-    if (o.files.size() > 1 && !std::holds_alternative<archive_form>(o.output) &&
-        !std::holds_alternative<verify_form>(o.output)) {
-        return {false, "only one FILE can be given ('" + echoed_argument(o.files[0]) + "', '" +
-                           echoed_argument(o.files[1]) + "')"};
+    // Standard input is read to its end once.
+    if (std::count(o.files.begin(), o.files.end(), "-") > 1) {
+        return {false, "standard input ('-') can be read only once"};
     }
     if (o.files.empty()) {
         o.files.push_back(o.file);

@@ -1,5 +1,5 @@
 // nethist's command line: GNU-style options from one table, where an option is one entry (its
-// names, its argument, its line of --help and what it sets), and at most one FILE.
+// names, its argument, its line of --help and what it sets), and the FILEs.
 //
 // Long options are "--name", "--name=ARG" or "--name ARG", and may be shortened to any
 // beginning that names one option only; short options are "-x", "-xARG" or "-x ARG", and flags
@@ -36,7 +36,8 @@ struct output_request {
 
 struct run_options {
     std::string file = "netlog.vtb"; // the first FILE
-    // Every FILE, in the order given (netlog.vtb when none is); more than one for --vtb only.
+    // Every FILE, in the order given (netlog.vtb when none is), read as one archive; "-" at most
+    // once, and one only for --verify.
     std::vector<std::string> files;
     output_form output = summary_form::table;
     std::optional<grouping> by; // --by; the summary is by month without it
@@ -72,6 +73,14 @@ struct run_options {
 
     grouping grouping_or_month() const {
         return by.value_or(grouping::month);
+    }
+    // The FILEs as a heading names the archive they are read as: joined by ", ".
+    std::string files_named() const {
+        std::string named;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            named += (i > 0 ? ", " : "") + files[i];
+        }
+        return named;
     }
 };
 

@@ -42,6 +42,13 @@ class summary_consumer final : public call_consumer {
     unsigned end_segment(unsigned worker) override {
         return totals_->end_segment(worker);
     }
+    record_tally found() const override {
+        record_tally all;
+        for (const record_tally& found : found_) {
+            all += found;
+        }
+        return all;
+    }
     consumer_result finish(const scan_result& scanned) override;
 
   private:
@@ -58,9 +65,7 @@ class summary_consumer final : public call_consumer {
 
 consumer_result summary_consumer::finish(const scan_result& scanned) {
     consumer_result result;
-    for (const record_tally& found : found_) {
-        result.found += found;
-    }
+    result.found = found();
     std::optional<summary> s =
         scanned.read ? std::optional<summary>(totals_->finish()) : std::nullopt;
     // The totals go before the summary is written, and their memory with them.
@@ -86,21 +91,21 @@ consumer_result summary_consumer::finish(const scan_result& scanned) {
 std::optional<output_failure> summary_consumer::write(const summary& s) {
     switch (form_) {
     case summary_form::table:
-        write_summary_table(out_, s, options_.file, options_.select, std::nullopt);
+        write_summary_table(out_, s, options_.files_named(), options_.select, std::nullopt);
         break;
     case summary_form::bars:
-        write_summary_table(out_, s, options_.file, options_.select,
+        write_summary_table(out_, s, options_.files_named(), options_.select,
                             options_.ascii_bars ? bar_charset::ascii : bar_charset::unicode);
         break;
     case summary_form::csv:
         write_summary_csv(out_, s, options_.top.has_value());
         break;
     case summary_form::json:
-        write_summary_json(out_, s, options_.file, options_.select);
+        write_summary_json(out_, s, options_.files, options_.select);
         break;
     case summary_form::page: {
-        const files::write_outcome written =
-            write_summary_page_file(options_.output_file, s, options_.file, options_.select);
+        const files::write_outcome written = write_summary_page_file(
+            options_.output_file, s, options_.files_named(), options_.select);
         not_kept_ = not_kept_of(written, options_.output_file);
         return failure_of(written, options_.output_file);
     }

@@ -348,11 +348,12 @@ void write_health_csv(std::FILE* out, const health_report& report) {
     }
 }
 
-void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name) {
+void write_health_json(std::FILE* out, const health_report& report,
+                       std::span<const std::string> files) {
     std::string text;
     json_writer w(text);
     w.begin_object().key("format").string("nethist-health/2");
-    w.line_break().key("file").string(shown_argument(file_name));
+    archive_members(w.line_break(), files);
     w.line_break().key("now").string(moment_text(report.now, 'T'));
     w.line_break().key("window").begin_object();
     w.key("from").string(iso_date_of_day(report.window.first_day));

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,9 @@ namespace nethist {
 void write_health_table(std::FILE* out, const health_report& report, std::string_view file_name,
                         const selection& selected);
 void write_health_csv(std::FILE* out, const health_report& report);
-void write_health_json(std::FILE* out, const health_report& report, std::string_view file_name);
+// The report of the archive read from `files` (archive_members), as one document.
+void write_health_json(std::FILE* out, const health_report& report,
+                       std::span<const std::string> files);
 
 // "2026-12-20 12:00:00", or with `between` 'T' "2026-12-20T12:00:00".
 std::string moment_text(date_time m, char between = ' ');

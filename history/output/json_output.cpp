@@ -111,12 +111,12 @@ void row_object(json_writer& w, const summary& s, const summary_row& row) {
 
 } // namespace
 
-void write_summary_json(std::FILE* out, const summary& s, std::string_view file_name,
+void write_summary_json(std::FILE* out, const summary& s, std::span<const std::string> files,
                         const selection& selected) {
     std::string text;
     json_writer w(text);
     w.begin_object().key("format").string(summary_json_format);
-    w.key("file").string(shown_argument(file_name));
+    archive_members(w, files);
     w.key("by").string(grouping_name(s.by));
     w.key("rounded").boolean(s.rounded);
     w.line_break().key("selection");

@@ -31,6 +31,8 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "archive/call_record.h"
@@ -44,7 +46,8 @@ namespace nethist {
 inline constexpr std::string_view summary_json_format = "nethist-summary/1";
 inline constexpr std::string_view call_json_format = "nethist-call/1";
 
-void write_summary_json(std::FILE* out, const summary& s, std::string_view file_name,
+// The summary of the archive read from `files` (archive_members), as one document.
+void write_summary_json(std::FILE* out, const summary& s, std::span<const std::string> files,
                         const selection& selected);
 
 // The call as one line into `out`; the network names are shown as `names` shows them.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "output/output_text.h"
+#include "text/outside_text.h"
 #include "text/utf8.h"
 #include "text/visible_character.h"
 
@@ -258,6 +259,18 @@ json_writer& json_writer::null() {
 json_writer& json_writer::line_break() {
     break_due_ = true;
     return *this;
+}
+
+void archive_members(json_writer& w, std::span<const std::string> files) {
+    w.key("file").string(files.empty() ? std::string() : shown_argument(files.front()));
+    if (files.size() < 2) {
+        return;
+    }
+    w.key("files").begin_array();
+    for (const std::string& file : files) {
+        w.string(shown_argument(file));
+    }
+    w.end_array();
 }
 
 } // namespace nethist

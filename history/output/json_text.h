@@ -20,6 +20,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -96,5 +97,10 @@ class json_writer {
     bool need_comma_ = false;
     bool break_due_ = false;
 };
+
+// The members of a document that name the archive it was made from: "file", the name of the
+// first FILE, and where several FILEs were read as one archive "files", an array of every name
+// in the order read. Each name as the user gave it, with its controls shown (shown_argument).
+void archive_members(json_writer& w, std::span<const std::string> files);
 
 } // namespace nethist

@@ -177,7 +177,7 @@ TEST(NethistVtb, LineEndedRecordsReadAsTheSixtyByteLayout) {
     }
 }
 
-// The output is never one of the files read; several files go with --vtb only.
+// The output is never one of the files read.
 TEST(NethistVtb, RefusesToWriteOverAFileItReads) {
     const std::string sample = sample_archive();
     history_test::expect_run(
@@ -186,11 +186,6 @@ TEST(NethistVtb, RefusesToWriteOverAFileItReads) {
         {2, "",
          "nethist: --vtb netlog.vtb names the file it reads; the archive is never written over "
          "it\nTry 'nethist --help' for more information.\n"});
-    history_test::expect_run({{"netlog.vtb", sample}, {"backup.vtb", sample}},
-                             {"--list", "backup.vtb", "netlog.vtb"},
-                             {2, "",
-                              "nethist: only one FILE can be given ('backup.vtb', 'netlog.vtb')\n"
-                              "Try 'nethist --help' for more information.\n"});
 }
 
 } // namespace
