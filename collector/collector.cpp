@@ -8,6 +8,7 @@
 #include "hole_filler.h"
 #include "platform.h"
 #include "record_rule.h"
+#include "torn_end.h"
 
 #include <cstdio>
 #include <optional>
@@ -143,7 +144,8 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
         // after the other's appends. A hole or a torn record can only be there when the run
         // begins: a run appends whole records only, and no other run appends while this one
         // holds the lock.
-        const archive_end end = read_archive_end(cumulative_log);
+        const archive_end end =
+            with_torn_append(directory, cumulative_log, read_archive_end(cumulative_log));
         if (end.what == archive_end::kind::mistaken_text) {
             return not_records(end);
         }
@@ -179,7 +181,9 @@ collect_result collect_daily_logs(const fs::path& directory, std::FILE* notices)
     if (out.open(notices) != append_status::ok) {
         return could_not("open", cumulative_log_name);
     }
-    if (fill_holes(directory, cumulative_log, notices) != fill_status::ok) {
+    const archive_end end =
+        with_torn_append(directory, cumulative_log, read_archive_end(cumulative_log));
+    if (fill_holes(directory, cumulative_log, end, notices) != fill_status::ok) {
         out.close();
         return could_not("write", cumulative_log_name);
     }

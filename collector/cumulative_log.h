@@ -31,7 +31,8 @@ namespace netcollect {
 // - stretches of sixty bytes in step with the records, no record by the rule and with no stamp
 //   anywhere in them (a record whose stamp was overwritten): they stay, and NUL bytes after them
 //   are cut;
-// - anything else (text appended by mistake): the file is left as it is and nothing appended.
+// - anything else (text appended by mistake): the file is left as it is and nothing appended,
+//   unless the daily logs show it to be the torn start of this run's appends (torn_end.h).
 // Records each followed by a line end (a tool wrote them as lines) are no archive to append to:
 // the file is left as it is.
 struct archive_end {

@@ -228,8 +228,7 @@ std::string place_of(const stretch& s) {
 } // namespace
 
 fill_status fill_holes(const fs::path& directory, const fs::path& cumulative_log,
-                       std::FILE* notices) {
-    const archive_end end = read_archive_end(cumulative_log);
+                       const archive_end& end, std::FILE* notices) {
     if (end.what != archive_end::kind::records || !end.records_end || *end.records_end == 0) {
         return fill_status::ok;
     }

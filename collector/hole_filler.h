@@ -12,6 +12,8 @@
 // mend.
 #pragma once
 
+#include "cumulative_log.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -22,9 +24,10 @@ enum class fill_status {
     write_failed, // the file could not be opened for writing, written or flushed
 };
 
-// Fills the holes of `cumulative_log` from the daily logs of `directory`, each said in one line on
-// `notices`, as is each hole that is left.
+// Fills the holes of `cumulative_log`, whose end is `end`, from the daily logs of `directory`, each
+// said in one line on `notices`, as is each hole that is left.
 fill_status fill_holes(const std::filesystem::path& directory,
-                       const std::filesystem::path& cumulative_log, std::FILE* notices);
+                       const std::filesystem::path& cumulative_log, const archive_end& end,
+                       std::FILE* notices);
 
 } // namespace netcollect

@@ -705,6 +705,11 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
         {"NUL bytes and then a torn record",
          full.substr(0, 1200) + nuls.substr(0, 100) + full.substr(1300, 40), nul_bytes_cut(100)},
         {"a torn record shorter than a record", full.substr(0, 30), ""},
+        {"NUL bytes, then the tail of a record and the head of the next",
+         full.substr(0, 1200) + nuls.substr(0, 100) + full.substr(1300, 70), nul_bytes_cut(100)},
+        {"the tail of a record and the head of the next among NUL bytes",
+         full.substr(0, 1200) + nuls.substr(0, 100) + full.substr(1300, 70) + nuls.substr(0, 50),
+         nul_bytes_cut(150)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,6 +722,41 @@ TEST(netcollect, damaged_end_of_the_sample_archive_collected_again) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
         EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == full);
+    }
+}
+
+// Pieces of records after the last record, more than a torn record, that are not the records the
+// run appends there: text, left as it is.
+TEST(netcollect, pieces_after_the_last_record_that_are_no_torn_append_are_refused) {
+    const std::string full = sample_archive();
+    const std::string torn = full.substr(0, 1200) + std::string(100, '\0') + full.substr(1300, 70);
+    e2e::file_map first_day = sample_logs();
+    first_day["netdat1.log"] = "";
+    first_day["netdat0.log"] = "";
+    const struct {
+        const char* name;
+        e2e::file_map logs;
+        std::string given;
+    } cases[] = {
+        {"calls gone from the daily logs", first_day, torn},
+        {"a byte that is none of the calls'", sample_logs(),
+         std::string(torn).replace(1340, 1, "x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::scratch_dir dir;
+        e2e::file_map given = c.logs;
+        given["netlog.vtb"] = c.given;
+        dir.write_all(given);
+        const e2e::run_result result = e2e::run(program, {}, dir.path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "netcollect: the file \"netlog.vtb\" stops being records at byte 1200: the 170 "
+                  "bytes after its last record are no records and no part of one; nothing was "
+                  "appended. Look at them, cut the file to its first 1200 bytes and run netcollect "
+                  "again\n");
+        EXPECT_EQ(dir.files(), given);
     }
 }
 

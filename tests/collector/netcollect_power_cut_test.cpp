@@ -153,6 +153,45 @@ TEST(netcollect_power_cut, blocks_of_an_append_written_out_of_order_collected_ag
     EXPECT_GT(states, 50u);
 }
 
+// A write cut short inside a record (a full disk, the file not yet cut back) whose earlier blocks
+// the disk did not take: after the last whole record, NUL bytes, then the tail of one record and
+// the head of the next, 60 bytes or more but no record. Collected again, each call once.
+TEST(netcollect_power_cut, torn_pieces_of_records_after_nul_bytes_collected_again) {
+    const e2e::file_map logs = sample_logs();
+    std::string full;
+    {
+        e2e::scratch_dir dir;
+        dir.write_all(logs);
+        ASSERT_EQ(e2e::run(program, {}, dir.path()).status, 0);
+        full = e2e::read_file(dir.path() / "netlog.vtb");
+    }
+    std::size_t states = 0;
+    for (std::size_t last = 60; last + 120 <= full.size(); last += 420) {
+        for (std::size_t tail = 1; tail < 60; tail += 7) {
+            for (std::size_t head = 60 - tail; head < 60; head += 5) {
+                const std::size_t from = last + 60 + (60 - tail);
+                for (const std::size_t nul_after : {0, 90}) {
+                    std::string state =
+                        full.substr(0, from + tail + head) + std::string(nul_after, '\0');
+                    std::fill(state.begin() + static_cast<std::ptrdiff_t>(last),
+                              state.begin() + static_cast<std::ptrdiff_t>(from), '\0');
+                    e2e::scratch_dir dir;
+                    e2e::file_map given = logs;
+                    given["netlog.vtb"] = state;
+                    dir.write_all(given);
+                    const e2e::run_result again = e2e::run(program, {}, dir.path());
+                    EXPECT_EQ(again.status, 0) << last << " " << tail << " " << head;
+                    EXPECT_TRUE(e2e::read_file(dir.path() / "netlog.vtb") == full)
+                        << "records to " << last << ", then NUL bytes to " << from << ", then "
+                        << tail << " + " << head << " bytes, " << nul_after << " NUL bytes after";
+                    ++states;
+                }
+            }
+        }
+    }
+    EXPECT_GT(states, 100u);
+}
+
 // More calls than one batch of records, so that a daily log is appended in several writes.
 TEST(netcollect_power_cut, every_state_of_large_logs_collected_again_holds_each_call_once) {
     e2e::file_map given = {{"netdat2.log", call_lines(50, 1100)},
