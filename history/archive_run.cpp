@@ -1,8 +1,8 @@
 // Implementation details: the workers of the scan note where the records they take stand, as
 // runs (output/record_runs.h), and each segment's runs join the file's, in file order, in the
 // segment's first turn; the file is written once every archive is read, its records read again
-// from the archives, which stay open and locked until then. The records a pipe gives are taken
-// into a temporary file as they are read, for a pipe cannot be read again.
+// from the archives, which stay open and locked until then (a pipe through the temporary copy
+// that archive_file makes of it).
 #include "archive_run.h"
 
 #include <deque>
@@ -71,7 +71,7 @@ struct alignas(64) gatherer {
     record_test takes;
 };
 
-// Reads one archive that can be read again (a file), its runs joining `runs`; the scan's result.
+// Reads one archive, its runs joining `runs`; the scan's result.
 scan_result gather(const archive_file& archive, const record_choice& choice, unsigned threads,
                    archive_runs& runs) {
     archive_reader reader(archive.get(), archive.size());
@@ -95,75 +95,14 @@ scan_result gather(const archive_file& archive, const record_choice& choice, uns
         });
 }
 
-// Reads an archive from a pipe, which cannot be read again: its selected records are kept in
-// `spill`, a temporary file, whose runs join `runs`. False in `kept` when it could not be written.
-scan_result gather_stream(const archive_file& archive, const record_choice& choice,
-                          std::FILE* spill, archive_runs& runs, bool& kept,
-                          platform::system_error& reason) {
-    archive_reader reader(archive.get(), std::nullopt);
-    gatherer g(choice);
-    const record_test every = [](const char*) { return true; };
-    runs.begin_file(spill, every);
-    std::vector<char> taken;
-    std::uint64_t spilled = 0;
-    return scan_placed(
-        archive.get(), reader, {std::nullopt, segment_records, 1},
-        [&](unsigned, std::span<const char> records, std::uint64_t) {
-            taken.clear();
-            for (std::size_t at = 0; at + record_size <= records.size(); at += record_size) {
-                if (g.takes(records.data() + at)) {
-                    taken.insert(taken.end(), records.begin() + static_cast<std::ptrdiff_t>(at),
-                                 records.begin() + static_cast<std::ptrdiff_t>(at + record_size));
-                }
-            }
-            if (kept && std::fwrite(taken.data(), 1, taken.size(), spill) != taken.size()) {
-                kept = false;
-                reason = platform::last_system_error();
-            }
-            g.runs.add(taken, spilled, every);
-            spilled += taken.size();
-        },
-        [&](unsigned, std::uintmax_t) {
-            // Flushed before the runs join: they may be read again at once.
-            if (kept && std::fflush(spill) != 0) {
-                kept = false;
-                reason = platform::last_system_error();
-            }
-            if (kept) {
-                (void)runs.join(g.runs);
-            }
-            return every_worker;
-        });
-}
-
-// Reads one archive into `runs`, a pipe's records kept in a new file of `spills`; nothing when
-// it was read, else the end of the run.
+// Reads one archive into `runs`; nothing when it was read, else the end of the run.
 std::optional<archive_run_end> read_one(const archive_file& archive, const record_choice& choice,
-                                        unsigned threads, archive_runs& runs,
-                                        std::deque<files::unique_file>& spills, std::FILE* err) {
+                                        unsigned threads, archive_runs& runs, std::FILE* err) {
     const std::string& name = archive.name();
-    bool kept = true;
-    platform::system_error reason;
-    scan_result scanned;
-    if (archive.size()) {
-        scanned = gather(archive, choice, threads, runs);
-    } else {
-        platform::clear_system_error();
-        spills.emplace_back(std::tmpfile());
-        if (!spills.back()) {
-            return archive_run_end{
-                exit_status::failure,
-                report_archive_not_read(err, name, false, platform::last_system_error())};
-        }
-        scanned = gather_stream(archive, choice, spills.back().get(), runs, kept, reason);
-    }
+    const scan_result scanned = gather(archive, choice, threads, runs);
     if (!scanned.read) {
         return archive_run_end{exit_status::failure,
                                report_archive_not_read(err, name, scanned.cut, scanned.reason)};
-    }
-    if (!kept) {
-        return archive_run_end{exit_status::failure,
-                               report_archive_not_read(err, name, false, reason)};
     }
     if (const std::optional<read_trouble>& trouble = runs.trouble()) {
         return archive_run_end{exit_status::failure,
@@ -181,16 +120,14 @@ std::optional<archive_run_end> read_one(const archive_file& archive, const recor
 // while the archive is written); nothing when all were read, else the end of the run.
 std::optional<archive_run_end> read_all(const run_options& options, unsigned threads,
                                         const archive_opener& open, const record_choice& choice,
-                                        std::deque<archive_file>& archives,
-                                        std::deque<files::unique_file>& spills, archive_runs& runs,
+                                        std::deque<archive_file>& archives, archive_runs& runs,
                                         std::FILE* err) {
     for (const std::string& name : options.files) {
         archive_file& archive = archives.emplace_back();
         if (std::optional<std::string> refused = open(archive, name)) {
             return archive_run_end{exit_status::failure, refused};
         }
-        if (std::optional<archive_run_end> failed =
-                read_one(archive, choice, threads, runs, spills, err)) {
+        if (std::optional<archive_run_end> failed = read_one(archive, choice, threads, runs, err)) {
             return failed;
         }
     }
@@ -209,10 +146,9 @@ archive_run_end write_archive(const run_options& options, archive_form form, uns
     // again from the files, and chosen again as they are.
     const record_choice choice(options.select);
     std::deque<archive_file> archives;
-    std::deque<files::unique_file> spills;
     archive_runs runs;
     if (std::optional<archive_run_end> failed =
-            read_all(options, threads, open, choice, archives, spills, runs, err)) {
+            read_all(options, threads, open, choice, archives, runs, err)) {
         return *failed;
     }
     archive_written result;
