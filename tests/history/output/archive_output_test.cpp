@@ -130,9 +130,9 @@ TEST(ArchiveOutput, EachOrderWrittenAsAPlainSortWritesIt) {
     const std::vector<std::string> ordered = {at(0), at(1), at(1, "00088"), at(2), at(3), at(5)};
     std::vector<std::string> reversed(ordered.rbegin(), ordered.rend());
     std::vector<std::string> interleaved = {at(0), at(2), at(4), at(6), at(1), at(3), at(5)};
-    std::vector<std::string> scattered;
-    for (int i = 0; i < 12; ++i) {
-        scattered.push_back(at(static_cast<unsigned>(i), i % 3 == 0 ? "00417" : "00088"));
+    std::vector<std::string> scattered(12);
+    for (unsigned i = 0; i < scattered.size(); ++i) {
+        scattered[i] = at(i, i % 3 == 0 ? "00417" : "00088");
     }
     struct order {
         const char* name;
@@ -174,9 +174,9 @@ TEST(ArchiveOutput, EachOrderWrittenAsAPlainSortWritesIt) {
 // An archive in order is one run however long; one in reverse order, more runs than are merged,
 // is sorted in chunks, the first of them full.
 TEST(ArchiveOutput, TooManyRunsAreSortedInChunks) {
-    std::vector<std::string> ordered;
-    for (unsigned i = 0; i <= archive_runs::usual_most_runs; ++i) {
-        ordered.push_back(at(i));
+    std::vector<std::string> ordered(archive_runs::usual_most_runs + 1);
+    for (unsigned i = 0; i < ordered.size(); ++i) {
+        ordered[i] = at(i);
     }
     const std::vector<std::string> reversed(ordered.rbegin(), ordered.rend());
     archive_runs forwards;
