@@ -657,8 +657,9 @@ unsigned default_threads(const run_options& /*options*/, unsigned processors) {
 std::string help_text() {
     std::string text = "Usage: nethist [OPTION]... [FILE]...\n"
                        "Select, summarise and export the calls of the cumulative log FILE\n"
-                       "(netlog.vtb in the current directory when none is given), which it only "
-                       "reads.\n"
+                       "(netlog.vtb in the current directory when none is given, - standard "
+                       "input),\n"
+                       "which it only reads; several FILEs are read as one, in the order given.\n"
                        "Without an output option it prints the summary by month.\n\n";
     for (const option_spec& entry : table()) {
         text += help_lines(entry);
@@ -699,6 +700,8 @@ std::string help_text() {
             "  nethist --json --by day >days.json   the summary by day as JSON\n"
             "  nethist --list --json --from yesterday\n"
             "                                       the calls since yesterday as JSON Lines\n"
+            "  nethist --by month backup.vtb netlog.vtb\n"
+            "                                       the summary of the two archives as one\n"
             "  nethist --vtb all.vtb backup.vtb netlog.vtb\n"
             "                                       the two archives merged into all.vtb\n\n";
     text += "Exit status: 0 when the file was read, 1 when --verify found damage, 2 for\n"

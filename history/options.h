@@ -36,8 +36,8 @@ struct output_request {
 
 struct run_options {
     std::string file = "netlog.vtb"; // the first FILE
-    // Every FILE, in the order given (netlog.vtb when none is), read as one archive; "-" at most
-    // once, and one only for --verify.
+    // Every FILE, in the order given (netlog.vtb when none is), read as one archive (checked each
+    // in turn by --verify); "-" at most once.
     std::vector<std::string> files;
     output_form output = summary_form::table;
     std::optional<grouping> by; // --by; the summary is by month without it

@@ -2,7 +2,9 @@
 // report to standard output.
 #include "verify_run.h"
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "exit_status.h"
@@ -26,35 +28,42 @@ std::string report_text(const verified_files& verified, verify_form form) {
     return {};
 }
 
-// Checks every archive named, in the order given; nothing when all were read, else the end of
-// the run.
+// Opens every archive named, in the order given, then checks each and what lies across them;
+// nothing when all were read, else the end of the run.
 std::optional<verify_run_end> check_all(const run_options& options, unsigned threads,
                                         const archive_opener& open, verified_files& verified,
                                         std::FILE* err) {
-    const verify_settings settings{options.gap_days};
-    seam_run_finder seams(settings.window);
+    std::deque<archive_file> archives;
     for (const std::string& name : options.files) {
-        archive_file archive;
-        if (std::optional<std::string> refused = open(archive, name)) {
+        if (std::optional<std::string> refused = open(archives.emplace_back(), name)) {
             return verify_run_end{exit_status::failure, refused};
         }
+    }
+    const verify_settings settings{options.gap_days};
+    std::vector<seam_file> seams;
+    for (const archive_file& archive : archives) {
         verified_file& file = verified.files.emplace_back();
-        file.name = name;
+        file.name = archive.name();
         file.layout = archive.layout();
         const verify_status status =
             verify_records(archive.get(), archive.size(), settings, threads, file.report);
-        platform::clear_system_error();
-        if (status != verify_status::checked || !seams.add_file(archive.get(), archive.size())) {
-            const platform::system_error reason = status == verify_status::checked
-                                                      ? platform::last_system_error()
-                                                      : file.report.read_reason;
-            return verify_run_end{
-                exit_status::failure,
-                report_archive_not_read(err, name, status == verify_status::cut, reason)};
+        if (status != verify_status::checked) {
+            return verify_run_end{exit_status::failure,
+                                  report_archive_not_read(err, file.name,
+                                                          status == verify_status::cut,
+                                                          file.report.read_reason)};
         }
+        seams.push_back({archive.get(), archive.size()});
     }
-    verified.seam_runs = seams.runs;
-    verified.seam_records = seams.records;
+    seam_run_finder across(settings.window);
+    platform::clear_system_error();
+    if (!across.find(seams)) {
+        return verify_run_end{exit_status::failure,
+                              report_archive_not_read(err, options.files[across.failed_file], false,
+                                                      platform::last_system_error())};
+    }
+    verified.seam_runs = across.runs;
+    verified.seam_records = across.records;
     return std::nullopt;
 }
 

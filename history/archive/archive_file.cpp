@@ -2,8 +2,9 @@
 #include "archive/archive_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-
+#include <utility>
 #include <vector>
 
 #include "lock_wait.h"
@@ -53,32 +54,61 @@ bool archive_file::take_layout() {
     if (layout_ == record_rule::record_end::none) {
         return true;
     }
+    std::uintmax_t read = 0;
+    return copy_records_from(
+        [&](char* into, std::size_t most) -> std::optional<std::size_t> {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uintmax_t>(*size_ - read, most));
+            if (want > 0 && platform::read_at(file_.get(), read, into, want) != want) {
+                return std::nullopt; // a read error, or the file was cut short
+            }
+            read += want;
+            return want;
+        },
+        {});
+}
+
+bool archive_file::take_stream() {
+    const byte_source read = [&](char* into, std::size_t most) -> std::optional<std::size_t> {
+        platform::clear_system_error();
+        const std::size_t got = std::fread(into, 1, most, file_.get());
+        return std::ferror(file_.get()) != 0 ? std::nullopt : std::optional<std::size_t>(got);
+    };
+    std::vector<char> sample(layout_sample);
+    const std::optional<std::size_t> got = read(sample.data(), sample.size());
+    if (!got) {
+        reason_ = platform::last_system_error();
+        return false;
+    }
+    sample.resize(*got);
+    // A sample shorter than asked for is the whole stream.
+    const std::uint64_t size = *got < layout_sample ? *got : UINT64_MAX;
+    layout_ = record_rule::record_end_of({sample, 0, size});
+    return copy_records_from(read, std::move(sample));
+}
+
+bool archive_file::copy_records_from(const byte_source& read, std::vector<char> held) {
     records_.reset(std::tmpfile());
     if (!records_) {
         reason_ = platform::last_system_error();
         return false;
     }
     const std::string_view end = record_rule::line_end_of(layout_);
-    std::vector<char> held;
     std::vector<char> out;
-    std::uint64_t read = 0;
     std::uintmax_t written = 0;
-    while (read < *size_ || !held.empty()) {
-        const std::size_t more =
-            static_cast<std::size_t>(std::min<std::uintmax_t>(*size_ - read, copy_block));
+    for (bool last = false; !last;) {
         const std::size_t had = held.size();
-        held.resize(had + more);
-        if (more > 0 && platform::read_at(file_.get(), read, held.data() + had, more) != more) {
+        held.resize(had + copy_block);
+        const std::optional<std::size_t> got = read(held.data() + had, copy_block);
+        if (!got) {
             reason_ = platform::last_system_error();
             return false;
         }
-        read += more;
+        held.resize(had + *got);
+        last = *got < copy_block;
         // Keep a record's length in hand until the end, for the line end that may follow it.
-        const bool last = read == *size_;
-        const std::size_t ready = last ? held.size()
-                                  : held.size() > 2 * record_rule::record_size
-                                      ? held.size() - 2 * record_rule::record_size
-                                      : 0;
+        const std::size_t kept = 2 * record_rule::record_size;
+        const std::size_t ready = last ? held.size() : held.size() > kept ? held.size() - kept : 0;
         out.clear();
         const std::size_t done = copy_records(held, ready, end, out);
         held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(done));
@@ -87,9 +117,6 @@ bool archive_file::take_layout() {
             return false;
         }
         written += out.size();
-        if (last && held.empty()) {
-            break;
-        }
     }
     if (std::fflush(records_.get()) != 0) {
         reason_ = platform::last_system_error();
@@ -142,8 +169,9 @@ archive_open archive_file::open(const std::string& name, const lock_waiting& wai
     // Taken under the lock (no netcollect run is appending now), of the file that is open rather
     // than of whatever file the name leads to by now.
     size_ = platform::size_of(file_.get());
-    // A pipe is read as it comes, in the 60-byte layout.
-    if (size_ && !take_layout()) {
+    // A pipe is read to its end first, into a temporary copy: its records are found in any layout,
+    // and it is read as a file is.
+    if (size_ ? !take_layout() : !take_stream()) {
         file_.reset();
         return archive_open::not_read;
     }

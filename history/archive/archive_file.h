@@ -3,15 +3,13 @@
 // run reads one consistent file and nothing appended after it began.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
-
-#include <chrono>
-#include <cstdio>
-#include <optional>
-#include <string>
+#include <vector>
 
 #include "platform.h"
 #include "record_ends.h"
@@ -46,7 +44,8 @@ class archive_file {
 
     // The stream of the archive's records, at its start; nullptr before a successful open. For
     // a file whose records are each followed by a line end (record_ends.h), a temporary copy of it
-    // with the line ends taken out, so that every reader reads the 60-byte layout.
+    // with the line ends taken out, so that every reader reads the 60-byte layout; for standard
+    // input that is a pipe, a temporary copy of what it gave, so taken.
     std::FILE* get() const {
         return records_ ? records_.get() : file_.get();
     }
@@ -61,7 +60,8 @@ class archive_file {
     const std::string& name() const {
         return name_;
     }
-    // The size of the file once locked; nothing where it has none (a pipe).
+    // The size of the file once locked (of its copy, where get() gives one); nothing before an
+    // open.
     std::optional<std::uintmax_t> size() const {
         return size_;
     }
@@ -71,9 +71,17 @@ class archive_file {
     }
 
   private:
+    // Reads up to `most` bytes into `into`: fewer only at the end, nothing after a read error.
+    using byte_source = std::function<std::optional<std::size_t>(char* into, std::size_t most)>;
+
     // Finds the layout of a file; for a line-ended one, copies its records without the line
     // ends into records_ and takes that copy's size. False when that could not be done.
     bool take_layout();
+    // The same for a stream of no size (a pipe), which is copied whatever its layout.
+    bool take_stream();
+    // Copies `held` and then the bytes `read` gives into records_, without the line end of
+    // layout_ after each record, and takes that copy's size.
+    bool copy_records_from(const byte_source& read, std::vector<char> held);
 
     files::unique_file file_;
     files::unique_file records_;

@@ -445,8 +445,16 @@ std::string verify_files_json(const verified_files& verified) {
         const verified_file& file = verified.files.front();
         return verify_report_json(file.report, file.name, {file.layout, mend});
     }
-    std::string out = std::string("{\"format\":\"nethist-verify-files/1\",\"clean\":") +
-                      (verified.clean() ? "true" : "false") + ",\n\"files\":[\n";
+    std::vector<std::string> names;
+    for (const verified_file& file : verified.files) {
+        names.push_back(file.name);
+    }
+    std::string out;
+    json_writer head(out);
+    head.begin_object().key("format").string("nethist-verify-files/1");
+    archive_members(head, names);
+    head.key("clean").boolean(verified.clean());
+    out += ",\n\"reports\":[\n";
     for (const verified_file& file : verified.files) {
         out += verify_report_json(file.report, file.name, {file.layout, mend});
         out.back() = ',';

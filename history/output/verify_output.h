@@ -15,9 +15,10 @@
 //
 // Several files read as one archive: each file's report under its name, in the order given,
 // then the runs appended twice across them and the verdict over all. As JSON one document,
-// format "nethist-verify-files/1": "clean", "files" (each file's "nethist-verify/2" document)
-// and "doubled_runs" (the runs across files, each with the file and place of its copy and of the
-// run it repeats, and their mend).
+// format "nethist-verify-files/1": "file" and "files" as every document names the archive,
+// "clean", "reports" (each file's "nethist-verify/2" document) and "doubled_runs" (the runs
+// across files, each with the file and place of its copy and of the run it repeats, and their
+// mend).
 #pragma once
 
 #include <cstdio>

@@ -1,17 +1,21 @@
 // Runs appended twice across the files of one archive read in parts (nethist --verify FILE...):
-// records at the start of a file the same as a run at the end of the files before it, as a
-// backup beside the archive that went on after it leaves them, or the end of one part appended
-// again at the start of the next.
+// records of a file the same as a run of the files before it, as a backup beside the archive
+// that went on after it leaves them, or the end of one part appended again at the start of the
+// next.
 //
-// The files stand one after another as one stream of slots, and a copy is found as within a
-// file (doubled_runs.h): where it begins within the window's slots of the run it repeats. Of
-// each file only the window's slots at its start (and a run going on past them) and at its end
-// are read; runs within one file are that file's own findings and are left out here.
+// The files stand one after another as one stream of slots. A copy is found as within a file
+// (doubled_runs.h) where it begins at a file's start or within the window's slots after it, and
+// the run it repeats within the window's slots before; runs within one file are that file's own
+// findings and are left out here. A copy that begins with a file's first record is also found
+// wherever the run it repeats begins in a file before (a backup of years at the start of the
+// archive that went on after it); that run ends at the end of its file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "archive/record_places.h"
@@ -33,24 +37,38 @@ struct seam_run {
     file_place copy_of; // where the earlier run begins
 };
 
+// A file to look through: open in binary mode, of `size` bytes; nothing for a pipe, which is
+// not read (the files after it are compared with none before it).
+struct seam_file {
+    std::FILE* file = nullptr;
+    std::optional<std::uint64_t> size;
+};
+
 class seam_run_finder {
   public:
     // `window`: a power of two.
     explicit seam_run_finder(std::uint64_t window);
 
-    // The next file, open in binary mode, of `size` bytes: its start compared with the ends of
-    // the files before it, its end held for the files after it. A file of no known size (a pipe)
-    // is not read: the files after it are compared with none before it. False after a read error
-    // or where the file proves shorter.
-    bool add_file(std::FILE* file, std::optional<std::uint64_t> size);
+    // Finds the runs across `files`, in the order given. False after a read error or where a
+    // file proves shorter.
+    bool find(std::span<const seam_file> files);
 
     listed_findings<seam_run> runs;
-    std::uint64_t records = 0; // in the runs found
+    std::uint64_t records = 0;   // in the runs found
+    std::size_t failed_file = 0; // where find failed, the file it could not read
 
   private:
-    bool compare_start(std::FILE* file, std::uint64_t size, std::uint64_t slots,
-                       std::uint64_t& read);
+    struct start {
+        std::array<char, 60> bytes{};
+        std::optional<std::uint64_t> seen; // the newest place in the stream where it stands
+    };
+
+    bool read_starts(std::span<const seam_file> files);
+    bool add_file(std::span<const seam_file> files, std::size_t index);
+    bool compare_far(std::span<const seam_file> files, std::size_t index);
+    bool compare_start(const seam_file& file, std::uint64_t slots, std::uint64_t& read);
     void add(const char* record, std::uint64_t offset);
+    void look_for_starts(const char* record, std::uint64_t offset);
     void take_runs();
     file_place place_of(record_place at) const;
 
@@ -61,6 +79,9 @@ class seam_run_finder {
     std::vector<std::uint64_t> bases_;   // each file's first slot in the stream
     std::uint64_t base_ = 0;             // of the file being read
     bool held_ = false;                  // the end of a file before is held
+    std::vector<start> starts_;          // the files' first records, in the order of their bytes
+    // Of each file, its first record read (its byte) and its index in starts_.
+    std::vector<std::optional<std::pair<std::uint64_t, std::size_t>>> start_of_;
 };
 
 } // namespace nethist

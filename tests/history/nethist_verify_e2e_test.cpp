@@ -716,7 +716,8 @@ TEST(NethistVerifyFiles, ARunAppendedTwiceAcrossTwoFiles) {
     };
     expect_run(files, {"--verify", "--json", "a.vtb", "b.vtb"},
                {1,
-                "{\"format\":\"nethist-verify-files/1\",\"clean\":false,\n\"files\":[\n" +
+                "{\"format\":\"nethist-verify-files/1\",\"file\":\"a.vtb\",\"files\":[\"a.vtb\","
+                "\"b.vtb\"],\"clean\":false,\n\"reports\":[\n" +
                     file_json("a.vtb", "1994-03-01", "1994-03-03") + ",\n" +
                     file_json("b.vtb", "1994-03-02", "1994-03-04") +
                     "],\n\"doubled_runs\":{\"count\":1,\"listed\":[{\"file\":\"b.vtb\","

@@ -1,6 +1,6 @@
 // The runs appended twice across files: where each file's start repeats the end of the files
-// before, by the window's slots, with the places of both in their own files, past the window
-// while a run goes on, and after a shift in the file repeated.
+// before, by the window's slots, or a run anywhere before beyond them, with the places of both in
+// their own files, past the window while a run goes on, and after a shift in the file repeated.
 #include "verify/seam_runs.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +48,16 @@ std::string lost_byte(std::string bytes, std::size_t at) {
 using run_seen = std::vector<std::uint64_t>;
 
 std::vector<run_seen> seams_of(const std::vector<std::string>& files, std::uint64_t& count) {
-    seam_run_finder finder(16);
+    std::vector<std::unique_ptr<history_test::temp_file>> kept;
+    std::vector<std::unique_ptr<std::FILE, int (*)(std::FILE*)>> streams;
+    std::vector<seam_file> seams;
     for (const std::string& bytes : files) {
-        const history_test::temp_file file(bytes);
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
-            std::fopen(file.path().string().c_str(), "rb"), std::fclose);
-        EXPECT_TRUE(finder.add_file(stream.get(), bytes.size()));
+        kept.push_back(std::make_unique<history_test::temp_file>(bytes));
+        streams.emplace_back(std::fopen(kept.back()->path().string().c_str(), "rb"), std::fclose);
+        seams.push_back({streams.back().get(), bytes.size()});
     }
+    seam_run_finder finder(16);
+    EXPECT_TRUE(finder.find(seams));
     std::vector<run_seen> seen;
     for (const seam_run& run : finder.runs.first) {
         seen.push_back({run.at.file, run.at.at.record, run.at.at.offset, run.records,
@@ -80,10 +83,27 @@ TEST(SeamRuns, TheStartOfAFileRepeatingTheEndOfTheFilesBefore) {
         {"a copy at the far end of the window",
          {calls(0, 15), calls(0, 2)},
          {{1, 1, 0, 2, 0, 1, 0}}},
-        {"a copy beyond the window", {calls(0, 16), calls(0, 2)}, {}},
+        {"a copy of records beyond the window, not at the start",
+         {calls(0, 16), calls(40, 1) + calls(0, 2)},
+         {}},
+        {"a copy at the start of what lies beyond the window, to the end of its file",
+         {calls(0, 40), calls(0, 50)},
+         {{1, 1, 0, 40, 0, 1, 0}}},
+        {"the newest place of the first record beyond the window",
+         {calls(0, 5) + calls(50, 30) + calls(0, 2) + calls(60, 30), calls(0, 3)},
+         {{1, 1, 0, 2, 0, 36, 2100}}},
+        {"over a file between, beyond the window",
+         {calls(0, 20), calls(100, 20), calls(0, 3)},
+         {{2, 1, 0, 3, 0, 1, 0}}},
         {"a run going on past the window",
          {calls(0, 10), repeated(calls(0, 10), 3)},
          {{1, 1, 0, 30, 0, 1, 0}}},
+        {"a run going on past the blocks read",
+         {calls(0, 10), repeated(calls(0, 10), 110)},
+         {{1, 1, 0, 1100, 0, 1, 0}}},
+        {"the end of a file longer than the window",
+         {calls(0, 40), calls(30, 3) + calls(0, 3)},
+         {{1, 1, 0, 3, 0, 31, 1800}}},
         {"a run within the second file is its own", {calls(0, 5), repeated(calls(20, 3), 2)}, {}},
         {"the earlier run read where a lost byte left it",
          {lost_byte(calls(0, 10), 300), calls(8, 3)},
