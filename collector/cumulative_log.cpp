@@ -204,10 +204,12 @@ bool appended_records_are_read(const fs::path& file, std::uint64_t keep) {
     }
     // Any record: a stamp, minutes that end as a call's, no other stamp.
     static constexpr std::string_view probe_stamp = "00/01/0100:00:00";
+    static constexpr std::string_view probe_minutes = "01.0";
     for (std::uint64_t i = 0; i < probes; ++i) {
         char* record = bytes.data() + (keep - from) + i * record_size;
         std::memcpy(record + record_layout::key.offset, probe_stamp.data(), probe_stamp.size());
-        std::memcpy(record + record_size - 4, "01.0", 4);
+        std::memcpy(record + record_size - probe_minutes.size(), probe_minutes.data(),
+                    probe_minutes.size());
     }
     const record_rule::held_bytes before{std::span<const char>(bytes.data(), keep - from), from,
                                          keep};

@@ -224,6 +224,7 @@ std::optional<std::vector<cumulative_record>> calls_between(const held_calls& ca
     }
     std::sort(between.begin(), between.end());
     std::vector<cumulative_record> records;
+    records.reserve(between.size());
     for (const std::size_t i : between) {
         records.push_back(calls.records[i]);
     }
