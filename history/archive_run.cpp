@@ -1,6 +1,8 @@
-// Implementation details: the workers of the scan gather the records they take in buffers of
-// their own, and each segment's records join the run's, in file order, in the segment's first
-// turn; the file is written once every archive is read.
+// Implementation details: the workers of the scan note where the records they take stand, as
+// runs (output/record_runs.h), and each segment's runs join the file's, in file order, in the
+// segment's first turn; the file is written once every archive is read, its records read again
+// from the archives, which stay open and locked until then (a pipe through the temporary copy
+// that archive_file makes of it).
 #include "archive_run.h"
 
 #include <deque>
@@ -23,7 +25,7 @@ namespace nethist {
 namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
-// Records a worker gathers before they join the run's: 960 KiB.
+// Records of a segment, whose runs join the file's at its end.
 constexpr std::size_t segment_records = 16384;
 
 // Which records the selection takes. A call is taken as every output takes it; a record that is
@@ -62,62 +64,72 @@ class record_choice {
 };
 
 struct alignas(64) gatherer {
-    std::vector<char> taken;
+    explicit gatherer(const record_choice& choice)
+        : takes([&choice, this](const char* record) { return choice.takes(record, c); }) {}
+    segment_runs runs;
     call c;
+    record_test takes;
 };
 
-// Reads one archive, its records taken joining `all`; the scan's result.
+// Reads one archive, its runs joining `runs`; the scan's result.
 scan_result gather(const archive_file& archive, const record_choice& choice, unsigned threads,
-                   archive_records& all, bool& too_many) {
+                   archive_runs& runs) {
     archive_reader reader(archive.get(), archive.size());
-    std::deque<gatherer> workers(threads);
+    std::deque<gatherer> workers;
+    for (unsigned i = 0; i < threads; ++i) {
+        workers.emplace_back(choice);
+    }
+    runs.begin_file(archive.get(), [&choice, c = call{}](const char* record) mutable {
+        return choice.takes(record, c);
+    });
     const scan_plan plan{archive.size(), segment_records, threads};
-    return scan_archive(
+    return scan_placed(
         archive.get(), reader, plan,
-        [&](unsigned worker, std::span<const char> records) {
+        [&](unsigned worker, std::span<const char> records, std::uint64_t offset) {
             gatherer& g = workers[worker];
-            for (std::size_t at = 0; at + record_size <= records.size(); at += record_size) {
-                if (choice.takes(records.data() + at, g.c)) {
-                    g.taken.insert(g.taken.end(), records.begin() + static_cast<std::ptrdiff_t>(at),
-                                   records.begin() + static_cast<std::ptrdiff_t>(at + record_size));
-                }
-            }
+            g.runs.add(records, offset, g.takes);
         },
         [&](unsigned worker, std::uintmax_t) {
-            std::vector<char>& taken = workers[worker].taken;
-            too_many = too_many || !all.add(taken);
-            taken.clear();
+            (void)runs.join(workers[worker].runs); // a failure is in runs.trouble()
             return every_worker;
         });
 }
 
-// Reads every archive named; nothing when all were read, else the end of the run.
+// Reads one archive into `runs`; nothing when it was read, else the end of the run.
+std::optional<archive_run_end> read_one(const archive_file& archive, const record_choice& choice,
+                                        unsigned threads, archive_runs& runs, std::FILE* err) {
+    const std::string& name = archive.name();
+    const scan_result scanned = gather(archive, choice, threads, runs);
+    if (!scanned.read) {
+        return archive_run_end{exit_status::failure,
+                               report_archive_not_read(err, name, scanned.cut, scanned.reason)};
+    }
+    if (const std::optional<read_trouble>& trouble = runs.trouble()) {
+        return archive_run_end{exit_status::failure,
+                               report_archive_not_read(err, name, trouble->cut, trouble->reason)};
+    }
+    if (scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
+        return archive_run_end{exit_status::failure,
+                               report_no_archive(err, name, scanned.places.shapeless_records)};
+    }
+    warn_about(err, name, {scanned.places, 0, 0, 0});
+    return std::nullopt;
+}
+
+// Opens and reads every archive named, each kept open in `archives` (and read again from there
+// while the archive is written); nothing when all were read, else the end of the run.
 std::optional<archive_run_end> read_all(const run_options& options, unsigned threads,
-                                        const archive_opener& open, archive_records& all,
+                                        const archive_opener& open, const record_choice& choice,
+                                        std::deque<archive_file>& archives, archive_runs& runs,
                                         std::FILE* err) {
-    const record_choice choice(options.select);
     for (const std::string& name : options.files) {
-        archive_file archive;
+        archive_file& archive = archives.emplace_back();
         if (std::optional<std::string> refused = open(archive, name)) {
             return archive_run_end{exit_status::failure, refused};
         }
-        bool too_many = false;
-        const scan_result scanned = gather(archive, choice, threads, all, too_many);
-        if (!scanned.read) {
-            return archive_run_end{exit_status::failure,
-                                   report_archive_not_read(err, name, scanned.cut, scanned.reason)};
+        if (std::optional<archive_run_end> failed = read_one(archive, choice, threads, runs, err)) {
+            return failed;
         }
-        if (scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
-            return archive_run_end{exit_status::failure,
-                                   report_no_archive(err, name, scanned.places.shapeless_records)};
-        }
-        if (too_many) {
-            const std::string message = "the archives hold more than " +
-                                        std::to_string(archive_records::most_records) +
-                                        " records, more than one run writes";
-            return archive_run_end{exit_status::failure, report_usage_error(err, message)};
-        }
-        warn_about(err, name, {scanned.places, 0, 0, 0});
     }
     return std::nullopt;
 }
@@ -130,17 +142,27 @@ archive_run_end write_archive(const run_options& options, archive_form form, uns
     case archive_form::vtb:
         break;
     }
-    archive_records all;
-    if (std::optional<archive_run_end> failed = read_all(options, threads, open, all, err)) {
+    // The choice, the files and the runs last until the archive is written: its records are read
+    // again from the files, and chosen again as they are.
+    const record_choice choice(options.select);
+    std::deque<archive_file> archives;
+    archive_runs runs;
+    if (std::optional<archive_run_end> failed =
+            read_all(options, threads, open, choice, archives, runs, err)) {
         return *failed;
     }
-    archive_records::written result;
+    archive_written result;
     const files::write_outcome written =
         write_file_whole(options.output_file, platform::file_content::binary, [&](std::FILE* out) {
             std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-            result = all.write(out);
+            result = write_archive_records(runs, out);
             return result.ok;
         });
+    if (result.unread) {
+        return {exit_status::failure,
+                report_archive_not_read(err, archives[result.unread->file].name(),
+                                        result.unread->cut, result.unread->reason)};
+    }
     if (const std::optional<output_failure> failure = failure_of(written, options.output_file)) {
         return {exit_status::failure,
                 report_file_trouble(err, failure->what, failure->file, failure->reason)};

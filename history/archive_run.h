@@ -1,6 +1,7 @@
 // The run of nethist --vtb FILE: every archive named read in the order given, by `threads`
-// threads each, its selected records gathered as they stand, and then written to FILE whole, in
-// the order netcollect keeps and each once (output/archive_output.h). What each archive left out
+// threads each, where its selected records stand noted, and then the records written to FILE
+// whole, read again from the archives (kept open and locked until then), in the order netcollect
+// keeps and each once (output/archive_output.h). What each archive left out
 // (damage, as every output reads it) is said under its name; the doubles left out after.
 #pragma once
 

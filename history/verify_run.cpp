@@ -59,7 +59,7 @@ std::optional<verify_run_end> check_all(const run_options& options, unsigned thr
     platform::clear_system_error();
     if (!across.find(seams)) {
         return verify_run_end{exit_status::failure,
-                              report_archive_not_read(err, options.files.front(), false,
+                              report_archive_not_read(err, options.files[across.failed_file], false,
                                                       platform::last_system_error())};
     }
     verified.seam_runs = across.runs;

@@ -1,12 +1,17 @@
-// Implementation details: the sort is of one 64-bit number per record, its key above its number
-// in the order read, so that an unstable sort of distinct numbers keeps the records of a second
-// in the order read. The records of one second are compared for doubles among themselves only:
+// Implementation details: the runs are merged through a heap of (key, run), the runs numbered in
+// the order read, so that the records of a second come in the order read; records held one by
+// one are sorted by (key, file, place), the same order, and read again through a window that
+// widens while the places read follow one another (an archive in reverse order) and narrows
+// where they jump. The records of one second are compared for doubles among themselves only:
 // a few of them one by one, many (a second an attacker filled) by sorting their bytes, so that
 // no second turns the run quadratic.
 #include "output/archive_output.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
 
 #include "record_layout.h"
 
@@ -17,114 +22,272 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 // Records of one second compared one by one up to this many; sorted by their bytes beyond.
 constexpr std::size_t few_in_a_second = 16;
-
-unsigned two_digits(const char* at) {
-    return static_cast<unsigned>(at[0] - '0') * 10 + static_cast<unsigned>(at[1] - '0');
-}
-
-std::uint32_t key_of(unsigned window_year, unsigned month, unsigned day, unsigned seconds) {
-    return (((window_year * 13) + month) * 32 + day) * 86400 + seconds;
-}
+// The buffers of the runs merged: 2 MiB in all, each 16 to 1092 records (at least what
+// archive_runs counts a run's buffer to cost).
+constexpr std::size_t merge_budget = std::size_t{2} << 20;
+constexpr std::size_t least_buffer = record_size * 16;
+static_assert(least_buffer >= archive_runs::usual_run_cost);
+constexpr std::size_t most_buffer = record_size * 1092;
+// The window through which records held one by one are read: 10 to 1092 records.
+constexpr std::size_t least_window = record_size * 10;
+constexpr std::size_t most_window = most_buffer;
 
 // The records of one second, numbered in the order read: which of them are doubles.
-std::vector<bool> doubles_of(const std::vector<std::uint32_t>& second, const auto& bytes_of) {
-    std::vector<bool> twice(second.size(), false);
+void doubles_of(std::size_t count, const char* bytes, std::vector<bool>& twice) {
+    twice.assign(count, false);
+    const auto at = [&](std::size_t i) { return bytes + i * record_size; };
     const auto same = [&](std::size_t a, std::size_t b) {
-        return std::memcmp(bytes_of(second[a]), bytes_of(second[b]), record_size) == 0;
+        return std::memcmp(at(a), at(b), record_size) == 0;
     };
-    if (second.size() <= few_in_a_second) {
-        for (std::size_t i = 1; i < second.size(); ++i) {
+    if (count <= few_in_a_second) {
+        for (std::size_t i = 1; i < count; ++i) {
             for (std::size_t j = 0; j < i && !twice[i]; ++j) {
                 twice[i] = !twice[j] && same(i, j);
             }
         }
-        return twice;
+        return;
     }
-    std::vector<std::size_t> by_bytes(second.size());
-    for (std::size_t i = 0; i < by_bytes.size(); ++i) {
+    std::vector<std::size_t> by_bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
         by_bytes[i] = i;
     }
     std::sort(by_bytes.begin(), by_bytes.end(), [&](std::size_t a, std::size_t b) {
-        const int order = std::memcmp(bytes_of(second[a]), bytes_of(second[b]), record_size);
+        const int order = std::memcmp(at(a), at(b), record_size);
         return order != 0 ? order < 0 : a < b;
     });
-    for (std::size_t i = 1; i < by_bytes.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         twice[by_bytes[i]] = same(by_bytes[i], by_bytes[i - 1]);
     }
-    return twice;
+}
+
+// Writes records in key order, those of a second once each, in blocks of 64 KiB.
+class second_writer {
+  public:
+    second_writer(std::FILE* out, archive_written& result) : out_(out), result_(result) {
+        block_.reserve(write_block + record_size);
+    }
+
+    bool add(const char* record, std::uint32_t key) {
+        if (!group_.empty() && key != key_ && !end_second()) {
+            return false;
+        }
+        key_ = key;
+        group_.insert(group_.end(), record, record + record_size);
+        return true;
+    }
+
+    // Writes what is held; false when the stream failed.
+    bool finish() {
+        return end_second() && write_block_out();
+    }
+
+  private:
+    static constexpr std::size_t write_block = std::size_t{64} << 10;
+
+    bool end_second() {
+        const std::size_t count = group_.size() / record_size;
+        doubles_of(count, group_.data(), twice_);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (twice_[i]) {
+                ++result_.doubles;
+                continue;
+            }
+            block_.insert(block_.end(),
+                          group_.begin() + static_cast<std::ptrdiff_t>(i * record_size),
+                          group_.begin() + static_cast<std::ptrdiff_t>((i + 1) * record_size));
+            ++result_.records;
+            if (block_.size() >= write_block && !write_block_out()) {
+                return false;
+            }
+        }
+        group_.clear();
+        return true;
+    }
+
+    bool write_block_out() {
+        const bool written = std::fwrite(block_.data(), 1, block_.size(), out_) == block_.size();
+        block_.clear();
+        result_.ok = result_.ok && written;
+        return written;
+    }
+
+    std::FILE* out_;
+    archive_written& result_;
+    std::uint32_t key_ = 0;
+    std::vector<char> group_;
+    std::vector<bool> twice_;
+    std::vector<char> block_;
+};
+
+// One run read again, its selected records one after another.
+class run_reader {
+  public:
+    run_reader(const archive_runs::placed_run& placed, const archive_runs::file_source& source,
+               std::size_t buffer_bytes)
+        : source_(source), file_(placed.file), at_(placed.run.from), to_(placed.run.to),
+          buffer_(buffer_bytes) {}
+
+    // Moves to the next selected record; false at the end, or when the file could not be read
+    // (`unread` then says why).
+    bool next(std::optional<read_trouble>& unread) {
+        for (;;) {
+            if (pos_ == held_) {
+                if (at_ == to_) {
+                    return false;
+                }
+                held_ =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(to_ - at_, buffer_.size()));
+                read_trouble trouble{file_, false, {}};
+                if (!read_again(source_.file, at_, buffer_.data(), held_, trouble.cut,
+                                trouble.reason)) {
+                    unread = trouble;
+                    return false;
+                }
+                at_ += held_;
+                pos_ = 0;
+            }
+            record_ = buffer_.data() + pos_;
+            pos_ += record_size;
+            if (source_.takes(record_)) {
+                return true;
+            }
+        }
+    }
+    const char* record() const {
+        return record_;
+    }
+
+  private:
+    const archive_runs::file_source& source_;
+    std::uint32_t file_;
+    std::uint64_t at_;
+    std::uint64_t to_;
+    std::vector<char> buffer_;
+    std::size_t held_ = 0;
+    std::size_t pos_ = 0;
+    const char* record_ = nullptr;
+};
+
+std::size_t buffer_for(std::size_t runs) {
+    const std::size_t share = merge_budget / std::max<std::size_t>(runs, 1);
+    return std::clamp(share, least_buffer, most_buffer) / record_size * record_size;
+}
+
+void write_merged(const archive_runs& runs, second_writer& writer, archive_written& result) {
+    const std::size_t buffer = buffer_for(runs.runs().size());
+    std::vector<run_reader> readers;
+    readers.reserve(runs.runs().size());
+    // (key, run) of each run's next record: the least first.
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> next;
+    const auto place_of = [&](std::size_t run) {
+        return (std::uint64_t{record_key(readers[run].record())} << 32) | run;
+    };
+    for (const archive_runs::placed_run& run : runs.runs()) {
+        readers.emplace_back(run, runs.files()[run.file], buffer);
+        if (readers.back().next(result.unread)) {
+            next.push(place_of(readers.size() - 1));
+        } else if (result.unread) {
+            result.ok = false;
+            return;
+        }
+    }
+    while (!next.empty()) {
+        std::uint64_t place = next.top();
+        next.pop();
+        const std::size_t run = place & UINT32_MAX;
+        // The run goes on for as long as its records come before every other run's.
+        for (;;) {
+            if (!writer.add(readers[run].record(), static_cast<std::uint32_t>(place >> 32))) {
+                result.ok = false;
+                return;
+            }
+            if (!readers[run].next(result.unread)) {
+                if (result.unread) {
+                    result.ok = false;
+                    return;
+                }
+                break; // the run is written
+            }
+            place = place_of(run);
+            if (!next.empty() && next.top() < place) {
+                next.push(place);
+                break;
+            }
+        }
+    }
+    result.ok = writer.finish();
+}
+
+// The records held one by one read again from their files.
+class record_window {
+  public:
+    explicit record_window(const std::vector<archive_runs::file_source>& files) : files_(files) {}
+
+    // The record of `file` at `offset`; nullptr when it could not be read (`unread` says why).
+    const char* at(std::uint32_t file, std::uint64_t offset, std::optional<read_trouble>& unread) {
+        if (file == file_ && offset >= from_ && offset + record_size <= from_ + bytes_.size()) {
+            return bytes_.data() + (offset - from_);
+        }
+        const std::uint64_t middle = from_ + bytes_.size() / 2;
+        const bool near =
+            file == file_ && (offset > middle ? offset - middle : middle - offset) <= width_;
+        width_ = near ? std::min(width_ * 2, most_window) : least_window;
+        file_ = file;
+        from_ = offset - std::min<std::uint64_t>(offset, (width_ - record_size) / 2);
+        bytes_.resize(width_);
+        platform::clear_system_error();
+        const std::optional<std::size_t> got =
+            platform::read_at(files_[file].file, from_, bytes_.data(), bytes_.size());
+        bytes_.resize(got.value_or(0));
+        if (!got || from_ + *got < offset + record_size) {
+            unread = read_trouble{file, got.has_value(),
+                                  got ? platform::system_error{} : platform::last_system_error()};
+            file_ = UINT32_MAX;
+            return nullptr;
+        }
+        return bytes_.data() + (offset - from_);
+    }
+
+  private:
+    const std::vector<archive_runs::file_source>& files_;
+    std::uint32_t file_ = UINT32_MAX;
+    std::uint64_t from_ = 0;
+    std::size_t width_ = least_window;
+    std::vector<char> bytes_;
+};
+
+void write_held(archive_runs& runs, second_writer& writer, archive_written& result) {
+    std::vector<archive_runs::held_record>& held = runs.held();
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) {
+        return a.key_and_file != b.key_and_file ? a.key_and_file < b.key_and_file
+                                                : a.offset < b.offset;
+    });
+    record_window window(runs.files());
+    for (const archive_runs::held_record& h : held) {
+        const char* record = window.at(h.key_and_file & UINT32_MAX, h.offset, result.unread);
+        if (record == nullptr ||
+            !writer.add(record, static_cast<std::uint32_t>(h.key_and_file >> 32))) {
+            result.ok = false;
+            return;
+        }
+    }
+    result.ok = writer.finish();
 }
 
 } // namespace
 
-std::uint32_t record_key(const char* record) {
-    const char* stamp = record + record_layout::key.offset;
-    const unsigned year = two_digits(stamp);
-    const unsigned window_year = year >= 80 ? year - 80 : year + 20;
-    const unsigned seconds =
-        two_digits(stamp + 8) * 3600 + two_digits(stamp + 11) * 60 + two_digits(stamp + 14);
-    return key_of(window_year, two_digits(stamp + 3), two_digits(stamp + 6), seconds);
-}
-
-std::uint32_t date_key(int year, int month, int day, int seconds) {
-    if (year < 1980) {
-        return 0;
+archive_written write_archive_records(archive_runs& runs, std::FILE* out) {
+    archive_written result;
+    second_writer writer(out, result);
+    if (!runs.choose_the_cheaper()) {
+        result.ok = false;
+        result.unread = runs.trouble();
+        return result;
     }
-    if (year > 2079) {
-        return UINT32_MAX;
-    }
-    return key_of(static_cast<unsigned>(year - 1980), static_cast<unsigned>(month),
-                  static_cast<unsigned>(day), static_cast<unsigned>(seconds));
-}
-
-bool archive_records::add(std::span<const char> records) {
-    const std::uint64_t more = records.size() / record_size;
-    if (count_ + more > most_records) {
-        return false;
-    }
-    for (std::uint64_t i = 0; i < more; ++i, ++count_) {
-        if (count_ % block_records == 0) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_records * record_size));
-        }
-        std::memcpy(blocks_.back().get() + (count_ % block_records) * record_size,
-                    records.data() + i * record_size, record_size);
-    }
-    return true;
-}
-
-const char* archive_records::at(std::uint64_t number) const {
-    return blocks_[number / block_records].get() + (number % block_records) * record_size;
-}
-
-archive_records::written archive_records::write(std::FILE* out) const {
-    std::vector<std::uint64_t> order(count_);
-    for (std::uint64_t i = 0; i < count_; ++i) {
-        order[i] = (std::uint64_t{record_key(at(i))} << 32) | i;
-    }
-    std::sort(order.begin(), order.end());
-    written result;
-    const auto bytes_of = [&](std::uint32_t number) { return at(number); };
-    std::vector<std::uint32_t> second;
-    for (std::size_t from = 0; from < order.size();) {
-        std::size_t to = from + 1;
-        while (to < order.size() && (order[to] >> 32) == (order[from] >> 32)) {
-            ++to;
-        }
-        second.clear();
-        for (std::size_t i = from; i < to; ++i) {
-            second.push_back(static_cast<std::uint32_t>(order[i] & UINT32_MAX));
-        }
-        const std::vector<bool> twice = doubles_of(second, bytes_of);
-        for (std::size_t i = 0; i < second.size(); ++i) {
-            if (twice[i]) {
-                ++result.doubles;
-            } else if (std::fwrite(at(second[i]), 1, record_size, out) == record_size) {
-                ++result.records;
-            } else {
-                result.ok = false;
-                return result;
-            }
-        }
-        from = to;
+    if (runs.held_one_by_one()) {
+        write_held(runs, writer, result);
+    } else {
+        write_merged(runs, writer, result);
     }
     return result;
 }

@@ -84,6 +84,7 @@ bool seam_run_finder::find(std::span<const seam_file> files) {
         return false;
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
+        failed_file = index;
         if (!add_file(files, index)) {
             return false;
         }
@@ -100,6 +101,7 @@ bool seam_run_finder::read_starts(std::span<const seam_file> files) {
             starts_.push_back({first->bytes, std::nullopt});
             firsts.emplace_back(first->offset, index);
         } else if (cursor.failed()) {
+            failed_file = index;
             return false;
         }
     }
@@ -189,6 +191,7 @@ bool seam_run_finder::compare_far(std::span<const seam_file> files, std::size_t 
         next_before = b->offset + record_size;
     }
     if (later.failed() || before.failed()) {
+        failed_file = later.failed() ? index : copy.file;
         return false;
     }
     if (count > 0) {

@@ -54,7 +54,8 @@ class seam_run_finder {
     bool find(std::span<const seam_file> files);
 
     listed_findings<seam_run> runs;
-    std::uint64_t records = 0; // in the runs found
+    std::uint64_t records = 0;   // in the runs found
+    std::size_t failed_file = 0; // where find failed, the file it could not read
 
   private:
     struct start {

@@ -154,4 +154,22 @@ TEST(NethistDevices, AHyphenReadsTheArchiveFromStandardInput) {
     }
 }
 
+// --vtb takes the records of a pipe, which it cannot read again, into a temporary file of its own:
+// merged with a file's, out of order and with a record of both, they are written as from files.
+TEST(NethistDevices, AHyphenMergesIntoAnArchiveWritten) {
+    const std::string first = call_at("Corvanet", "00417", "26/12/17", "09:00:00").bytes();
+    const std::string second = call_at("Meshlink", "00731", "26/12/18", "10:00:00").bytes();
+    const std::string third = call_at("Tidewire", "00961", "26/12/19", "11:00:00").bytes();
+    e2e::scratch_dir dir;
+    dir.write("piped.vtb", third + first);
+    dir.write("netlog.vtb", second + third);
+    const e2e::run_result piped = e2e::run(
+        shell,
+        {"-c", "cat piped.vtb | " + nethist_command({"--vtb", "all.vtb", "-", "netlog.vtb"})},
+        dir.path());
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "nethist: 1 record was read twice and written once\n");
+    EXPECT_EQ(e2e::read_file(dir.path() / "all.vtb"), first + second + third);
+}
+
 } // namespace
