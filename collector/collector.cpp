@@ -123,6 +123,29 @@ collect_result line_ended(const archive_end& end) {
                 " and run netcollect again\n"};
 }
 
+// Says that damage just before the end of netlog.vtb would hide the records appended after it.
+collect_result append_unread(const archive_end& end) {
+    const std::string name(cumulative_log_name);
+    return {exit_status::failure,
+            "netcollect: the file \"" + name + "\" is damaged just before byte " +
+                std::to_string(end.keep) +
+                ", where a record appended would not be read as one; nothing was appended. Write "
+                "it anew without the damage (nethist --vtb " +
+                name + ".new " + name + "), rename " + name + ".new to " + name +
+                " and run netcollect again\n"};
+}
+
+// The end of netlog.vtb as the run judges it: read by the rule of records, a torn start of this
+// run's appends told from text, and an end after which an append would not be read as records.
+archive_end judged_end(const fs::path& directory, const fs::path& cumulative_log) {
+    archive_end end = with_torn_append(directory, cumulative_log, read_archive_end(cumulative_log));
+    if (end.what == archive_end::kind::records &&
+        !appended_records_are_read(cumulative_log, end.keep)) {
+        end.what = archive_end::kind::append_unread;
+    }
+    return end;
+}
+
 files::unique_file open_daily_log(const fs::path& directory, std::string_view name) {
     return files::open(directory / name, "rb");
 }
@@ -144,13 +167,15 @@ std::optional<collect_result> collect_locked(const fs::path& directory,
         // after the other's appends. A hole or a torn record can only be there when the run
         // begins: a run appends whole records only, and no other run appends while this one
         // holds the lock.
-        const archive_end end =
-            with_torn_append(directory, cumulative_log, read_archive_end(cumulative_log));
+        const archive_end end = judged_end(directory, cumulative_log);
         if (end.what == archive_end::kind::mistaken_text) {
             return not_records(end);
         }
         if (end.what == archive_end::kind::line_ended) {
             return line_ended(end);
+        }
+        if (end.what == archive_end::kind::append_unread) {
+            return append_unread(end);
         }
         if (std::optional<collect_result> failure =
                 append_new_calls(log.get(), name, cumulative_log, end, out, notices)) {
@@ -181,8 +206,7 @@ collect_result collect_daily_logs(const fs::path& directory, std::FILE* notices)
     if (out.open(notices) != append_status::ok) {
         return could_not("open", cumulative_log_name);
     }
-    const archive_end end =
-        with_torn_append(directory, cumulative_log, read_archive_end(cumulative_log));
+    const archive_end end = judged_end(directory, cumulative_log);
     if (fill_holes(directory, cumulative_log, end, notices) != fill_status::ok) {
         out.close();
         return could_not("write", cumulative_log_name);

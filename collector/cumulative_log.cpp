@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -188,6 +189,44 @@ archive_end read_archive_end(const fs::path& file) {
         return result;
     }
     return judge_end(held, found.last ? *found.last + record_size : 0, *content);
+}
+
+bool appended_records_are_read(const fs::path& file, std::uint64_t keep) {
+    // Records of the append stand in every slot whose records or context an append can change.
+    constexpr std::uint64_t context = 2 * record_rule::place_context;
+    constexpr std::uint64_t probes = 8;
+    const std::uint64_t from = keep > context ? keep - context : 0;
+    std::vector<char> bytes(static_cast<std::size_t>(keep - from + probes * record_size), ' ');
+    const files::unique_file in = open_for_reading(file);
+    if (!in || platform::read_at(in.get(), from, bytes.data(),
+                                 static_cast<std::size_t>(keep - from)) != keep - from) {
+        return false;
+    }
+    // Any record: a stamp, minutes that end as a call's, no other stamp.
+    static constexpr std::string_view probe_stamp = "00/01/0100:00:00";
+    static constexpr std::string_view probe_minutes = "01.0";
+    for (std::uint64_t i = 0; i < probes; ++i) {
+        char* record = bytes.data() + (keep - from) + i * record_size;
+        std::memcpy(record + record_layout::key.offset, probe_stamp.data(), probe_stamp.size());
+        std::memcpy(record + record_size - probe_minutes.size(), probe_minutes.data(),
+                    probe_minutes.size());
+    }
+    const record_rule::held_bytes before{std::span<const char>(bytes.data(), keep - from), from,
+                                         keep};
+    const record_rule::held_bytes after{bytes, from, keep + probes * record_size};
+    const std::uint64_t first =
+        from == 0 ? 0 : (from + record_rule::place_context) / record_size + 1;
+    const std::uint64_t keep_slot = (keep + record_rule::reach) / record_size;
+    const std::uint64_t end = keep_slot + probes - 2;
+    std::vector<std::uint64_t> expected =
+        first < std::min(end, record_rule::slot_count(keep))
+            ? record_rule::records_read(before, first, std::min(end, record_rule::slot_count(keep)))
+            : std::vector<std::uint64_t>{};
+    for (std::uint64_t at = keep; (at + record_rule::reach) / record_size < end;
+         at += record_size) {
+        expected.push_back(at);
+    }
+    return first >= end || record_rule::records_read(after, first, end) == expected;
 }
 
 record_appender::record_appender(fs::path file)

@@ -40,6 +40,7 @@ struct archive_end {
         records,       // the end is records, with what may be cut off after them
         mistaken_text, // more than a torn record after the last record, out of step with it
         line_ended,    // each record followed by a line end that a tool wrote (record_ends.h)
+        append_unread, // damage just before `keep` would hide a record appended there
         unreadable,    // missing, or it cannot be read
     };
     kind what = kind::unreadable;
@@ -60,6 +61,13 @@ struct archive_end {
 inline constexpr std::uint64_t search_reach = std::uint64_t{1} << 20;
 
 archive_end read_archive_end(const std::filesystem::path& file);
+
+// Whether records appended at `keep`, the end of what the file keeps, would each be read as a
+// record by the rule, and the records read before them stay as they are read without them. They
+// are not where a damaged record just before `keep` stands nearer to their slot than they do and
+// an append would complete it (a byte lost or added, a stamp among a record's fields). False also
+// when the bytes cannot be read.
+bool appended_records_are_read(const std::filesystem::path& file, std::uint64_t keep);
 
 enum class append_status {
     ok,

@@ -1,10 +1,13 @@
 // Holes in netlog.vtb filled from the daily logs.
 //
-// Implementation details: the daily logs' calls are read once, as records in reading order. The
-// tail of the file is held in a stretch that doubles from 64 KiB until it reaches a record older
-// than the oldest call, the start of the file or its bound; the records of its slots are found by
-// the rule of records. A record holding a NUL byte is part of a record that a power cut left (no
-// record netcollect writes holds one) and bounds no hole.
+// Implementation details: the daily logs are read once for the number of their calls and the
+// oldest one. The tail of the file is held in a stretch that doubles from 64 KiB until it reaches
+// a record older than the oldest call, the start of the file or its bound; the records of its
+// slots are found by the rule of records. A record holding a NUL byte is part of a record that a
+// power cut left (no record netcollect writes holds one) and bounds no hole. Only where there are
+// holes are the daily logs read again, holding the calls whose keys lie within those of the
+// records around the holes, ordered by key, so that each hole finds its calls by a search and
+// stops at more than would fill it.
 #include "hole_filler.h"
 
 #include "collector.h"
@@ -17,8 +20,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace netcollect {
@@ -29,9 +35,10 @@ namespace {
 
 constexpr std::uint64_t first_tail = 65536;
 
-// The calls of the daily logs, as records, in the order they are read.
-std::vector<cumulative_record> daily_log_calls(const fs::path& directory) {
-    std::vector<cumulative_record> calls;
+// Hands each call of the daily logs, as its record, to `take`, in the order they are read.
+void for_each_call(const fs::path& directory,
+                   const std::function<void(const cumulative_record&)>& take) {
+    cumulative_record record{};
     for (const std::string_view name : daily_log_names) {
         const files::unique_file log = files::open(directory / name, "rb");
         if (!log) {
@@ -41,11 +48,11 @@ std::vector<cumulative_record> daily_log_calls(const fs::path& directory) {
         while (const std::optional<std::string_view> piece = reader.next()) {
             if (is_call_record_line(*piece) &&
                 record_rule::is_stamp(build_call_key(*piece).data())) {
-                build_cumulative_record(*piece, calls.emplace_back());
+                build_cumulative_record(*piece, record);
+                take(record);
             }
         }
     }
-    return calls;
 }
 
 call_key key_of(const char* record) {
@@ -57,6 +64,22 @@ call_key key_of(const char* record) {
 // Whether `a` is older than `b`, in the collector's order of keys.
 bool older(const call_key& a, const call_key& b) {
     return call_filter(a).is_newer(b);
+}
+
+// How many calls the daily logs hold, and the oldest of them.
+struct daily_log_span {
+    std::uint64_t calls = 0;
+    call_key oldest{};
+};
+daily_log_span span_of_calls(const fs::path& directory) {
+    daily_log_span span;
+    for_each_call(directory, [&](const cumulative_record& call) {
+        const call_key key = key_of(call.data());
+        if (span.calls++ == 0 || older(key, span.oldest)) {
+            span.oldest = key;
+        }
+    });
+    return span;
 }
 
 bool holds_nul(const char* bytes, std::size_t size) {
@@ -112,40 +135,100 @@ struct stretch {
     bool upper_inside = false;
 };
 
-// The calls that come after the record `lower` and before `upper`: by key, and for a call in the
-// same second, by its place in the daily logs against the record's own.
-std::vector<cumulative_record> calls_between(const std::vector<cumulative_record>& calls,
-                                             const stretch& s) {
-    const auto first_of = [&](const cumulative_record& r) -> std::optional<std::size_t> {
-        const auto it = std::find(calls.begin(), calls.end(), r);
-        return it == calls.end()
-                   ? std::nullopt
-                   : std::optional<std::size_t>(static_cast<std::size_t>(it - calls.begin()));
-    };
-    const auto last_of = [&](const cumulative_record& r) -> std::optional<std::size_t> {
-        const auto it = std::find(calls.rbegin(), calls.rend(), r);
-        return it == calls.rend()
-                   ? std::nullopt
-                   : std::optional<std::size_t>(static_cast<std::size_t>(calls.rend() - it - 1));
-    };
-    const std::optional<std::size_t> lower_at = s.lower ? first_of(*s.lower) : std::nullopt;
-    const std::optional<std::size_t> upper_at = last_of(s.upper);
-    const call_key upper_key = key_of(s.upper.data());
-    std::vector<cumulative_record> between;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const call_key key = key_of(calls[i].data());
-        bool after = true;
-        if (s.lower) {
-            const call_key lower_key = key_of(s.lower->data());
-            after = older(lower_key, key) || (key == lower_key && lower_at && i > *lower_at);
+// The calls of the daily logs that a hole can take: those whose keys lie within the keys of the
+// records around the holes, in the order they are read, and their places by key (in the same
+// second, in reading order).
+struct held_calls {
+    std::vector<cumulative_record> records;
+    std::vector<std::size_t> by_key;
+};
+
+held_calls calls_around(const fs::path& directory, const std::vector<stretch>& holes) {
+    std::optional<call_key> lowest; // none: a hole reaches back to the file's start
+    bool from_start = false;
+    call_key highest = key_of(holes.front().upper.data());
+    for (const stretch& s : holes) {
+        from_start = from_start || !s.lower;
+        if (s.lower && (!lowest || older(key_of(s.lower->data()), *lowest))) {
+            lowest = key_of(s.lower->data());
         }
-        const bool before = older(key, upper_key) ||
-                            (key == upper_key && (s.upper_inside || (upper_at && i < *upper_at)));
-        if (after && before) {
-            between.push_back(calls[i]);
+        highest = older(highest, key_of(s.upper.data())) ? key_of(s.upper.data()) : highest;
+    }
+    held_calls calls;
+    for_each_call(directory, [&](const cumulative_record& call) {
+        const call_key key = key_of(call.data());
+        if ((from_start || !older(key, *lowest)) && !older(highest, key)) {
+            calls.records.push_back(call);
+        }
+    });
+    calls.by_key.resize(calls.records.size());
+    std::iota(calls.by_key.begin(), calls.by_key.end(), std::size_t{0});
+    std::stable_sort(calls.by_key.begin(), calls.by_key.end(), [&](std::size_t a, std::size_t b) {
+        return older(key_of(calls.records[a].data()), key_of(calls.records[b].data()));
+    });
+    return calls;
+}
+
+// Where the record `r` stands first (`first`) or last among the calls; nothing when it is none of
+// them. Only the calls in its second are looked at.
+std::optional<std::size_t> place_among(const held_calls& calls, const cumulative_record& r,
+                                       bool first) {
+    const call_key key = key_of(r.data());
+    const auto [from, to] = std::equal_range(
+        calls.by_key.begin(), calls.by_key.end(), key, [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, call_key>) {
+                return older(a, key_of(calls.records[b].data()));
+            } else {
+                return older(key_of(calls.records[a].data()), b);
+            }
+        });
+    std::optional<std::size_t> found;
+    for (auto it = from; it != to; ++it) {
+        if (calls.records[*it] == r && (!found || !first)) {
+            found = *it;
         }
     }
-    return between;
+    return found;
+}
+
+// The calls that come after the record `lower` and before `upper`, in reading order: by key, and
+// for a call in the same second, by its place in the daily logs against the record's own. More
+// than `most` of them fill no hole: nothing then.
+std::optional<std::vector<cumulative_record>> calls_between(const held_calls& calls,
+                                                            const stretch& s, std::size_t most) {
+    const std::optional<std::size_t> lower_at =
+        s.lower ? place_among(calls, *s.lower, true) : std::nullopt;
+    const std::optional<std::size_t> upper_at = place_among(calls, s.upper, false);
+    const call_key upper_key = key_of(s.upper.data());
+    // From the first call not older than the record before, in key order.
+    auto it = calls.by_key.begin();
+    if (s.lower) {
+        const call_key lower_key = key_of(s.lower->data());
+        it = std::partition_point(it, calls.by_key.end(), [&](std::size_t i) {
+            return older(key_of(calls.records[i].data()), lower_key);
+        });
+    }
+    std::vector<std::size_t> between;
+    for (; it != calls.by_key.end() && !older(upper_key, key_of(calls.records[*it].data())); ++it) {
+        const std::size_t i = *it;
+        const call_key key = key_of(calls.records[i].data());
+        const bool after =
+            !s.lower || key != key_of(s.lower->data()) || (lower_at && i > *lower_at);
+        const bool before = key != upper_key || s.upper_inside || (upper_at && i < *upper_at);
+        if (after && before) {
+            between.push_back(i);
+        }
+        if (between.size() > most) {
+            return std::nullopt;
+        }
+    }
+    std::sort(between.begin(), between.end());
+    std::vector<cumulative_record> records;
+    records.reserve(between.size());
+    for (const std::size_t i : between) {
+        records.push_back(calls.records[i]);
+    }
+    return records;
 }
 
 // The bytes that fill the stretch, when the calls fill it exactly and agree with every byte of it
@@ -232,30 +315,28 @@ fill_status fill_holes(const fs::path& directory, const fs::path& cumulative_log
     if (end.what != archive_end::kind::records || !end.records_end || *end.records_end == 0) {
         return fill_status::ok;
     }
-    const std::vector<cumulative_record> calls = daily_log_calls(directory);
-    if (calls.empty()) {
+    const daily_log_span span = span_of_calls(directory);
+    if (span.calls == 0) {
         return fill_status::ok;
-    }
-    call_key oldest = key_of(calls.front().data());
-    for (const cumulative_record& call : calls) {
-        if (older(key_of(call.data()), oldest)) {
-            oldest = key_of(call.data());
-        }
     }
     files::unique_file file = files::open(cumulative_log, "r+b");
     if (!file) {
         return fill_status::write_failed;
     }
-    const std::uint64_t bound = 2 * record_size * calls.size() + first_tail;
+    const std::uint64_t bound = 2 * record_size * span.calls + first_tail;
     const std::optional<held_tail> tail =
-        hold_tail(file.get(), end.size, *end.records_end, oldest, bound);
-    if (!tail) {
+        hold_tail(file.get(), end.size, *end.records_end, span.oldest, bound);
+    const std::vector<stretch> holes = tail ? holes_of(*tail, span.oldest) : std::vector<stretch>{};
+    if (holes.empty()) {
         return fill_status::ok;
     }
+    const held_calls calls = calls_around(directory, holes);
     bool filled = false;
-    for (const stretch& s : holes_of(*tail, oldest)) {
-        const std::vector<cumulative_record> between = calls_between(calls, s);
-        const std::optional<std::string> bytes = filling(tail->held, s, between);
+    for (const stretch& s : holes) {
+        const std::optional<std::vector<cumulative_record>> between =
+            calls_between(calls, s, static_cast<std::size_t>((s.end - s.begin) / record_size));
+        const std::optional<std::string> bytes =
+            between ? filling(tail->held, s, *between) : std::nullopt;
         if (!bytes) {
             say(notices, "netcollect: " + place_of(s) +
                              " are NUL bytes among its records, where the daily logs do not hold "
@@ -270,7 +351,7 @@ fill_status fill_holes(const fs::path& directory, const fs::path& cumulative_log
         filled = true;
         say(notices,
             "netcollect: filled " + place_of(s) + ", NUL bytes a power cut left, with the " +
-                std::to_string(between.size()) + " calls of the daily logs that were there\n");
+                std::to_string(between->size()) + " calls of the daily logs that were there\n");
     }
     if (filled && !platform::flush_to_disk(file.get())) {
         return fill_status::write_failed;

@@ -376,6 +376,25 @@ const collector_case collector_cases[] = {
      "record), which netcollect does not write; nothing was appended. Write it anew without them "
      "(nethist --vtb netlog.vtb.new netlog.vtb), rename netlog.vtb.new to netlog.vtb and run "
      "netcollect again\n"},
+    // Records moved by 28 bytes added, the last one's direction and amounts reading as a stamp:
+    // the record that stamp begins, which a record appended after them would complete, stands
+    // nearer to that record's slot than it does.
+    {"records_where_an_append_would_not_be_read_are_refused",
+     {{"netlog.vtb",
+       std::string(28, ' ') + a.record() +
+           call{.time = "12:07:31", .direction = "94", .sent = "/03/151", .received = "2:07:30"}
+               .record()},
+      {"netdat2.log", lines({c.line()})},
+      {"netdat1.log", ""},
+      {"netdat0.log", ""}},
+     std::string(28, ' ') + a.record() +
+         call{.time = "12:07:31", .direction = "94", .sent = "/03/151", .received = "2:07:30"}
+             .record(),
+     2,
+     "netcollect: the file \"netlog.vtb\" is damaged just before byte 148, where a record "
+     "appended would not be read as one; nothing was appended. Write it anew without the damage "
+     "(nethist --vtb netlog.vtb.new netlog.vtb), rename netlog.vtb.new to netlog.vtb and run "
+     "netcollect again\n"},
     {"damaged_records_in_step_after_the_last_record_stay",
      {{"netlog.vtb", a.record() + std::string(120, '=')},
       {"netdat2.log", lines({a.line(), b.line()})},
