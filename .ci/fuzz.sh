@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-harnesses=(normaliser accumulation settings collector history verify)
+harnesses=(normaliser accumulation settings collector history verify vtb)
 limits=(-timeout=10 -rss_limit_mb=2048)
 
 generator=()
