@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds an optimised tree and runs every benchmark of the programs.
 #   bench/run.sh            daily logs of 1 MiB, 64 MiB and 1 GiB, archives of 16 MiB and 1 GiB
-#                           (needs about 3 GiB in $TMPDIR)
+#                           (needs about 7 GiB in $TMPDIR)
 #   bench/run.sh --quick    daily logs of 1 MiB and 16 MiB, an archive of 16 MiB, fewer repetitions
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=1M,64M,1G
 archive_sizes=16M,1G
 flush_size=256M
+vtb_size=1G
 repeat=5
 if [ "${1:-}" = --quick ]; then
   sizes=1M,16M
   archive_sizes=16M
   flush_size=16M
+  vtb_size=16M
   repeat=3
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
@@ -29,6 +31,9 @@ python3 bench/netcollect_flush_bench.py --netcollect build-bench/collector/netco
   --size "$flush_size" --repeat "$repeat"
 echo "== nethist"
 python3 bench/nethist_bench.py --nethist build-bench/history/nethist --sizes "$archive_sizes" \
+  --repeat "$repeat"
+echo "== nethist --vtb beside the shell's sort"
+python3 bench/nethist_vtb_bench.py --nethist build-bench/history/nethist --size "$vtb_size" \
   --repeat "$repeat"
 echo "== nethist's link health"
 python3 bench/nethist_health_bench.py --nethist build-bench/history/nethist \

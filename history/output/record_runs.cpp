@@ -104,8 +104,18 @@ void archive_runs::begin_file(std::FILE* file, record_test takes) {
 }
 
 bool archive_runs::join(segment_runs& segment) {
-    const segment_runs s = std::move(segment);
-    segment = segment_runs{};
+    // Emptied, but for the room of its runs: a worker keeps that from segment to segment.
+    const auto emptied = [&segment](bool joined) {
+        segment.runs_.clear();
+        segment.lead_.reset();
+        segment.chain_end_ = 0;
+        segment.broken_ = segment.first_leads_ = segment.last_open_ = false;
+        return joined;
+    };
+    return emptied(join_runs(segment));
+}
+
+bool archive_runs::join_runs(const segment_runs& s) {
     if (!s.lead_) {
         return true; // nothing handed over: the records after it do not follow those before
     }
@@ -144,6 +154,8 @@ bool archive_runs::finish() {
         return false;
     }
     chunk_ = {};
+    order_ = {};
+    block_ = {};
     window_ = {};
     return true;
 }
@@ -158,6 +170,8 @@ bool archive_runs::sort_all() {
     }
     sorted_source_ = {sorted_.get(), [](const char*) { return true; }};
     chunk_.reserve(chunk_records_ * record_size);
+    order_.reserve(chunk_records_);
+    block_.reserve(hold_block);
     const std::vector<placed_run> all = std::move(runs_);
     runs_.clear();
     for (const placed_run& run : all) {
@@ -214,14 +228,15 @@ bool archive_runs::write_chunk() {
         return true;
     }
     // The key above the number in the order taken: the records of a second keep that order.
-    std::vector<std::uint64_t> order(count);
+    std::vector<std::uint64_t>& order = order_;
+    order.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = (std::uint64_t{record_key(chunk_.data() + i * record_size)} << 32) | i;
     }
     std::sort(order.begin(), order.end());
     // Written through a block of 64 KiB, not a sorted copy of the chunk.
-    std::vector<char> block;
-    block.reserve(hold_block);
+    std::vector<char>& block = block_;
+    block.clear();
     platform::clear_system_error();
     bool written = true;
     for (std::size_t i = 0; i < count && written; ++i) {

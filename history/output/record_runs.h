@@ -72,8 +72,8 @@ class archive_runs {
   public:
     // Runs merged at most: their buffers, of 960 bytes at least, then cost 3.75 MiB.
     static constexpr std::size_t usual_most_runs = 4096;
-    // Records sorted at a time into the temporary file: 1.9 MiB of them.
-    static constexpr std::size_t usual_chunk_records = 32768;
+    // Records sorted at a time into the temporary file: 960 KiB of them.
+    static constexpr std::size_t usual_chunk_records = 16384;
     // The number of the temporary file of the sorted records, among the files.
     static constexpr std::uint32_t sorted_file = UINT32_MAX;
 
@@ -117,6 +117,7 @@ class archive_runs {
     }
 
   private:
+    bool join_runs(const segment_runs& segment);
     void add_run(const record_run& run);
     // Sorts into the temporary file, from now on, every record of the runs so far.
     bool sort_all();
@@ -137,7 +138,9 @@ class archive_runs {
     file_source sorted_source_;
     std::uint64_t sorted_size_ = 0;
     std::vector<char> chunk_;
-    std::vector<char> window_; // of the files read again, from window_from_
+    std::vector<std::uint64_t> order_; // of the chunk's records, as they are written
+    std::vector<char> block_;          // of the sorted records, being written
+    std::vector<char> window_;         // of the files read again, from window_from_
     std::uint32_t window_file_ = sorted_file;
     std::uint64_t window_from_ = 0;
     std::optional<read_trouble> trouble_;
