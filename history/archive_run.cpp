@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
 // Records of a segment, whose runs join the file's at its end: a worker holds the runs of one
-// segment, 128 KiB at most (an archive in reverse order).
+// segment, 96 KiB at most (an archive in reverse order).
 constexpr std::size_t segment_records = 4096;
 
 // Which records the selection takes. A call is taken as every output takes it; a record that is

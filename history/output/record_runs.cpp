@@ -86,10 +86,9 @@ void segment_runs::add(std::span<const char> records, std::uint64_t offset,
         if (last_open_ && runs_.back().last_key <= key) {
             runs_.back().to = from + record_size;
             runs_.back().last_key = key;
-            ++runs_.back().records;
             continue;
         }
-        runs_.push_back({from, from + record_size, key, key, 1});
+        runs_.push_back({from, from + record_size, key, key});
         first_leads_ = first_leads_ || (runs_.size() == 1 && !broken_);
         last_open_ = true;
     }
@@ -131,7 +130,6 @@ bool archive_runs::join_runs(const segment_runs& s) {
         runs_.back().run.last_key <= s.runs_.front().first_key) {
         runs_.back().run.to = s.runs_.front().to;
         runs_.back().run.last_key = s.runs_.front().last_key;
-        runs_.back().run.records += s.runs_.front().records;
         first = 1;
     }
     tail_open_ = s.last_open_;
@@ -254,7 +252,7 @@ bool archive_runs::write_chunk() {
     runs_.push_back({sorted_file,
                      {sorted_size_, sorted_size_ + chunk_.size(),
                       static_cast<std::uint32_t>(order.front() >> 32),
-                      static_cast<std::uint32_t>(order.back() >> 32), count}});
+                      static_cast<std::uint32_t>(order.back() >> 32)}});
     sorted_size_ += chunk_.size();
     chunk_.clear();
     return true;

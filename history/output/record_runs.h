@@ -39,7 +39,6 @@ struct record_run {
     std::uint64_t to = 0;        // the byte after its last selected record
     std::uint32_t first_key = 0; // of its first and last selected records
     std::uint32_t last_key = 0;
-    std::uint64_t records = 0; // selected
 };
 
 // The runs of the records one worker of the scan reads in a segment, in file order.
