@@ -33,8 +33,9 @@ struct collect_result {
 // bytes) is cut off before the first record is appended, NUL bytes among it said in one line on
 // `notices` (as is a wait for the lock), and the run goes on as usual. A netlog.vtb that is no
 // regular file (a pipe, a device) is refused before it is opened, and one whose end is no record
-// nor the torn start of the records this run appends (text appended by mistake) is left as it is:
-// both end the run with exit_status::failure and a line that says why.
+// nor the torn start of the records this run appends (text appended by mistake), or whose damage
+// just before its end would hide the records appended there, is left as it is: each ends the run
+// with exit_status::failure and a line that says why.
 collect_result collect_daily_logs(const std::filesystem::path& directory, std::FILE* notices);
 
 // The program: collects in the current directory, prints the diagnostic, if any, to standard

@@ -196,23 +196,22 @@ bool appended_records_are_read(const fs::path& file, std::uint64_t keep) {
     constexpr std::uint64_t context = 2 * record_rule::place_context;
     constexpr std::uint64_t probes = 8;
     const std::uint64_t from = keep > context ? keep - context : 0;
-    std::vector<char> bytes(static_cast<std::size_t>(keep - from + probes * record_size), ' ');
+    const auto kept = static_cast<std::size_t>(keep - from);
+    std::vector<char> bytes(kept + probes * record_size, ' ');
     const files::unique_file in = open_for_reading(file);
-    if (!in || platform::read_at(in.get(), from, bytes.data(),
-                                 static_cast<std::size_t>(keep - from)) != keep - from) {
+    if (!in || platform::read_at(in.get(), from, bytes.data(), kept) != kept) {
         return false;
     }
     // Any record: a stamp, minutes that end as a call's, no other stamp.
     static constexpr std::string_view probe_stamp = "00/01/0100:00:00";
     static constexpr std::string_view probe_minutes = "01.0";
     for (std::uint64_t i = 0; i < probes; ++i) {
-        char* record = bytes.data() + (keep - from) + i * record_size;
+        char* record = bytes.data() + kept + i * record_size;
         std::memcpy(record + record_layout::key.offset, probe_stamp.data(), probe_stamp.size());
         std::memcpy(record + record_size - probe_minutes.size(), probe_minutes.data(),
                     probe_minutes.size());
     }
-    const record_rule::held_bytes before{std::span<const char>(bytes.data(), keep - from), from,
-                                         keep};
+    const record_rule::held_bytes before{std::span<const char>(bytes.data(), kept), from, keep};
     const record_rule::held_bytes after{bytes, from, keep + probes * record_size};
     const std::uint64_t first =
         from == 0 ? 0 : (from + record_rule::place_context) / record_size + 1;

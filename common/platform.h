@@ -204,6 +204,12 @@ std::size_t write_unbuffered(std::FILE* file, const char* bytes, std::size_t siz
 // write failed part way.
 std::size_t write_at(std::FILE* file, std::uint64_t offset, const char* bytes, std::size_t size);
 
+// A new temporary file, open for reading and writing in binary mode, that no other run can have
+// opened, and that is removed when it is closed or the program ends: in the system's folder for
+// temporary files (on Windows that of GetTempPathW, not the root of the current drive, where a
+// user may create nothing). Null when none can be made.
+std::FILE* open_temporary_file();
+
 // A stream that reads the bytes of `bytes`, which must outlive it: a stream over memory where the
 // C library offers one, else a temporary file holding a copy. Null when neither opens.
 std::FILE* open_bytes_for_reading(std::string& bytes);

@@ -303,6 +303,10 @@ bool detail::move_over(const std::filesystem::path& from, const std::filesystem:
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::FILE* open_temporary_file() {
+    return std::tmpfile();
+}
+
 std::FILE* open_bytes_for_reading(std::string& bytes) {
     return fmemopen(bytes.data(), bytes.size(), "rb");
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -543,9 +544,41 @@ bool detail::move_over(const std::filesystem::path& from, const std::filesystem:
            0;
 }
 
+// GetTempFileNameW makes a file of a name that no other has, which is then opened again to be
+// deleted once closed.
+std::FILE* open_temporary_file() {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0 || length > MAX_PATH) {
+        return nullptr;
+    }
+    std::wstring name(MAX_PATH, L'\0');
+    if (GetTempFileNameW(folder.c_str(), L"vnt", 0, name.data()) == 0) {
+        return nullptr;
+    }
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name.c_str());
+        return nullptr;
+    }
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "w+b");
+    if (file == nullptr) {
+        _close(descriptor);
+    }
+    return file;
+}
+
 std::FILE* open_bytes_for_reading(std::string& bytes) {
     // The C library has no stream over memory here: a temporary file holds a copy.
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = open_temporary_file();
     if (file == nullptr) {
         return nullptr;
     }

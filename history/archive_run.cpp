@@ -25,8 +25,9 @@ namespace nethist {
 namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
-// Records of a segment, whose runs join the file's at its end.
-constexpr std::size_t segment_records = 16384;
+// Records of a segment, whose runs join the file's at its end: a worker holds the runs of one
+// segment, 128 KiB at most (an archive in reverse order).
+constexpr std::size_t segment_records = 4096;
 
 // Which records the selection takes. A call is taken as every output takes it; a record that is
 // no call (no real date, no decimal point in its minutes) keeps its place in the key order and
@@ -95,9 +96,22 @@ scan_result gather(const archive_file& archive, const record_choice& choice, uns
         });
 }
 
-// Reads one archive into `runs`; nothing when it was read, else the end of the run.
-std::optional<archive_run_end> read_one(const archive_file& archive, const record_choice& choice,
+// What could not be read again: said under the archive's name; or the temporary file of the
+// sorted records that could not be written, said under the output's (the file not written).
+std::string report_trouble(std::FILE* err, const read_trouble& trouble,
+                           const std::deque<archive_file>& archives, const std::string& output) {
+    if (trouble.file == archive_runs::sorted_file) {
+        return report_file_trouble(err, file_trouble::not_written, output, trouble.reason);
+    }
+    return report_archive_not_read(err, archives[trouble.file].name(), trouble.cut, trouble.reason);
+}
+
+// Reads the last archive of `archives` into `runs`; nothing when it was read, else the end of the
+// run.
+std::optional<archive_run_end> read_one(const std::deque<archive_file>& archives,
+                                        const run_options& options, const record_choice& choice,
                                         unsigned threads, archive_runs& runs, std::FILE* err) {
+    const archive_file& archive = archives.back();
     const std::string& name = archive.name();
     const scan_result scanned = gather(archive, choice, threads, runs);
     if (!scanned.read) {
@@ -106,7 +120,7 @@ std::optional<archive_run_end> read_one(const archive_file& archive, const recor
     }
     if (const std::optional<read_trouble>& trouble = runs.trouble()) {
         return archive_run_end{exit_status::failure,
-                               report_archive_not_read(err, name, trouble->cut, trouble->reason)};
+                               report_trouble(err, *trouble, archives, options.output_file)};
     }
     if (scanned.places.records == 0 && scanned.places.shapeless_records > 0) {
         return archive_run_end{exit_status::failure,
@@ -127,7 +141,8 @@ std::optional<archive_run_end> read_all(const run_options& options, unsigned thr
         if (std::optional<std::string> refused = open(archive, name)) {
             return archive_run_end{exit_status::failure, refused};
         }
-        if (std::optional<archive_run_end> failed = read_one(archive, choice, threads, runs, err)) {
+        if (std::optional<archive_run_end> failed =
+                read_one(archives, options, choice, threads, runs, err)) {
             return failed;
         }
     }
@@ -160,8 +175,7 @@ archive_run_end write_archive(const run_options& options, archive_form form, uns
         });
     if (result.unread) {
         return {exit_status::failure,
-                report_archive_not_read(err, archives[result.unread->file].name(),
-                                        result.unread->cut, result.unread->reason)};
+                report_trouble(err, *result.unread, archives, options.output_file)};
     }
     if (const std::optional<output_failure> failure = failure_of(written, options.output_file)) {
         return {exit_status::failure,

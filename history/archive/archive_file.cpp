@@ -88,7 +88,7 @@ bool archive_file::take_stream() {
 }
 
 bool archive_file::copy_records_from(const byte_source& read, std::vector<char> held) {
-    records_.reset(std::tmpfile());
+    records_.reset(platform::open_temporary_file());
     if (!records_) {
         reason_ = platform::last_system_error();
         return false;

@@ -1,10 +1,8 @@
 // Implementation details: the runs are merged through a heap of (key, run), the runs numbered in
-// the order read, so that the records of a second come in the order read; records held one by
-// one are sorted by (key, file, place), the same order, and read again through a window that
-// widens while the places read follow one another (an archive in reverse order) and narrows
-// where they jump. The records of one second are compared for doubles among themselves only:
-// a few of them one by one, many (a second an attacker filled) by sorting their bytes, so that
-// no second turns the run quadratic.
+// the order read, so that the records of a second come in the order read; a run goes on without
+// the heap for as long as its records come first. The records of one second are compared for
+// doubles among themselves only: a few of them one by one, many (a second an attacker filled) by
+// sorting their bytes, so that no second turns the run quadratic.
 #include "output/archive_output.h"
 
 #include <algorithm>
@@ -22,15 +20,10 @@ namespace {
 constexpr std::size_t record_size = record_layout::record_size;
 // Records of one second compared one by one up to this many; sorted by their bytes beyond.
 constexpr std::size_t few_in_a_second = 16;
-// The buffers of the runs merged: 2 MiB in all, each 16 to 1092 records (at least what
-// archive_runs counts a run's buffer to cost).
+// The buffers of the runs merged: 2 MiB in all, each 16 to 1092 records.
 constexpr std::size_t merge_budget = std::size_t{2} << 20;
 constexpr std::size_t least_buffer = record_size * 16;
-static_assert(least_buffer >= archive_runs::usual_run_cost);
 constexpr std::size_t most_buffer = record_size * 1092;
-// The window through which records held one by one are read: 10 to 1092 records.
-constexpr std::size_t least_window = record_size * 10;
-constexpr std::size_t most_window = most_buffer;
 
 // The records of one second, numbered in the order read: which of them are doubles.
 void doubles_of(std::size_t count, const char* bytes, std::vector<bool>& twice) {
@@ -183,7 +176,7 @@ void write_merged(const archive_runs& runs, second_writer& writer, archive_writt
         return (std::uint64_t{record_key(readers[run].record())} << 32) | run;
     };
     for (const archive_runs::placed_run& run : runs.runs()) {
-        readers.emplace_back(run, runs.files()[run.file], buffer);
+        readers.emplace_back(run, runs.source(run.file), buffer);
         if (readers.back().next(result.unread)) {
             next.push(place_of(readers.size() - 1));
         } else if (result.unread) {
@@ -218,77 +211,17 @@ void write_merged(const archive_runs& runs, second_writer& writer, archive_writt
     result.ok = writer.finish();
 }
 
-// The records held one by one read again from their files.
-class record_window {
-  public:
-    explicit record_window(const std::vector<archive_runs::file_source>& files) : files_(files) {}
-
-    // The record of `file` at `offset`; nullptr when it could not be read (`unread` says why).
-    const char* at(std::uint32_t file, std::uint64_t offset, std::optional<read_trouble>& unread) {
-        if (file == file_ && offset >= from_ && offset + record_size <= from_ + bytes_.size()) {
-            return bytes_.data() + (offset - from_);
-        }
-        const std::uint64_t middle = from_ + bytes_.size() / 2;
-        const bool near =
-            file == file_ && (offset > middle ? offset - middle : middle - offset) <= width_;
-        width_ = near ? std::min(width_ * 2, most_window) : least_window;
-        file_ = file;
-        from_ = offset - std::min<std::uint64_t>(offset, (width_ - record_size) / 2);
-        bytes_.resize(width_);
-        platform::clear_system_error();
-        const std::optional<std::size_t> got =
-            platform::read_at(files_[file].file, from_, bytes_.data(), bytes_.size());
-        bytes_.resize(got.value_or(0));
-        if (!got || from_ + *got < offset + record_size) {
-            unread = read_trouble{file, got.has_value(),
-                                  got ? platform::system_error{} : platform::last_system_error()};
-            file_ = UINT32_MAX;
-            return nullptr;
-        }
-        return bytes_.data() + (offset - from_);
-    }
-
-  private:
-    const std::vector<archive_runs::file_source>& files_;
-    std::uint32_t file_ = UINT32_MAX;
-    std::uint64_t from_ = 0;
-    std::size_t width_ = least_window;
-    std::vector<char> bytes_;
-};
-
-void write_held(archive_runs& runs, second_writer& writer, archive_written& result) {
-    std::vector<archive_runs::held_record>& held = runs.held();
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) {
-        return a.key_and_file != b.key_and_file ? a.key_and_file < b.key_and_file
-                                                : a.offset < b.offset;
-    });
-    record_window window(runs.files());
-    for (const archive_runs::held_record& h : held) {
-        const char* record = window.at(h.key_and_file & UINT32_MAX, h.offset, result.unread);
-        if (record == nullptr ||
-            !writer.add(record, static_cast<std::uint32_t>(h.key_and_file >> 32))) {
-            result.ok = false;
-            return;
-        }
-    }
-    result.ok = writer.finish();
-}
-
 } // namespace
 
 archive_written write_archive_records(archive_runs& runs, std::FILE* out) {
     archive_written result;
-    second_writer writer(out, result);
-    if (!runs.choose_the_cheaper()) {
+    if (!runs.finish()) {
         result.ok = false;
         result.unread = runs.trouble();
         return result;
     }
-    if (runs.held_one_by_one()) {
-        write_held(runs, writer, result);
-    } else {
-        write_merged(runs, writer, result);
-    }
+    second_writer writer(out, result);
+    write_merged(runs, writer, result);
     return result;
 }
 

@@ -9,8 +9,9 @@
 //
 // Memory: the runs are merged, each read again through a buffer of its own (64 KiB at most, 2 MiB
 // for all of them), so that an archive as netcollect writes it, or a few of them, costs the same
-// few MiB whatever their size; where the runs are more than archive_runs holds, 16 bytes a
-// selected record. The records of one second are held while that second is written.
+// few MiB whatever their size; where the runs are more than archive_runs merges, the records are
+// sorted a chunk at a time (1.9 MiB) into a temporary file, and its chunks merged. The records of
+// one second are held while that second is written.
 #pragma once
 
 #include <cstdint>

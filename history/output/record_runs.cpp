@@ -2,9 +2,14 @@
 // (the lead), whether they all followed one another (no damage between them), and its runs; the
 // runs of a segment join those of the file in file order, the segment's first run going on from
 // the file's last where the records between them followed one another and the keys allow it.
+// Once the runs are too many, their selected records are read again, as the segments end, into
+// a chunk; each chunk full is sorted by (key, number taken) and appended to the temporary file,
+// where it is a run: the chunks follow in the order read, so the merge keeps the order read
+// within a second.
 #include "output/record_runs.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "record_layout.h"
 
@@ -13,7 +18,7 @@ namespace nethist {
 namespace {
 
 constexpr std::size_t record_size = record_layout::record_size;
-// Bytes of a run read at a time while its records are taken to be held one by one: 60 KiB.
+// Bytes of a run read at a time while its records are taken to be sorted: 60 KiB.
 constexpr std::size_t hold_block = record_size * 1024;
 
 unsigned two_digits(const char* at) {
@@ -112,43 +117,51 @@ bool archive_runs::join(segment_runs& segment) {
         return true;
     }
     std::size_t first = 0;
-    if (tail_open_ && follows && s.first_leads_ && !runs_.empty() &&
+    if (!sorting_ && tail_open_ && follows && s.first_leads_ && !runs_.empty() &&
         runs_.back().run.last_key <= s.runs_.front().first_key) {
         runs_.back().run.to = s.runs_.front().to;
         runs_.back().run.last_key = s.runs_.front().last_key;
         runs_.back().run.records += s.runs_.front().records;
-        records_ += s.runs_.front().records;
         first = 1;
     }
     tail_open_ = s.last_open_;
     for (std::size_t i = first; i < s.runs_.size(); ++i) {
         add_run(s.runs_[i]);
     }
-    if (one_by_one_) {
+    if (sorting_) {
         for (std::size_t i = first; i < s.runs_.size(); ++i) {
-            if (!hold(static_cast<std::uint32_t>(files_.size() - 1), s.runs_[i])) {
+            if (!take(static_cast<std::uint32_t>(files_.size() - 1), s.runs_[i])) {
                 return false;
             }
         }
         return true;
     }
-    // Too many runs to note: every record so far is held one by one, and the records of the
-    // segments after it as they come.
-    return runs_.size() <= most_runs_ || hold_all();
+    return runs_.size() <= most_runs_ || sort_all();
 }
 
-bool archive_runs::choose_the_cheaper() {
-    const std::uint64_t buffers = std::uint64_t{runs_.size()} * run_cost_;
-    return one_by_one_ || buffers <= records_ * sizeof(held_record) || hold_all();
+bool archive_runs::finish() {
+    if (sorting_ && !write_chunk()) {
+        return false;
+    }
+    chunk_ = {};
+    window_ = {};
+    return true;
 }
 
-bool archive_runs::hold_all() {
-    one_by_one_ = true;
+bool archive_runs::sort_all() {
+    sorting_ = true;
+    platform::clear_system_error();
+    sorted_.reset(std::tmpfile());
+    if (!sorted_) {
+        trouble_ = read_trouble{sorted_file, false, platform::last_system_error()};
+        return false;
+    }
+    sorted_source_ = {sorted_.get(), [](const char*) { return true; }};
+    chunk_.reserve(chunk_records_ * record_size);
     const std::vector<placed_run> all = std::move(runs_);
     runs_.clear();
-    runs_.shrink_to_fit();
     for (const placed_run& run : all) {
-        if (!hold(run.file, run.run)) {
+        if (!take(run.file, run.run)) {
             return false;
         }
     }
@@ -156,32 +169,79 @@ bool archive_runs::hold_all() {
 }
 
 void archive_runs::add_run(const record_run& run) {
-    if (!one_by_one_) {
+    if (!sorting_) {
         runs_.push_back({static_cast<std::uint32_t>(files_.size() - 1), run});
-        records_ += run.records;
     }
 }
 
-bool archive_runs::hold(std::uint32_t file, const record_run& run) {
-    std::vector<char> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(run.to - run.from, hold_block)));
+bool archive_runs::take(std::uint32_t file, const record_run& run) {
     const file_source& source = files_[file];
-    for (std::uint64_t at = run.from; at < run.to;) {
-        const auto size =
-            static_cast<std::size_t>(std::min<std::uint64_t>(run.to - at, hold_block));
-        read_trouble trouble{file, false, {}};
-        if (!read_again(source.file, at, buffer.data(), size, trouble.cut, trouble.reason)) {
-            trouble_ = trouble;
-            return false;
-        }
-        for (std::size_t i = 0; i < size; i += record_size) {
-            if (source.takes(buffer.data() + i)) {
-                held_.push_back(
-                    {(std::uint64_t{record_key(buffer.data() + i)} << 32) | file, at + i});
+    for (std::uint64_t at = run.from; at < run.to; at += record_size) {
+        // The runs taken one after another lie one after another in the file: one read of a
+        // window serves many of them.
+        if (file != window_file_ || at < window_from_ ||
+            at + record_size > window_from_ + window_.size()) {
+            window_.resize(hold_block);
+            platform::clear_system_error();
+            const std::optional<std::size_t> got =
+                platform::read_at(source.file, at, window_.data(), window_.size());
+            window_.resize(got.value_or(0));
+            window_file_ = file;
+            window_from_ = at;
+            if (window_.size() < record_size) {
+                trouble_ =
+                    read_trouble{file, got.has_value(),
+                                 got ? platform::system_error{} : platform::last_system_error()};
+                window_file_ = sorted_file;
+                return false;
             }
         }
-        at += size;
+        const char* record = window_.data() + (at - window_from_);
+        if (!source.takes(record)) {
+            continue;
+        }
+        chunk_.insert(chunk_.end(), record, record + record_size);
+        if (chunk_.size() == chunk_records_ * record_size && !write_chunk()) {
+            return false;
+        }
     }
+    return true;
+}
+
+bool archive_runs::write_chunk() {
+    const std::size_t count = chunk_.size() / record_size;
+    if (count == 0) {
+        return true;
+    }
+    // The key above the number in the order taken: the records of a second keep that order.
+    std::vector<std::uint64_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = (std::uint64_t{record_key(chunk_.data() + i * record_size)} << 32) | i;
+    }
+    std::sort(order.begin(), order.end());
+    // Written through a block of 64 KiB, not a sorted copy of the chunk.
+    std::vector<char> block;
+    block.reserve(hold_block);
+    platform::clear_system_error();
+    bool written = true;
+    for (std::size_t i = 0; i < count && written; ++i) {
+        const char* record = chunk_.data() + (order[i] & UINT32_MAX) * record_size;
+        block.insert(block.end(), record, record + record_size);
+        if (block.size() == hold_block || i + 1 == count) {
+            written = std::fwrite(block.data(), 1, block.size(), sorted_.get()) == block.size();
+            block.clear();
+        }
+    }
+    if (!written || std::fflush(sorted_.get()) != 0) {
+        trouble_ = read_trouble{sorted_file, false, platform::last_system_error()};
+        return false;
+    }
+    runs_.push_back({sorted_file,
+                     {sorted_size_, sorted_size_ + chunk_.size(),
+                      static_cast<std::uint32_t>(order.front() >> 32),
+                      static_cast<std::uint32_t>(order.back() >> 32), count}});
+    sorted_size_ += chunk_.size();
+    chunk_.clear();
     return true;
 }
 

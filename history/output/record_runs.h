@@ -5,11 +5,12 @@
 // another. The records are not held: they are read again from the files (open and locked until
 // the archive is written) when it is written.
 //
-// Where the runs are so many that their buffers would cost more than the records held one by one
-// (an archive in reverse order is one run a record), the selected records are held instead as 16
-// bytes each, their key and their place, and read one by one in key order.
+// Where the runs are too many for a buffer each (an archive in reverse order is one run a
+// record), the selected records are sorted instead, a chunk at a time, into a temporary file,
+// each chunk a run of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "unique_file.h"
 
 namespace nethist {
 
@@ -57,9 +59,10 @@ class segment_runs {
     bool last_open_ = false;            // the last run's records go on to chain_end_
 };
 
-// A file's records that could not be read again.
+// A file's records that could not be read again, or the temporary file of the sorted records
+// that could not be written or read.
 struct read_trouble {
-    std::uint32_t file = 0; // numbered from 0 in the order begun
+    std::uint32_t file = 0; // numbered from 0 in the order begun, or sorted_file
     bool cut = false;       // the file ended sooner than when it was read first
     platform::system_error reason;
 };
@@ -67,21 +70,26 @@ struct read_trouble {
 // The selected records of every file read, in the order read.
 class archive_runs {
   public:
-    // Runs noted at most (32 bytes each); beyond them the records are held one by one at once.
-    static constexpr std::size_t usual_most_runs = 65536;
-    // What the buffer of a run costs at least, in bytes, as the write reads them.
-    static constexpr std::size_t usual_run_cost = 960;
+    // Runs merged at most: their buffers, of 960 bytes at least, then cost 3.75 MiB.
+    static constexpr std::size_t usual_most_runs = 4096;
+    // Records sorted at a time into the temporary file: 1.9 MiB of them.
+    static constexpr std::size_t usual_chunk_records = 32768;
+    // The number of the temporary file of the sorted records, among the files.
+    static constexpr std::uint32_t sorted_file = UINT32_MAX;
 
     explicit archive_runs(std::size_t most_runs = usual_most_runs,
-                          std::size_t run_cost = usual_run_cost)
-        : most_runs_(most_runs), run_cost_(run_cost) {}
+                          std::size_t chunk_records = usual_chunk_records)
+        : most_runs_(most_runs),
+          chunk_records_(std::clamp<std::size_t>(chunk_records, 1, std::size_t{1} << 24)) {}
 
     // Begins the next file: its records are read again from `file` (by platform::read_at,
     // never moving the stream), those that `takes` takes.
     void begin_file(std::FILE* file, record_test takes);
     // Joins the runs of the current file's next segment, in file order, and empties it; false
-    // when the file could not be read again (trouble() says why).
+    // when a file could not be read again, or the sorted records not written (trouble()).
     bool join(segment_runs& segment);
+    // Ends the joining: the last records taken are sorted. False as for join.
+    bool finish();
 
     struct file_source {
         std::FILE* file = nullptr;
@@ -91,27 +99,18 @@ class archive_runs {
         std::uint32_t file = 0;
         record_run run;
     };
-    // The key of a selected record (in the high 32 bits) and its file, and its place.
-    struct held_record {
-        std::uint64_t key_and_file = 0;
-        std::uint64_t offset = 0;
-    };
 
-    const std::vector<file_source>& files() const {
-        return files_;
+    // The file of that number (sorted_file included).
+    const file_source& source(std::uint32_t file) const {
+        return file == sorted_file ? sorted_source_ : files_[file];
     }
-    // The runs, in the order read; empty once the records are held one by one.
+    // The runs, in the order read: those of the files, or once they were too many, those of the
+    // temporary file, each the records of a chunk in key order.
     const std::vector<placed_run>& runs() const {
         return runs_;
     }
-    bool held_one_by_one() const {
-        return one_by_one_;
-    }
-    // Holds the records one by one where that costs less than the runs' buffers; false when a
-    // file could not be read again.
-    bool choose_the_cheaper();
-    std::vector<held_record>& held() {
-        return held_;
+    bool sorted_in_chunks() const {
+        return sorting_;
     }
     const std::optional<read_trouble>& trouble() const {
         return trouble_;
@@ -119,21 +118,28 @@ class archive_runs {
 
   private:
     void add_run(const record_run& run);
-    // Holds every record of the runs one by one, from now on.
-    bool hold_all();
-    // Reads a run of the current file again and holds its selected records one by one.
-    bool hold(std::uint32_t file, const record_run& run);
+    // Sorts into the temporary file, from now on, every record of the runs so far.
+    bool sort_all();
+    // Reads a run again and takes its selected records into the chunk.
+    bool take(std::uint32_t file, const record_run& run);
+    // Writes the records of the chunk in key order to the temporary file, as a run.
+    bool write_chunk();
 
     std::size_t most_runs_;
-    std::size_t run_cost_;
-    std::uint64_t records_ = 0; // selected, in the runs
+    std::size_t chunk_records_;
     std::vector<file_source> files_;
     std::vector<placed_run> runs_;
-    std::vector<held_record> held_;
-    bool one_by_one_ = false;
     bool tail_open_ = false; // the current file's last run goes on to chain_end_
     bool any_ = false;       // the current file had records handed over
     std::uint64_t chain_end_ = 0;
+    bool sorting_ = false;
+    files::unique_file sorted_;
+    file_source sorted_source_;
+    std::uint64_t sorted_size_ = 0;
+    std::vector<char> chunk_;
+    std::vector<char> window_; // of the files read again, from window_from_
+    std::uint32_t window_file_ = sorted_file;
+    std::uint64_t window_from_ = 0;
     std::optional<read_trouble> trouble_;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -230,6 +231,23 @@ TEST_F(platform_test, a_file_has_one_identity_by_every_name_and_stream) {
         GTEST_SKIP() << "hard links cannot be made here; names of one file not tried";
     }
     EXPECT_EQ(platform::identity_of(dir_.path() / "hard"), identity);
+}
+
+// Two temporary files at once are two files, each reading back what was written to it.
+TEST_F(platform_test, temporary_files_are_each_a_file_of_their_own) {
+    const file_ptr first(platform::open_temporary_file());
+    const file_ptr second(platform::open_temporary_file());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(platform::identity_of(first.get()), platform::identity_of(second.get()));
+    for (const auto& [file, text] : {std::pair{first.get(), std::string("first\r\n\x1a")},
+                                     std::pair{second.get(), std::string("second")}}) {
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+        ASSERT_EQ(std::fflush(file), 0);
+        std::rewind(file);
+        std::string back(text.size() + 1, '\0');
+        back.resize(std::fread(back.data(), 1, back.size(), file));
+        EXPECT_EQ(back, text);
+    }
 }
 
 TEST_F(platform_test, size_of_an_open_file_is_its_size_now) {

@@ -155,6 +155,25 @@ TEST(NethistArchives, Refusals) {
                               "writes them\n"});
 }
 
+// A name that no call of any file takes as read, but that a code page would take in the second
+// file, is named with that code page.
+TEST(NethistArchives, TheCodePageHintLooksAtEveryFile) {
+    std::string second = records(13, 14);
+    second.replace(0, 8, "\x9drestad "); // "Ørestad" in code page 850
+    e2e::scratch_dir dir;
+    dir.write("a.vtb", records(0, 13));
+    dir.write("b.vtb", second);
+    const e2e::run_result run =
+        e2e::run(nethist, {"--list", "--network", "\xc3\x98restad", "a.vtb", "b.vtb"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    // The list's heading alone, as the first file alone gives it.
+    EXPECT_EQ(
+        run.out,
+        e2e::run(nethist, {"--list", "--network", "\xc3\x98restad", "a.vtb"}, dir.path()).out);
+    EXPECT_EQ(run.err, "nethist: note: --network took no call with the names read as auto; read "
+                       "as cp850, it takes the calls of \"\xc3\x98restad\" (--encoding cp850)\n");
+}
+
 // `text` in single quotes for the shell.
 std::string quoted(const std::string& text) {
     return "'" + replaced(text, "'", "'\\''") + "'";

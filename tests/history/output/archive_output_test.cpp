@@ -1,7 +1,7 @@
 // Tests of the archive written anew: the runs noted as a scan hands records over, segment by
 // segment, and the records written in key order, each once, against a plain sort of the same
-// records, for orders that take each way: one run, runs merged, runs too many (the records held
-// one by one), selection, damage between records, doubles within a second across runs and files.
+// records, for orders that take each way: one run, runs merged, runs too many (the records sorted
+// in chunks), selection, damage between records, doubles within a second across runs and files.
 #include "output/archive_output.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +90,7 @@ std::string written(const std::vector<archive_case>& files, std::size_t segment,
     file_ptr out(std::tmpfile());
     const nethist::archive_written result = nethist::write_archive_records(runs, out.get());
     EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(result.unread);
     std::string bytes(static_cast<std::size_t>(std::ftell(out.get())), '\0');
     std::rewind(out.get());
     EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), out.get()), bytes.size());
@@ -129,9 +130,9 @@ TEST(ArchiveOutput, EachOrderWrittenAsAPlainSortWritesIt) {
     const std::vector<std::string> ordered = {at(0), at(1), at(1, "00088"), at(2), at(3), at(5)};
     std::vector<std::string> reversed(ordered.rbegin(), ordered.rend());
     std::vector<std::string> interleaved = {at(0), at(2), at(4), at(6), at(1), at(3), at(5)};
-    std::vector<std::string> scattered;
-    for (int i = 0; i < 12; ++i) {
-        scattered.push_back(at(static_cast<unsigned>(i), i % 3 == 0 ? "00417" : "00088"));
+    std::vector<std::string> scattered(12);
+    for (unsigned i = 0; i < scattered.size(); ++i) {
+        scattered[i] = at(i, i % 3 == 0 ? "00417" : "00088");
     }
     struct order {
         const char* name;
@@ -158,32 +159,33 @@ TEST(ArchiveOutput, EachOrderWrittenAsAPlainSortWritesIt) {
         const std::string expected = sorted(o.files, o.only_417);
         for (const std::size_t segment : {1, 2, 3, 100}) {
             SCOPED_TRACE(std::string(o.name) + ", segments of " + std::to_string(segment));
-            // Each run through a buffer of its own, whatever it costs.
-            archive_runs merged(1024, 0);
+            archive_runs merged;
             EXPECT_EQ(written(o.files, segment, o.only_417, merged), expected);
             EXPECT_EQ(merged.runs().size(), o.runs);
-            EXPECT_FALSE(merged.held_one_by_one());
-            // Beyond 4 runs the records are held one by one.
-            archive_runs few(4, 0);
+            EXPECT_FALSE(merged.sorted_in_chunks());
+            // Beyond 4 runs the records are sorted in chunks of 3.
+            archive_runs few(4, 3);
             EXPECT_EQ(written(o.files, segment, o.only_417, few), expected);
-            EXPECT_EQ(few.held_one_by_one(), o.runs > 4);
+            EXPECT_EQ(few.sorted_in_chunks(), o.runs > 4);
         }
     }
 }
 
-// A run of many records is merged; as many records one run each are held one by one.
-TEST(ArchiveOutput, TheCheaperWayIsTaken) {
-    std::vector<std::string> ordered;
-    for (unsigned i = 0; i < 100; ++i) {
-        ordered.push_back(at(i));
+// An archive in order is one run however long; one in reverse order, more runs than are merged,
+// is sorted in chunks, the first of them full.
+TEST(ArchiveOutput, TooManyRunsAreSortedInChunks) {
+    std::vector<std::string> ordered(archive_runs::usual_most_runs + 1);
+    for (unsigned i = 0; i < ordered.size(); ++i) {
+        ordered[i] = at(i);
     }
     const std::vector<std::string> reversed(ordered.rbegin(), ordered.rend());
     archive_runs forwards;
-    EXPECT_EQ(written({{ordered, {}}}, 7, false, forwards), joined(ordered));
-    EXPECT_FALSE(forwards.held_one_by_one());
-    archive_runs backwards;
-    EXPECT_EQ(written({{reversed, {}}}, 7, false, backwards), joined(ordered));
-    EXPECT_TRUE(backwards.held_one_by_one());
+    EXPECT_EQ(written({{ordered, {}}}, 1000, false, forwards), joined(ordered));
+    EXPECT_EQ(forwards.runs().size(), 1u);
+    archive_runs backwards(archive_runs::usual_most_runs, 1000);
+    EXPECT_EQ(written({{reversed, {}}}, 1000, false, backwards), joined(ordered));
+    EXPECT_TRUE(backwards.sorted_in_chunks());
+    EXPECT_EQ(backwards.runs().size(), 5u);
 }
 
 // Random orders, doubles and damage, merged and held one by one, against the plain sort.
@@ -210,11 +212,10 @@ TEST(ArchiveOutput, RandomOrdersWrittenAsAPlainSortWritesThem) {
         const std::size_t segment = 1 + random() % 9;
         const std::string expected = sorted(files, only_417);
         SCOPED_TRACE("round " + std::to_string(round));
-        for (const auto& [most_runs, run_cost] :
-             {std::pair<std::size_t, std::size_t>{1024, 0},
-              {2, 0},
-              {archive_runs::usual_most_runs, archive_runs::usual_run_cost}}) {
-            archive_runs runs(most_runs, run_cost);
+        for (const auto& [most_runs, chunk] :
+             {std::pair<std::size_t, std::size_t>{4096, 32768}, {2, 1}, {2, 5}, {3, 32768}}) {
+            archive_runs runs(most_runs, chunk);
+            SCOPED_TRACE("runs " + std::to_string(most_runs) + ", chunks " + std::to_string(chunk));
             EXPECT_EQ(written(files, segment, only_417, runs), expected);
         }
     }
