@@ -42,7 +42,7 @@ std::string double_quoted(std::string_view word) {
 } // namespace
 
 std::string shell_word(std::string_view name, platform::command_shell shell) {
-    const std::string word = (name.empty() || name.front() != '-' ? "" : "./") + std::string(name);
+    std::string word = (name.empty() || name.front() != '-' ? "" : "./") + std::string(name);
     if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) {
         return word;
     }

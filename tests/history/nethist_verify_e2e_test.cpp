@@ -810,9 +810,10 @@ TEST(NethistVerifyFiles, TheMendQuotesHostileNamesForTheShell) {
         GTEST_SKIP() << "the mend is pasted into a POSIX shell only";
     }
     const char* path = std::getenv("PATH");
-    const e2e::run_result pasted = e2e::run(
-        "/bin/sh", {"-c", mend}, dir.path(),
-        {{"PATH", nethist.parent_path().string() + ":" + (path ? path : "/usr/bin:/bin")}});
+    const e2e::run_result pasted =
+        e2e::run("/bin/sh", {"-c", mend}, dir.path(),
+                 {{"PATH", nethist.parent_path().string() + ":" +
+                               (path != nullptr ? path : "/usr/bin:/bin")}});
     EXPECT_EQ(pasted.status, 0) << pasted.err;
     e2e::file_map mended = files;
     mended["mended.vtb"] = history_test::archive(
