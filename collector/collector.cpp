@@ -8,6 +8,7 @@
 #include "hole_filler.h"
 #include "platform.h"
 #include "record_rule.h"
+#include "shell_word.h"
 #include "torn_end.h"
 
 #include <cstdio>
@@ -110,6 +111,11 @@ collect_result not_records(const archive_end& end) {
     return {exit_status::failure, what};
 }
 
+// The command that writes the archive `name` anew as `name`.new, each name one word of the shell.
+std::string mend_command(const std::string& name) {
+    return "nethist --vtb " + shell::shell_word(name + ".new") + " " + shell::shell_word(name);
+}
+
 // Says that the records of netlog.vtb are each followed by a line end, and how to mend the file.
 collect_result line_ended(const archive_end& end) {
     const bool cr_lf = end.layout == record_rule::record_end::cr_lf;
@@ -118,8 +124,8 @@ collect_result line_ended(const archive_end& end) {
             "netcollect: the records of the file \"" + name + "\" are each followed by " +
                 (cr_lf ? "CR LF (62 bytes a record)" : "LF (61 bytes a record)") +
                 ", which netcollect does not write; nothing was appended. Write it anew without "
-                "them (nethist --vtb " +
-                name + ".new " + name + "), rename " + name + ".new to " + name +
+                "them (" +
+                mend_command(name) + "), rename " + name + ".new to " + name +
                 " and run netcollect again\n"};
 }
 
@@ -130,8 +136,8 @@ collect_result append_unread(const archive_end& end) {
             "netcollect: the file \"" + name + "\" is damaged just before byte " +
                 std::to_string(end.keep) +
                 ", where a record appended would not be read as one; nothing was appended. Write "
-                "it anew without the damage (nethist --vtb " +
-                name + ".new " + name + "), rename " + name + ".new to " + name +
+                "it anew without the damage (" +
+                mend_command(name) + "), rename " + name + ".new to " + name +
                 " and run netcollect again\n"};
 }
 

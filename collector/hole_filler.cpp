@@ -16,6 +16,7 @@
 #include "daily_log_reader.h"
 #include "platform.h"
 #include "record_rule.h"
+#include "shell_word.h"
 #include "unique_file.h"
 
 #include <algorithm>
@@ -341,7 +342,8 @@ fill_status fill_holes(const fs::path& directory, const fs::path& cumulative_log
             say(notices, "netcollect: " + place_of(s) +
                              " are NUL bytes among its records, where the daily logs do not hold "
                              "the calls that a power cut left unwritten; they are left as they "
-                             "are. Mend the file with nethist --vtb mended.vtb netlog.vtb\n");
+                             "are. Mend the file with nethist --vtb mended.vtb " +
+                             shell::shell_word(cumulative_log_name) + "\n");
             continue;
         }
         if (platform::write_at(file.get(), s.begin, bytes->data(), bytes->size()) !=

@@ -10,6 +10,7 @@
 // - a read at a place in a file that leaves the stream where it is, so that threads can read one
 //   open file at once;
 // - the command line's arguments as UTF-8, and UTF-8 text shown right on a console;
+// - the shell that reads the commands the programs print for the operator to run;
 // - the machine's local date and time, now and at a given Unix time;
 // - the standard descriptors made open, the identity of a file, a file put in another's place;
 // - an unbuffered write and the resizing of a file, and a watcher that these, the flushes and
@@ -75,6 +76,15 @@ enum class file_content {
 // made from a std::string takes it in the ANSI code page on Windows, which mangles every character
 // beyond ASCII: a name from outside goes through here.)
 std::filesystem::path path_of(std::string_view utf8_name);
+
+// The shell of the system's command prompt, in which the operator runs a command a program
+// prints: the POSIX sh, or the command interpreter of Windows.
+enum class command_shell {
+    posix_sh,
+    windows_cmd,
+};
+
+command_shell system_shell();
 
 // std::fopen of `file` with `mode`, the name given to the system as it is: on Windows through
 // the wide call, so that a name of any characters opens (and the devices, such as NUL and CON).

@@ -115,6 +115,10 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
     return std::fopen(file.c_str(), content == file_content::text ? "wx" : "wbx");
 }
 
+command_shell system_shell() {
+    return command_shell::posix_sh;
+}
+
 std::filesystem::path path_of(std::string_view utf8_name) {
     return std::filesystem::path(utf8_name);
 }

@@ -166,6 +166,10 @@ std::FILE* create_exclusive(const std::filesystem::path& file, file_content cont
     return stream;
 }
 
+command_shell system_shell() {
+    return command_shell::windows_cmd;
+}
+
 std::filesystem::path path_of(std::string_view utf8_name) {
     if (utf8_name.empty()) {
         return {};

@@ -7,6 +7,7 @@
 #include "calendar/calendar.h"
 #include "output/json_text.h"
 #include "output/shown_text.h"
+#include "shell_word.h"
 
 namespace nethist {
 
@@ -333,11 +334,12 @@ void layout_json(json_writer& w, const verify_notes& notes) {
     w.key("mend").string(notes.mend).end_object();
 }
 
-// The command that writes every file read anew as one archive.
+// The command that writes every file read anew as one archive, each name one word of the shell
+// ("-", standard input, read again as it was).
 std::string mend_of(const verified_files& v) {
     std::string mend = "nethist --vtb mended.vtb";
     for (const verified_file& file : v.files) {
-        mend += " " + shown_argument(file.name);
+        mend += " " + (file.name == "-" ? file.name : shell::shell_word(shown_argument(file.name)));
     }
     return mend;
 }

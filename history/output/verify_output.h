@@ -6,7 +6,9 @@
 // "and N more" where there are more, and at the end "no damage found" or how many kinds were.
 // Bytes of the archive are shown in double quotes, with every byte that is not printable ASCII
 // (and the quote and the backslash) written as an escape (\x07, \", \\), so that the bytes to
-// mend can be told exactly; the file's name is shown as given, its controls made visible.
+// mend can be told exactly; the file's name is shown as given, its controls made visible. The
+// mend is a command to paste into the shell: each file's name in it is one word of the shell
+// (shell_word.h), quoted where it holds more than plain characters.
 //
 // The JSON is one document, format "nethist-verify/2": the file, its size, records and calls,
 // the span of the calls' dates, "clean", for a file of line-ended records "line_ends" (the line

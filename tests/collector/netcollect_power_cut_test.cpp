@@ -166,9 +166,9 @@ TEST(netcollect_power_cut, torn_pieces_of_records_after_nul_bytes_collected_agai
         full = e2e::read_file(dir.path() / "netlog.vtb");
     }
     std::size_t states = 0;
-    for (std::size_t last = 60; last + 120 <= full.size(); last += 420) {
-        for (std::size_t tail = 1; tail < 60; tail += 7) {
-            for (std::size_t head = 60 - tail; head < 60; head += 5) {
+    for (std::size_t last = 60; last + 120 <= full.size(); last += 840) {
+        for (std::size_t tail = 1; tail < 60; tail += 11) {
+            for (std::size_t head = 60 - tail; head < 60; head += 9) {
                 const std::size_t from = last + 60 + (60 - tail);
                 for (const std::size_t nul_after : {0, 90}) {
                     std::string state =

@@ -763,3 +763,60 @@ TEST(NethistVerifyFiles, LineEndedRecordsInTheJsonAndAMendOfEveryFile) {
                 "damage found in 1 of 2 files\n",
                 ""});
 }
+
+// A mend names each file as one word of the shell: a name of spaces, quotes and a command
+// substitution quoted, one that begins with "-" after "./". Pasted into the shell, it writes the
+// mended archive and runs nothing else.
+TEST(NethistVerifyFiles, TheMendQuotesHostileNamesForTheShell) {
+    const std::string hostile = "a b & $(touch pwned); it's.vtb";
+    const std::string first =
+        history_test::archive({call_on("94/03/01"), call_on("94/03/02"), call_on("94/03/03")});
+    const std::string second =
+        history_test::archive({call_on("94/03/02"), call_on("94/03/03"), call_on("94/03/04")});
+    const e2e::file_map files = {{hostile, first}, {"-b.vtb", second}};
+    const std::string mend =
+        e2e::windows_programs()
+            ? "nethist --vtb mended.vtb \"a b & $(touch pwned); it's.vtb\" ./-b.vtb"
+            : "nethist --vtb mended.vtb 'a b & $(touch pwned); it'\\''s.vtb' ./-b.vtb";
+    expect_run(files, {"--verify", "--", hostile, "-b.vtb"},
+               {1,
+                "\"" + hostile +
+                    "\": 3 records of 60 bytes, 3 calls from 1994-03-01 to 1994-03-03\n"
+                    "no damage found\n"
+                    "\"-b.vtb\": 3 records of 60 bytes, 3 calls from 1994-03-02 to 1994-03-04\n"
+                    "no damage found\n"
+                    "appended twice across files: 1 run of 2 records the same as earlier ones of "
+                    "the files before; mend: " +
+                    mend +
+                    "\n"
+                    "  \"-b.vtb\" record 1 (byte 0): 2 records, the same as from \"" +
+                    hostile +
+                    "\" record 2 (byte 60)\n"
+                    "damage found across 2 files\n",
+                ""});
+    e2e::scratch_dir dir;
+    dir.write_all(files);
+    const e2e::run_result json =
+        e2e::run(nethist, {"--verify", "--json", "--", hostile, "-b.vtb"}, dir.path());
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, "");
+    std::string json_mend;
+    for (const char c : mend) {
+        json_mend += c == '\\' || c == '"' ? std::string{'\\', c} : std::string{c};
+    }
+    EXPECT_TRUE(json.out.ends_with("\"records\":2,\"mend\":\"" + json_mend + "\"}\n}\n"))
+        << json.out;
+    if (e2e::windows_programs()) {
+        GTEST_SKIP() << "the mend is pasted into a POSIX shell only";
+    }
+    const char* path = std::getenv("PATH");
+    const e2e::run_result pasted =
+        e2e::run("/bin/sh", {"-c", mend}, dir.path(),
+                 {{"PATH", nethist.parent_path().string() + ":" +
+                               (path != nullptr ? path : "/usr/bin:/bin")}});
+    EXPECT_EQ(pasted.status, 0) << pasted.err;
+    e2e::file_map mended = files;
+    mended["mended.vtb"] = history_test::archive(
+        {call_on("94/03/01"), call_on("94/03/02"), call_on("94/03/03"), call_on("94/03/04")});
+    EXPECT_EQ(dir.files(), mended);
+}
