@@ -115,6 +115,9 @@ bool archive_runs::join(segment_runs& segment) {
 }
 
 bool archive_runs::join_runs(const segment_runs& s) {
+    if (trouble_) {
+        return false; // nothing more is taken once a file could not be read or written
+    }
     if (!s.lead_) {
         return true; // nothing handed over: the records after it do not follow those before
     }
@@ -148,7 +151,7 @@ bool archive_runs::join_runs(const segment_runs& s) {
 }
 
 bool archive_runs::finish() {
-    if (sorting_ && !write_chunk()) {
+    if (trouble_ || (sorting_ && !write_chunk())) {
         return false;
     }
     chunk_ = {};

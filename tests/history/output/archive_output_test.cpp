@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "records.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -186,6 +189,36 @@ TEST(ArchiveOutput, TooManyRunsAreSortedInChunks) {
     EXPECT_EQ(written({{reversed, {}}}, 1000, false, backwards), joined(ordered));
     EXPECT_TRUE(backwards.sorted_in_chunks());
     EXPECT_EQ(backwards.runs().size(), 5u);
+}
+
+// A file cut after it was read is no file to write from: the write fails, and says which file
+// proved shorter; so does the joining of runs once they are sorted as they come.
+TEST(ArchiveOutput, AFileCutAfterItWasReadIsNotWrittenFrom) {
+    const std::vector<std::string> reversed = {at(3), at(2), at(1), at(0)};
+    for (const std::size_t most_runs : {std::size_t{4096}, std::size_t{1}}) {
+        SCOPED_TRACE(most_runs);
+        const history_test::temp_file archive(joined(reversed));
+        file_ptr file(std::fopen(archive.path().string().c_str(), "rb"));
+        ASSERT_TRUE(file);
+        const nethist::record_test takes = [](const char*) { return true; };
+        archive_runs runs(most_runs, 1000);
+        runs.begin_file(file.get(), takes);
+        nethist::segment_runs part;
+        const std::string bytes = joined(reversed);
+        part.add(bytes, 0, takes);
+        std::error_code ec;
+        std::filesystem::resize_file(archive.path(), record_size, ec);
+        if (ec) {
+            GTEST_SKIP() << "the open file cannot be cut here: " << ec.message();
+        }
+        EXPECT_EQ(runs.join(part), most_runs > 1);
+        file_ptr out(std::tmpfile());
+        const nethist::archive_written result = nethist::write_archive_records(runs, out.get());
+        EXPECT_FALSE(result.ok);
+        ASSERT_TRUE(result.unread);
+        EXPECT_EQ(result.unread->file, 0u);
+        EXPECT_TRUE(result.unread->cut);
+    }
 }
 
 // Random orders, doubles and damage, merged and held one by one, against the plain sort.
