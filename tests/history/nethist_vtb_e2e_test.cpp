@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -142,6 +143,31 @@ TEST(NethistVtb, WritesTimeOrderAndKeepsRecordsOfNoRealDate) {
         february + same_second + leap);
     EXPECT_EQ(written(dir, {"--network", "Mesh", "--vtb", "mesh.vtb"}, "mesh.vtb"),
               old + february + recent);
+}
+
+// Records in reverse order, more runs of one record than are merged, read by several threads, and
+// a run appended twice in order after them: each record once, in time order.
+TEST(NethistVtb, AnArchiveInReverseOrderIsWrittenInTimeOrder) {
+    std::vector<std::string> calls(6000);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02zu:%02zu:%02zu", i / 3600, i / 60 % 60, i % 60);
+        calls[i] = call_at("Corvanet", i % 2 == 0 ? "00417" : "00088", "94/03/14", time).bytes();
+    }
+    std::string ordered;
+    std::string archive;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        ordered += calls[i];
+        archive += calls[calls.size() - 1 - i];
+    }
+    archive += ordered.substr(0, 100 * record_size);
+    e2e::scratch_dir dir;
+    dir.write("netlog.vtb", archive);
+    const e2e::run_result result = e2e::run(nethist, {"--vtb", "all.vtb", "netlog.vtb"}, dir.path(),
+                                            {{"NETHIST_THREADS", "4"}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "nethist: 100 records were read twice and written once\n");
+    EXPECT_TRUE(e2e::read_file(dir.path() / "all.vtb") == ordered);
 }
 
 // An archive whose records a tool followed with CR LF or LF reads as the 60-byte one for every

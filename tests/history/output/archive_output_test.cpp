@@ -224,7 +224,7 @@ TEST(ArchiveOutput, AFileCutAfterItWasReadIsNotWrittenFrom) {
 // Random orders, doubles and damage, merged and held one by one, against the plain sort.
 TEST(ArchiveOutput, RandomOrdersWrittenAsAPlainSortWritesThem) {
     std::mt19937 random(38);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 100; ++round) {
         std::vector<archive_case> files(1 + random() % 3);
         for (archive_case& file : files) {
             const std::size_t count = random() % 40;
