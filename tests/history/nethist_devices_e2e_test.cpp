@@ -168,7 +168,7 @@ TEST(NethistDevices, AHyphenMergesIntoAnArchiveWritten) {
         {"-c", "cat piped.vtb | " + nethist_command({"--vtb", "all.vtb", "-", "netlog.vtb"})},
         dir.path());
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_EQ(piped.err, "nethist: 1 record was read twice and written once\n");
+    EXPECT_EQ(e2e::written_text(piped.err), "nethist: 1 record was read twice and written once\n");
     EXPECT_EQ(e2e::read_file(dir.path() / "all.vtb"), first + second + third);
 }
 
