@@ -164,7 +164,7 @@ bool archive_runs::finish() {
 bool archive_runs::sort_all() {
     sorting_ = true;
     platform::clear_system_error();
-    sorted_.reset(std::tmpfile());
+    sorted_.reset(platform::open_temporary_file());
     if (!sorted_) {
         trouble_ = read_trouble{sorted_file, false, platform::last_system_error()};
         return false;
