@@ -174,21 +174,9 @@ TEST(NethistArchives, TheCodePageHintLooksAtEveryFile) {
                        "as cp850, it takes the calls of \"\xc3\x98restad\" (--encoding cp850)\n");
 }
 
-// `text` in single quotes for the shell.
-std::string quoted(const std::string& text) {
-    return "'" + replaced(text, "'", "'\\''") + "'";
-}
-
 // The shell's words that start nethist with `args`.
 std::string nethist_command(const std::vector<std::string>& args) {
-    std::string command;
-    for (const std::string& word : e2e::command_of(nethist)) {
-        command += quoted(word) + " ";
-    }
-    for (const std::string& arg : args) {
-        command += quoted(arg) + " ";
-    }
-    return command;
+    return e2e::shell_command(nethist, args);
 }
 
 // `archive` with `end` after each record.

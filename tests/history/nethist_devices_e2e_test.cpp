@@ -29,25 +29,9 @@ const std::string archive = history_test::archive({
 
 const std::string now = "--now=2026-12-20T12:00";
 
-// `text` in single quotes for the shell.
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
 // The shell's words that start nethist with `args`.
 std::string nethist_command(const std::vector<std::string>& args) {
-    std::string command;
-    for (const std::string& word : e2e::command_of(nethist)) {
-        command += quoted(word) + " ";
-    }
-    for (const std::string& arg : args) {
-        command += quoted(arg) + " ";
-    }
-    return command;
+    return e2e::shell_command(nethist, args);
 }
 
 // What nethist writes with `option` naming a regular file, and `more`.

@@ -169,6 +169,23 @@ std::vector<std::string> command_of(const fs::path& program) {
     return {program.string()};
 }
 
+std::string shell_command(const fs::path& program, const std::vector<std::string>& args) {
+    const auto quoted = [](const std::string& text) {
+        std::string word = "'";
+        for (const char c : text) {
+            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return word + "'";
+    };
+    std::vector<std::string> words = command_of(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::string line;
+    for (const std::string& word : words) {
+        line += quoted(word) + " ";
+    }
+    return line;
+}
+
 std::string without_wait_line(std::string err, std::string_view wait_line) {
     if (err.starts_with(wait_line)) {
         err.erase(0, wait_line.size());

@@ -49,6 +49,11 @@ run_result run(const std::filesystem::path& program, const std::vector<std::stri
 // build tree and the Windows program (for a shell's command line that pipes into a program).
 std::vector<std::string> command_of(const std::filesystem::path& program);
 
+// The words of command_of(program) and then `args`, each in single quotes, as one line for
+// /bin/sh (for a pipe into a program or out of it).
+std::string shell_command(const std::filesystem::path& program,
+                          const std::vector<std::string>& args);
+
 // Reads a whole file in binary mode; empty when it cannot be read.
 using test_support::read_file;
 
