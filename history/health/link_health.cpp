@@ -194,23 +194,24 @@ std::size_t health_report::count(link_state state) const {
         nodes.begin(), nodes.end(), [state](const node_health& n) { return n.state == state; }));
 }
 
+link_state state_of(const node_health& n, judgement j) {
+    switch (j) {
+    case judgement::slow:
+        return n.quality.slow.state;
+    case judgement::failing:
+        return n.quality.failing.state;
+    case judgement::calling:
+        return n.quality.calling.state;
+    case judgement::silence:
+        break;
+    }
+    return n.silence_state;
+}
+
 std::size_t health_report::count(judgement j) const {
-    const auto state_of = [j](const node_health& n) {
-        switch (j) {
-        case judgement::slow:
-            return n.quality.slow.state;
-        case judgement::failing:
-            return n.quality.failing.state;
-        case judgement::calling:
-            return n.quality.calling.state;
-        case judgement::silence:
-            break;
-        }
-        return n.silence_state;
-    };
     return static_cast<std::size_t>(
         std::count_if(nodes.begin(), nodes.end(),
-                      [&](const node_health& n) { return state_of(n) != link_state::ok; }));
+                      [j](const node_health& n) { return state_of(n, j) != link_state::ok; }));
 }
 
 link_state health_report::worst() const {

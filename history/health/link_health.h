@@ -172,6 +172,9 @@ struct archive_counts {
     std::uint64_t lost_places = 0; // stretches of sixty bytes that lost their place, left out
 };
 
+// The state that the rule `j` gives the node.
+link_state state_of(const node_health& n, judgement j);
+
 // The judgement of a run, for every output.
 struct health_report {
     date_time now;

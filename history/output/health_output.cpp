@@ -212,20 +212,6 @@ std::string csv_quality(const node_health& n) {
 
 } // namespace
 
-link_state state_of(const node_health& n, judgement j) {
-    switch (j) {
-    case judgement::slow:
-        return n.quality.slow.state;
-    case judgement::failing:
-        return n.quality.failing.state;
-    case judgement::calling:
-        return n.quality.calling.state;
-    case judgement::silence:
-        break;
-    }
-    return n.silence_state;
-}
-
 std::string finding_text(const node_health& n, judgement j) {
     const node_quality& q = n.quality;
     switch (j) {

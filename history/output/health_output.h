@@ -52,8 +52,6 @@ std::string moment_text(date_time m, char between = ' ');
 std::string finding_text(const node_health& n, judgement j);
 // The limits of a quality rule for a node: "warning below 950, critical 475".
 std::string quality_limits_text(const node_health& n, judgement j);
-// The state of a judgement of the node.
-link_state state_of(const node_health& n, judgement j);
 // The quality rules in their order.
 inline constexpr judgement quality_rules[] = {judgement::slow, judgement::failing,
                                               judgement::calling};

@@ -672,11 +672,7 @@ TEST(netcollect, hostile_bytes_give_no_record) {
 
 // The sample daily logs of examples/ and the archive they make, 33 records.
 e2e::file_map sample_logs() {
-    e2e::file_map logs;
-    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
-        logs[name] = e2e::read_file(fs::path(EXAMPLES_DIR) / name);
-    }
-    return logs;
+    return e2e::sample_logs(EXAMPLES_DIR);
 }
 
 std::string sample_archive() {

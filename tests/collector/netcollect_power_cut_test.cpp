@@ -21,11 +21,7 @@ namespace fs = std::filesystem;
 const fs::path program = NETCOLLECT_PATH;
 
 e2e::file_map sample_logs() {
-    e2e::file_map logs;
-    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
-        logs[name] = e2e::read_file(fs::path(EXAMPLES_DIR) / name);
-    }
-    return logs;
+    return e2e::sample_logs(EXAMPLES_DIR);
 }
 
 // A call record line of a daily log for call number `i`: one a minute from 03/01/94 on (call

@@ -35,9 +35,7 @@ const fs::path examples = EXAMPLES_DIR;
 // The archive netcollect makes of the sample daily logs: 33 calls of three days.
 std::string sample_archive() {
     e2e::scratch_dir dir;
-    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
-        dir.write(name, e2e::read_file(examples / name));
-    }
+    dir.write_all(e2e::sample_logs(examples));
     const e2e::run_result collected = e2e::run(netcollect, {}, dir.path());
     EXPECT_EQ(collected.status, 0) << collected.err;
     return e2e::read_file(dir.path() / "netlog.vtb");

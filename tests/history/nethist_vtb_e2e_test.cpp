@@ -28,9 +28,7 @@ constexpr std::size_t record_size = 60;
 
 // A scratch directory holding the sample daily logs.
 void write_daily_logs(const e2e::scratch_dir& dir) {
-    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
-        dir.write(name, e2e::read_file(examples / name));
-    }
+    dir.write_all(e2e::sample_logs(examples));
 }
 
 // The archive netcollect makes of the sample daily logs: 33 calls of three days.

@@ -169,6 +169,14 @@ std::vector<std::string> command_of(const fs::path& program) {
     return {program.string()};
 }
 
+file_map sample_logs(const fs::path& examples) {
+    file_map logs;
+    for (const char* name : {"netdat2.log", "netdat1.log", "netdat0.log"}) {
+        logs[name] = read_file(examples / name);
+    }
+    return logs;
+}
+
 std::string shell_command(const fs::path& program, const std::vector<std::string>& args) {
     const auto quoted = [](const std::string& text) {
         std::string word = "'";

@@ -54,6 +54,10 @@ std::vector<std::string> command_of(const std::filesystem::path& program);
 std::string shell_command(const std::filesystem::path& program,
                           const std::vector<std::string>& args);
 
+// The sample daily logs of the folder `examples` (netdat2.log, netdat1.log, netdat0.log) as they
+// stand, by name.
+file_map sample_logs(const std::filesystem::path& examples);
+
 // Reads a whole file in binary mode; empty when it cannot be read.
 using test_support::read_file;
 
